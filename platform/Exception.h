@@ -1,0 +1,18 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The error type every module raises: a message in the system's 8-bit texts.
+// Kinds derive from it, as the class library's exception classes do.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A text that does not convert to the number asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
