@@ -14,8 +14,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
   -DTAVROL_SANITIZE=ON -DTAVROL_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
-status=0
-ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 || status=$?
+set +e
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee build/test/ctest.log
+status=${PIPESTATUS[0]}
+set -e
 
 fuzz_status=0
 if command -v clang++ >/dev/null && [ "${TAVROL_SKIP_FUZZ:-0}" != 1 ]; then
@@ -38,4 +40,8 @@ if command -v clang++ >/dev/null && [ "${TAVROL_SKIP_FUZZ:-0}" != 1 ]; then
   done
 fi
 
+echo
+echo "== CTest summary =="
+grep -E "tests passed|tests failed|Total Test time" build/test/ctest.log || true
+[ $fuzz_status -eq 0 ] && echo "fuzz: no findings" || echo "fuzz: findings above"
 [ $status -eq 0 ] && [ $fuzz_status -eq 0 ]
