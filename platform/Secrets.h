@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The system's built-in secrets are machine-wide settings whose defaults are
+// the values the peers and the existing files were made with. They are read
+// here and nowhere else, and never logged or shown.
+
+// The text from which the server link's cipher key is derived; the monitoring
+// servers key their side with the same text.
+std::string LinkPassPhrase();
+// The text under which passwords and e-mail addresses kept in data files are
+// enciphered; files written under the default need it to be read back.
+std::string StoredDataPassPhrase();
