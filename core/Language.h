@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QObject;
+
+// One row of a language table: key, Brazilian Portuguese, English, Spanish,
+// French, as Windows-1252 texts; column n is LanguageNumber n.
+struct LanguageRow {
+    const char* cells[5];
+};
+using LanguageTable = LanguageRow;
+
+// The text of a French cell that has no translation; English is shown instead.
+inline constexpr const char* UntranslatedMarker = "____fran____";
+
+// The texts of one table in the selected language. Read-only after
+// SetLanguage, no lock: each thread that needs texts builds its own.
+class Language {
+public:
+    // The table's texts are not copied: they must outlive the object.
+    Language(const LanguageTable* table, std::int32_t rowCount, std::int32_t languageNumber);
+
+    // A number outside 1 to 4 selects 1 (Portuguese).
+    void SetLanguage(std::int32_t languageNumber);
+    std::int32_t LanguageNumber() const { return m_language; }
+
+    // The text of the key (case-insensitive, first row wins) in the selected
+    // language; empty when the key is not in the table.
+    std::string Text(const std::string& key) const;
+
+    // Translates the components a form owns by their names.
+    void TranslateForm(QObject* form) const;
+
+private:
+    std::vector<LanguageRow> m_rows;
+    std::vector<std::string> m_keys;
+    std::int32_t m_language = 1;
+    std::int32_t m_rowCount = 0;
+};
