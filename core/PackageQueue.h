@@ -27,6 +27,12 @@ public:
     TPackageQueue& operator=(const TPackageQueue&) = delete;
 
     void Push(PackagePtr package);
+    // A package in a plain unique_ptr, pushed where its class is complete
+    // (the server link): it travels with a deleter made there.
+    template <class P> void Push(std::unique_ptr<P> package)
+    {
+        Push(PackagePtr(package.release(), [](Packages* p) { delete static_cast<P*>(p); }));
+    }
     // The oldest package; an empty queue raises Exception "List index out of bounds (0)".
     PackagePtr Pop();
     // Pops and frees every queued package.
