@@ -47,6 +47,7 @@ constexpr std::uint32_t kLbcSeeds[4] = {0x55555555, 0xAAAAAAAA, 0x33333333, 0xCC
 // is the cipher as keys and stored data were made with, and must stay so.
 inline void MixFourWords(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std::uint32_t& d)
 {
+    // clang-format off
     a += d; d += a; a ^= a >> 7;
     b += a; a += b; b ^= b << 13;
     c += b; b += c; c ^= c >> 17;
@@ -55,6 +56,7 @@ inline void MixFourWords(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, s
     b += a; a += b; b ^= b << 7;
     c += b; b += c; c ^= d >> 15;
     d += c; c += d; d ^= d << 11;
+    // clang-format on
 }
 
 void StirLmdKey(TLmdState& state)
@@ -144,6 +146,7 @@ void InitEncryptLBC(const void* key, TLBCContext& context, int rounds, bool encr
         const std::uint32_t s = kLbcSeeds[g];
         std::uint32_t a = k0, b = s, c = k1, d = s, e = k2, f = s, g2 = k3, h = s;
         for (int i = 0; i < 8; ++i) {
+            // clang-format off
             a ^= b << 11; d += a; b += c;
             b ^= c >> 2; e += b; c += d;
             c ^= d << 8; f += c; d += e;
@@ -152,6 +155,7 @@ void InitEncryptLBC(const void* key, TLBCContext& context, int rounds, bool encr
             f ^= g2 >> 4; a += f; g2 += h;
             g2 ^= h << 8; b += g2; h += a;
             h ^= a >> 9; c += h; a += b;
+            // clang-format on
         }
         std::uint32_t* out = context.subKeys + 8 * g;
         out[0] = a; out[1] = b; out[2] = c; out[3] = d;
@@ -270,56 +274,70 @@ inline std::uint32_t InvMixColumn(std::uint32_t w)
         ^ kAes.td[2][kAes.sbox[(w >> 16) & 0xFF]] ^ kAes.td[3][kAes.sbox[w >> 24]];
 }
 
-void EncipherBlock(const TRDLContext& context, std::uint8_t* block)
+using RoundTables = std::uint32_t[4][256];
+
+// The state is four column words, kept as four scalars so that they stay in
+// registers. Row r of output column C comes from input column C + r * Step
+// (mod 4): Step 1 is ShiftRows when enciphering, Step 3 (that is, -1)
+// InvShiftRows when deciphering.
+template <int Step, int C, int Row>
+inline std::uint32_t Source(std::uint32_t s0, std::uint32_t s1, std::uint32_t s2, std::uint32_t s3)
 {
-    const auto& te = kAes.te;
-    const std::uint32_t(*rk)[4] = context.roundKeys;
-    std::uint32_t s0 = LoadWordLE(block) ^ rk[0][0], s1 = LoadWordLE(block + 4) ^ rk[0][1];
-    std::uint32_t s2 = LoadWordLE(block + 8) ^ rk[0][2], s3 = LoadWordLE(block + 12) ^ rk[0][3];
-    for (int round = 1; round < context.rounds; ++round) {
-        const std::uint32_t* k = rk[round];
-        const std::uint32_t t0 = te[0][s0 & 0xFF] ^ te[1][(s1 >> 8) & 0xFF] ^ te[2][(s2 >> 16) & 0xFF] ^ te[3][s3 >> 24] ^ k[0];
-        const std::uint32_t t1 = te[0][s1 & 0xFF] ^ te[1][(s2 >> 8) & 0xFF] ^ te[2][(s3 >> 16) & 0xFF] ^ te[3][s0 >> 24] ^ k[1];
-        const std::uint32_t t2 = te[0][s2 & 0xFF] ^ te[1][(s3 >> 8) & 0xFF] ^ te[2][(s0 >> 16) & 0xFF] ^ te[3][s1 >> 24] ^ k[2];
-        const std::uint32_t t3 = te[0][s3 & 0xFF] ^ te[1][(s0 >> 8) & 0xFF] ^ te[2][(s1 >> 16) & 0xFF] ^ te[3][s2 >> 24] ^ k[3];
-        s0 = t0; s1 = t1; s2 = t2; s3 = t3;
-    }
-    const auto& sb = kAes.sbox;
-    const std::uint32_t* k = rk[context.rounds];
-    const auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return std::uint32_t{sb[a & 0xFF]} | std::uint32_t{sb[(b >> 8) & 0xFF]} << 8
-            | std::uint32_t{sb[(c >> 16) & 0xFF]} << 16 | std::uint32_t{sb[d >> 24]} << 24;
-    };
-    StoreWordLE(block, last(s0, s1, s2, s3) ^ k[0]);
-    StoreWordLE(block + 4, last(s1, s2, s3, s0) ^ k[1]);
-    StoreWordLE(block + 8, last(s2, s3, s0, s1) ^ k[2]);
-    StoreWordLE(block + 12, last(s3, s0, s1, s2) ^ k[3]);
+    constexpr int column = (C + Row * Step) & 3;
+    if constexpr (column == 0)
+        return s0;
+    else if constexpr (column == 1)
+        return s1;
+    else if constexpr (column == 2)
+        return s2;
+    else
+        return s3;
 }
 
-void DecipherBlock(const TRDLContext& context, std::uint8_t* block)
+template <int Step, int C>
+inline std::uint32_t RoundColumn(const RoundTables& t, std::uint32_t s0, std::uint32_t s1, std::uint32_t s2,
+                                 std::uint32_t s3, std::uint32_t key)
 {
-    const auto& td = kAes.td;
-    const std::uint32_t(*rk)[4] = context.roundKeys;
+    return t[0][Source<Step, C, 0>(s0, s1, s2, s3) & 0xFF] ^ t[1][(Source<Step, C, 1>(s0, s1, s2, s3) >> 8) & 0xFF]
+        ^ t[2][(Source<Step, C, 2>(s0, s1, s2, s3) >> 16) & 0xFF] ^ t[3][Source<Step, C, 3>(s0, s1, s2, s3) >> 24]
+        ^ key;
+}
+
+// The last round has no column mixing: S-box bytes only.
+template <int Step, int C>
+inline std::uint32_t LastColumn(const std::uint8_t (&box)[256], std::uint32_t s0, std::uint32_t s1, std::uint32_t s2,
+                                std::uint32_t s3, std::uint32_t key)
+{
+    return (std::uint32_t{box[Source<Step, C, 0>(s0, s1, s2, s3) & 0xFF]}
+            | std::uint32_t{box[(Source<Step, C, 1>(s0, s1, s2, s3) >> 8) & 0xFF]} << 8
+            | std::uint32_t{box[(Source<Step, C, 2>(s0, s1, s2, s3) >> 16) & 0xFF]} << 16
+            | std::uint32_t{box[Source<Step, C, 3>(s0, s1, s2, s3) >> 24]} << 24)
+        ^ key;
+}
+
+template <int Step>
+void CipherBlock(const TRDLContext& context, const RoundTables& tables, const std::uint8_t (&box)[256],
+                 std::uint8_t* block)
+{
+    const auto& rk = context.roundKeys;
     std::uint32_t s0 = LoadWordLE(block) ^ rk[0][0], s1 = LoadWordLE(block + 4) ^ rk[0][1];
     std::uint32_t s2 = LoadWordLE(block + 8) ^ rk[0][2], s3 = LoadWordLE(block + 12) ^ rk[0][3];
     for (int round = 1; round < context.rounds; ++round) {
         const std::uint32_t* k = rk[round];
-        const std::uint32_t t0 = td[0][s0 & 0xFF] ^ td[1][(s3 >> 8) & 0xFF] ^ td[2][(s2 >> 16) & 0xFF] ^ td[3][s1 >> 24] ^ k[0];
-        const std::uint32_t t1 = td[0][s1 & 0xFF] ^ td[1][(s0 >> 8) & 0xFF] ^ td[2][(s3 >> 16) & 0xFF] ^ td[3][s2 >> 24] ^ k[1];
-        const std::uint32_t t2 = td[0][s2 & 0xFF] ^ td[1][(s1 >> 8) & 0xFF] ^ td[2][(s0 >> 16) & 0xFF] ^ td[3][s3 >> 24] ^ k[2];
-        const std::uint32_t t3 = td[0][s3 & 0xFF] ^ td[1][(s2 >> 8) & 0xFF] ^ td[2][(s1 >> 16) & 0xFF] ^ td[3][s0 >> 24] ^ k[3];
-        s0 = t0; s1 = t1; s2 = t2; s3 = t3;
+        const std::uint32_t t0 = RoundColumn<Step, 0>(tables, s0, s1, s2, s3, k[0]);
+        const std::uint32_t t1 = RoundColumn<Step, 1>(tables, s0, s1, s2, s3, k[1]);
+        const std::uint32_t t2 = RoundColumn<Step, 2>(tables, s0, s1, s2, s3, k[2]);
+        const std::uint32_t t3 = RoundColumn<Step, 3>(tables, s0, s1, s2, s3, k[3]);
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
     }
-    const auto& ib = kAes.invSbox;
     const std::uint32_t* k = rk[context.rounds];
-    const auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return std::uint32_t{ib[a & 0xFF]} | std::uint32_t{ib[(b >> 8) & 0xFF]} << 8
-            | std::uint32_t{ib[(c >> 16) & 0xFF]} << 16 | std::uint32_t{ib[d >> 24]} << 24;
-    };
-    StoreWordLE(block, last(s0, s3, s2, s1) ^ k[0]);
-    StoreWordLE(block + 4, last(s1, s0, s3, s2) ^ k[1]);
-    StoreWordLE(block + 8, last(s2, s1, s0, s3) ^ k[2]);
-    StoreWordLE(block + 12, last(s3, s2, s1, s0) ^ k[3]);
+    StoreWordLE(block, LastColumn<Step, 0>(box, s0, s1, s2, s3, k[0]));
+    StoreWordLE(block + 4, LastColumn<Step, 1>(box, s0, s1, s2, s3, k[1]));
+    StoreWordLE(block + 8, LastColumn<Step, 2>(box, s0, s1, s2, s3, k[2]));
+    StoreWordLE(block + 12, LastColumn<Step, 3>(box, s0, s1, s2, s3, k[3]));
 }
 
 } // namespace
@@ -333,7 +351,9 @@ void InitEncryptRDL(const void* key, int keySize, TRDLContext& context, bool enc
 
     // A key shorter than 16 bytes is taken zero-filled; bytes past 4 Nk are not used.
     std::uint8_t keyBytes[32] = {};
-    std::memcpy(keyBytes, key, static_cast<std::size_t>(std::clamp(keySize, 0, 4 * nk)));
+    const int keyBytesUsed = std::clamp(keySize, 0, 4 * nk);
+    if (keyBytesUsed > 0)
+        std::memcpy(keyBytes, key, static_cast<std::size_t>(keyBytesUsed));
     const int total = 4 * (context.rounds + 1);
     std::uint32_t w[4 * (kRdlMaxRounds + 1)] = {};
     for (int i = 0; i < nk; ++i)
@@ -360,7 +380,7 @@ void InitEncryptRDL(const void* key, int keySize, TRDLContext& context, bool enc
 void EncryptRDL(const TRDLContext& context, void* block)
 {
     if (context.encrypt)
-        EncipherBlock(context, static_cast<std::uint8_t*>(block));
+        CipherBlock<1>(context, kAes.te, kAes.sbox, static_cast<std::uint8_t*>(block));
     else
-        DecipherBlock(context, static_cast<std::uint8_t*>(block));
+        CipherBlock<3>(context, kAes.td, kAes.invSbox, static_cast<std::uint8_t*>(block));
 }

@@ -23,8 +23,9 @@ int RunTool(const char* command, const QByteArray& input, QByteArray* output, QB
     const QString tool = test::ToolPath(QStringLiteral("tavrol-cipher"));
     if (tool.isEmpty())
         return -100;
-    return test::RunProgram(tool, {QString::fromLatin1(command), QStringLiteral("--pass-phrase"), QString::fromLatin1(kPhrase)},
-                            input, output, error);
+    const QStringList arguments{QString::fromLatin1(command), QStringLiteral("--pass-phrase"),
+                                QString::fromLatin1(kPhrase)};
+    return test::RunProgram(tool, arguments, input, output, error);
 }
 
 } // namespace
