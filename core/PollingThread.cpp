@@ -1,13 +1,13 @@
 #include "core/PollingThread.h"
 
+#include "cipher/LbClass.h"
 #include "platform/Exception.h"
+#include "platform/Secrets.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <utility>
-
-class TLbRijndael {}; // STUB until the cipher lands
 
 PolledServer::PolledServer() = default;
 
@@ -59,6 +59,24 @@ void PolledServer::SetPassword(const std::string& password)
 {
     std::lock_guard guard(m_lock);
     m_password = password;
+}
+
+std::string PolledServer::GetEncryptedPassword() const
+{
+    const TLbRijndael* cipher = nullptr;
+    {
+        std::lock_guard guard(m_cipherLock);
+        if (!m_cipher) {
+            auto made = std::make_unique<TLbRijndael>(nullptr);
+            made->SetCipherMode(cmECB);
+            made->SetKeySize(ks128);
+            made->GenerateKey(LinkPassPhrase());
+            m_cipher = std::move(made);
+        }
+        cipher = m_cipher.get();
+    }
+    // A prepared cipher is only read: both threads may encipher at once.
+    return cipher->EncryptString(Password());
 }
 
 TPollingThread::~TPollingThread() = default;
@@ -156,9 +174,4 @@ TPollingThread* MakePollingThread(std::shared_ptr<PolledServer> server)
     if (!factory)
         throw Exception("Polling thread factory must be defined");
     return factory(std::move(server));
-}
-
-std::string PolledServer::GetEncryptedPassword() const
-{
-    throw Exception("cipher pending");
 }

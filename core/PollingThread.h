@@ -62,8 +62,8 @@ private:
     std::atomic<std::int32_t> m_port {5005};
     std::atomic<std::int32_t> m_pollPeriod {0};
     std::atomic<std::int32_t> m_profile {0};
-    mutable std::mutex m_cipherLock; // guards m_cipher, made on first use
-    mutable std::unique_ptr<TLbRijndael> m_cipher;
+    mutable std::mutex m_cipherLock; // guards the making of m_cipher, on first use
+    mutable std::unique_ptr<TLbRijndael> m_cipher; // read-only once made
     TPackageQueue m_queue;
 };
 
