@@ -644,3 +644,46 @@ TEST(ServerList, OwningListFreesAndGroupsLoseFreedMembers)
     EXPECT_EQ(group.Count(), 0);
     EXPECT_EQ(disconnects, 0);
 }
+
+namespace {
+
+// A thread that makes one error report and keeps what came back.
+class ReportingThread : public QThread, public TPollingThread {
+public:
+    void Start() override { start(); }
+    void Stop() override {}
+    void Wake() override {}
+    ClManipulaDados* ManipulaDados() override { return nullptr; }
+    std::string caught;
+
+protected:
+    void run() override
+    {
+        try {
+            ReportLinkError(std::runtime_error("Login refused"));
+        } catch (const std::exception& error) {
+            caught = error.what();
+        }
+    }
+};
+
+} // namespace
+
+TEST(PollingThread, ReportsRunOnTheMainThreadAndCarryExceptionsBack)
+{
+    ReportingThread thread;
+    QThread* ranOn = nullptr;
+    std::string message;
+    TPollingHooks hooks;
+    hooks.OnLinkError = [&](const std::exception& error) {
+        ranOn = QThread::currentThread();
+        message = error.what();
+        throw Exception("handler failed");
+    };
+    thread.AttachHooks(std::move(hooks));
+    thread.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(message, "Login refused");
+    EXPECT_EQ(thread.caught, "handler failed");
+}
