@@ -1,7 +1,6 @@
 #include "core/Instrumento.h"
 
 #include "core/AlarmeListVwr.h"
-#include "core/InstrumentoList.h"
 
 TInstrumento::TInstrumento() = default;
 
@@ -11,8 +10,7 @@ TInstrumento::~TInstrumento()
         const auto handler = OnDestroy;
         handler(this);
     }
-    while (!m_lists.empty())
-        m_lists.back()->DropDestroyed(this);
+    LeaveLists();
     TAlarmeItemVwr::ReleaseInstrument(this);
     for (const QPointer<QWidget>& display : m_displays)
         delete display.data();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TrackedList.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
@@ -10,13 +12,12 @@
 #include <vector>
 
 class QTreeWidgetItem;
-class TInstrumentoList;
 class TServidor;
 
 // One controller behind a server. Main thread only. Made without an owner and
 // freed by whoever holds it (normally its server's owning list); whatever list
 // holds it drops it by itself when it is freed elsewhere.
-class TInstrumento {
+class TInstrumento : public TListMember<TInstrumento> {
 public:
     TInstrumento();
     // Fires OnDestroy first; then leaves every list and alarm item that points
@@ -59,8 +60,5 @@ public:
     }
 
 private:
-    friend class TInstrumentoList;
     std::vector<QPointer<QWidget>> m_displays;
-    // The lists holding this instrument, once per entry.
-    std::vector<TInstrumentoList*> m_lists;
 };

@@ -2,7 +2,6 @@
 
 #include "core/AlarmeListVwr.h"
 #include "core/Instrumento.h"
-#include "core/ServidorList.h"
 #include "core/ViewRoles.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
@@ -15,8 +14,7 @@ TServidor::~TServidor()
 {
     Instruments.Clear();
     TAlarmeItemVwr::ReleaseServer(this);
-    while (!m_lists.empty())
-        m_lists.back()->DropDestroyed(this);
+    LeaveLists();
 }
 
 void TServidor::Assign(const TServidor*) {}

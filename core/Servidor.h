@@ -12,14 +12,13 @@
 class QTreeWidgetItem;
 class TbsSkinPanel;
 class TInstrumento;
-class TServidorList;
 
 // A monitored server: a local monitoring server (TServidorLocal) or a GPRS
 // module that connects in (TServidorGprs). Main thread only; a local server's
 // polling thread reaches it only through its hooks (run on the main thread)
 // and its shared part (PolledServer). Made without an owner, freed by whoever
 // holds it: normally the main window's list of all servers.
-class TServidor {
+class TServidor : public TListMember<TServidor> {
 public:
     TServidor();
     // Frees the instruments, then lets go of every alarm item that points to
@@ -98,9 +97,6 @@ protected:
     void SetClosing(bool closing) { m_closing = closing; }
 
 private:
-    friend class TServidorList;
-    // The lists holding this server.
-    std::vector<TServidorList*> m_lists;
     std::int32_t m_groupId = 0;
     std::int32_t m_status = 2;
     bool m_closing = false;

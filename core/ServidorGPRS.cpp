@@ -1,5 +1,7 @@
 #include "core/ServidorGPRS.h"
 
+#include "core/Instrumento.h"
+
 TServidorGprs::TServidorGprs() = default;
 
 TServidorGprs::~TServidorGprs()

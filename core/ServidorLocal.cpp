@@ -1,5 +1,7 @@
 #include "core/ServidorLocal.h"
 
+#include "core/Instrumento.h"
+
 TServidorLocal::TServidorLocal() : m_polled(std::make_shared<PolledServer>()) {}
 
 TServidorLocal::~TServidorLocal()
