@@ -1,3 +1,4 @@
+#include "core/GrupoServidor.h"
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorList.h"
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -686,4 +689,55 @@ TEST(PollingThread, ReportsRunOnTheMainThreadAndCarryExceptionsBack)
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(message, "Login refused");
     EXPECT_EQ(thread.caught, "handler failed");
+}
+
+TEST(ServerGroup, ViewsFollowNameAndImageAndAreFreed)
+{
+    QTreeWidget tree;
+    QTabWidget pages;
+    auto* node = new QTreeWidgetItem(&tree);
+    auto* sheet = new QWidget;
+    pages.addTab(sheet, QStringLiteral("old"));
+    auto* scroll = new QScrollArea(sheet);
+    QPointer<QObject> other(new QObject);
+    QPointer<QWidget> watchSheet(sheet);
+
+    TGrupoServidor group;
+    EXPECT_FALSE(group.OwnsObjects());
+    EXPECT_EQ(group.GetTreeNode(), nullptr);
+    EXPECT_EQ(group.GetTabSheet(), nullptr);
+    group.AddView(other);
+    group.AddTabSheet(sheet);
+    group.AddTreeNode(node);
+    group.ScrollBox = scroll;
+    EXPECT_EQ(group.GetTreeNode(), node);
+    EXPECT_EQ(group.GetTabSheet(), sheet);
+
+    group.SetName("C\xE2maras");
+    EXPECT_EQ(node->text(0), QStringLiteral("C\u00e2maras"));
+    EXPECT_EQ(pages.tabText(0), QStringLiteral("C\u00e2maras"));
+    node->setText(0, QStringLiteral("edited"));
+    group.SetName("C\xE2maras"); // unchanged: views untouched
+    EXPECT_EQ(node->text(0), QStringLiteral("edited"));
+
+    group.SetImageIndex(9);
+    EXPECT_EQ(node->data(0, ImageIndexRole).toInt(), 9);
+    EXPECT_EQ(node->data(0, SelectedImageIndexRole).toInt(), 9);
+    EXPECT_EQ(sheet->property(TabImageIndexProperty).toInt(), 9);
+
+    // Members are only pointed to.
+    TServidorList all;
+    auto* member = new TServidorGprs;
+    all.AddUnique(member);
+    group.AddUnique(member);
+
+    group.FreeViews();
+    EXPECT_TRUE(group.Views.empty());
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(pages.count(), 0);
+    EXPECT_TRUE(watchSheet.isNull());
+    EXPECT_TRUE(group.ScrollBox.isNull());
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(group.Count(), 1);
+    EXPECT_EQ(all.Count(), 1);
 }
