@@ -2,13 +2,16 @@
 
 #include "core/AlarmeListVwr.h"
 #include "core/Instrumento.h"
+#include "core/LinkErrorTable.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
 #include "core/ViewRoles.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
 
 #include <QTreeWidgetItem>
 
-TServidor::TServidor() = default;
+TServidor::TServidor() : m_language(LinkErrorTable, LinkErrorTableRows, CurrentLanguageNumber()) {}
 
 TServidor::~TServidor()
 {
@@ -94,8 +97,9 @@ void TServidor::LinkLost()
 
 void TServidor::ShowLinkError(const std::exception& error)
 {
-    // TODO message service
-    (void)error;
+    const TbsSkinMessage unskinned(nullptr);
+    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    box.MessageDlg(error.what(), Name, mtError, {mbOK});
 }
 
 void TServidor::LinkTerminated()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/InstrumentoList.h"
+#include "core/Language.h"
 
 #include <cstdint>
 #include <exception>
@@ -56,6 +57,8 @@ public:
     TbsSkinPanel* Panel = nullptr;
     // Owned; freed at every Disconnect and with the server.
     TInstrumentoList Instruments;
+    // The server link's texts (LinkErrorTable) in the interface language.
+    const Language& Lang() const { return m_language; }
 
     // Copies from a server of the same kind; raises EConvertError "Cannot
     // assign a X to a Y" for another kind or nil. The base copies nothing.
@@ -97,6 +100,7 @@ protected:
     void SetClosing(bool closing) { m_closing = closing; }
 
 private:
+    Language m_language;
     std::int32_t m_groupId = 0;
     std::int32_t m_status = 2;
     bool m_closing = false;

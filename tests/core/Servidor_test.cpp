@@ -3,6 +3,7 @@
 #include "core/ServidorGPRS.h"
 #include "core/ServidorList.h"
 #include "core/ServidorLocal.h"
+#include "core/SkinMessage.h"
 #include "core/ViewRoles.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
@@ -153,6 +154,29 @@ TEST_F(LocalServerTest, ThreadEndWithoutDisconnectDisconnects)
     EXPECT_EQ(log.Take(), Events {"disconnect:0"});
     EXPECT_EQ(server.Status(), 2);
     EXPECT_EQ(server.Thread(), nullptr);
+}
+
+TEST_F(LocalServerTest, FailedLoginIsShownThenTheEndDisconnects)
+{
+    TMessageScript boxes;
+    server.Connect();
+    ScriptedThread& thread = threads.Last();
+    thread.LinkError("Usu\xE1rio ou senha inv\xE1lidos");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+    EXPECT_EQ(boxes.Boxes[0].Title, "S1");
+    EXPECT_EQ(boxes.Boxes[0].Text, "Usu\xE1rio ou senha inv\xE1lidos");
+    ASSERT_EQ(boxes.Boxes[0].Buttons.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Buttons[0].Result, mrOk);
+    EXPECT_EQ(server.Status(), 0);
+    EXPECT_TRUE(log.Take().empty());
+
+    thread.Terminated();
+    EXPECT_EQ(log.Take(), Events {"disconnect:0"});
+    EXPECT_EQ(server.Status(), 2);
+    // A stopped thread's error goes nowhere.
+    thread.LinkError("late");
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
 }
 
 TEST_F(LocalServerTest, ReportsQueuedBeforeDisconnectDoNothing)
@@ -312,6 +336,13 @@ TEST(LocalServer, HintSameAsAndAssign)
     EXPECT_EQ(copy.Name, "S1");
     EXPECT_THROW(gprs.Assign(&copy), EConvertError);
     EXPECT_THROW(gprs.Assign(nullptr), EConvertError);
+}
+
+TEST(Server, OwnsTheLinkTextsInTheInterfaceLanguage)
+{
+    TServidorGprs server; // no global data module: Portuguese
+    EXPECT_EQ(server.Lang().LanguageNumber(), 1);
+    EXPECT_EQ(server.Lang().Text("TEMPO_ESGOTADO"), "Tempo de espera esgotado");
 }
 
 TEST(Server, SetGroupFiresOnlyOnChange)
