@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
 class QTreeWidgetItem;
 class TbsSkinPanel;
