@@ -107,12 +107,12 @@ int StartUp(TApplication& app)
     InjectedFault("dmGlobal");
     dmGlobal = new TdmGlobal(&app);
 
-#if defined(TAVROL_HAS_MAIN_WINDOW)
     InjectedFault("Form1");
+#if defined(TAVROL_HAS_MAIN_WINDOW)
     Form1 = new TForm1(nullptr);
 #endif
-#if defined(TAVROL_HAS_MODEL_REGISTRY)
     InjectedFault("ManipulaModelos");
+#if defined(TAVROL_HAS_MODEL_REGISTRY)
     ManipulaModelos = new TManipulaModelos(&app);
 #endif
 
