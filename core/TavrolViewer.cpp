@@ -80,7 +80,7 @@ void TellWhatIsMissing()
 #endif
     std::fprintf(stdout, "%s\n", win1252::ToUtf8(text).c_str());
     std::fflush(stdout);
-    if (TMessageService::DisplayAvailable())
+    if (!missing.empty() && TMessageService::DisplayAvailable())
         dmGlobal->SkinMsg->MessageDlg(text, "Tavrol Viewer", mtInformation, {mbOK});
 }
 

@@ -3,7 +3,7 @@
 #include "core/UdmGlobal.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
-#include "tests/support/TestSupport.h"
+#include "tests/core/IsolatedFolders.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,17 +15,12 @@
 
 namespace {
 
-class AboutTest : public ::testing::Test {
+class AboutTest : public IsolatedFoldersTest {
 protected:
-    void SetUp() override
-    {
-        RedirectRegistry(dir.Path() + QStringLiteral("/settings"));
-        qputenv("XDG_DATA_HOME", (dir.Path() + QStringLiteral("/data")).toLocal8Bit());
-    }
     void TearDown() override
     {
         module.reset();
-        test::RedirectSettingsForRun();
+        IsolatedFoldersTest::TearDown();
     }
     void StartWithLanguage(int language)
     {
@@ -37,7 +32,6 @@ protected:
     }
     static QImage Picture(const QLabel* label) { return label->pixmap().toImage(); }
 
-    test::TempDir dir;
     std::unique_ptr<TdmGlobal> module;
 };
 

@@ -6,7 +6,7 @@
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Win1252.h"
-#include "tests/support/TestSupport.h"
+#include "tests/core/IsolatedFolders.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,6 +21,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sys/stat.h>
 #include <thread>
 
@@ -36,12 +37,11 @@ int CountOf(const std::string& text, const std::string& part)
 
 // The global data module and the process-wide reporter over folders of the
 // test's own, with every box read by a script.
-class CrashReporterTest : public ::testing::Test {
+class CrashReporterTest : public IsolatedFoldersTest {
 protected:
     void SetUp() override
     {
-        RedirectRegistry(dir.Path() + QStringLiteral("/settings"));
-        qputenv("XDG_DATA_HOME", (dir.Path() + QStringLiteral("/data")).toLocal8Bit());
+        IsolatedFoldersTest::SetUp();
         saved = CrashReporter().Settings;
         module = std::make_unique<TdmGlobal>();
         script = std::make_unique<TMessageScript>();
@@ -53,7 +53,7 @@ protected:
         CrashReporter().Settings = saved;
         CrashReporter().AssistantRunner = nullptr;
         CrashReporter().OpenMail = nullptr;
-        test::RedirectSettingsForRun();
+        IsolatedFoldersTest::TearDown();
     }
 
     std::string ReportFile() const { return CrashReporter().Settings.BugRepFile; }
@@ -72,7 +72,6 @@ protected:
     }
     static int Count(const std::string& text, const std::string& part) { return CountOf(text, part); }
 
-    test::TempDir dir;
     TCrashSettings saved;
     std::unique_ptr<TdmGlobal> module;
     std::unique_ptr<TMessageScript> script;
@@ -283,8 +282,9 @@ int RunProbe(const QString& root, const char* mode, QByteArray* output)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/user"));
     environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), root + QStringLiteral("/machine"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
-    // The probe's own crash is what is tested: no core file, no sanitizer report on SIGSEGV.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
+    // A probe that crashes on purpose is checked for its report only.
+    if (std::strcmp(mode, "notify") != 0)
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
     process.setProcessEnvironment(environment);
     process.start(test::ToolPath(QStringLiteral("crash_probe")), {QString::fromLatin1(mode)});
     if (!process.waitForFinished(60000))

@@ -5,7 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/bsCompressedStoredSkin.h"
 #include "platform/bsSkinData.h"
-#include "tests/support/TestSupport.h"
+#include "tests/core/IsolatedFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,16 +19,8 @@
 namespace {
 
 // A global data module over settings and data folders of its own.
-class GlobalModuleTest : public ::testing::Test {
+class GlobalModuleTest : public IsolatedFoldersTest {
 protected:
-    void SetUp() override
-    {
-        RedirectRegistry(dir.Path() + QStringLiteral("/settings"));
-        qputenv("XDG_DATA_HOME", (dir.Path() + QStringLiteral("/data")).toLocal8Bit());
-        qputenv("XDG_DOCUMENTS_DIR", (dir.Path() + QStringLiteral("/docs")).toLocal8Bit());
-    }
-    void TearDown() override { test::RedirectSettingsForRun(); }
-
     // The machine-wide "Lang": nullopt removes the value, an empty variant the key.
     void SetLang(const std::optional<QVariant>& value, bool withKey = true)
     {
@@ -40,8 +32,6 @@ protected:
             machine->setValue(QStringLiteral("Software/Quorvel/Tavrol/Lang"), *value);
         machine->sync();
     }
-
-    test::TempDir dir;
 };
 
 } // namespace

@@ -18,6 +18,7 @@ namespace {
 struct ProgramRun {
     int exitCode = -1;
     QByteArray output;
+    QByteArray error; // the standard error, or why the program did not run
 };
 
 class StartupTest : public ::testing::Test {
@@ -42,10 +43,11 @@ protected:
         process.setProcessEnvironment(environment);
         process.start(test::ToolPath(QStringLiteral("tavrolviewer")), {});
         ProgramRun run;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.exitCode = process.exitCode();
+        const bool finished = process.waitForFinished(60000);
         run.output = process.readAllStandardOutput();
+        run.error = process.readAllStandardError() + process.errorString().toUtf8();
+        if (finished && process.exitStatus() == QProcess::NormalExit)
+            run.exitCode = process.exitCode();
         return run;
     }
     QString DataPath(const char* rest) const { return dir.Path() + QStringLiteral("/data/") + QString::fromLatin1(rest); }
@@ -66,7 +68,7 @@ TEST_F(StartupTest, StartsWithItsFoldersAndTheMachineWideLanguage)
 {
     WriteLang(QStringLiteral("2"));
     const ProgramRun run = Run();
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
     EXPECT_TRUE(run.output.contains("global data module (language 2,")) << run.output.toStdString();
     EXPECT_TRUE(QFileInfo(DataPath("Quorvel/TavrolViewer")).isDir());
     EXPECT_TRUE(QFileInfo(DataPath("Quorvel/ErrorLog")).isDir());
@@ -101,7 +103,7 @@ TEST_F(StartupTest, AFailedStartUpWritesACrashReportAndFails)
     for (const Case& c : cases) {
         QFile::remove(DataPath("Quorvel/ErrorLog/bugreport.txt"));
         const ProgramRun run = Run(QString::fromLatin1(c.fault));
-        EXPECT_EQ(run.exitCode, 1) << c.fault;
+        EXPECT_EQ(run.exitCode, 1) << c.fault << "\n" << run.error.toStdString();
         EXPECT_FALSE(run.output.contains("global data module (language")) << c.fault;
         const std::string report = Report();
         EXPECT_NE(report.find(c.message), std::string::npos) << c.fault << "\n" << report;
