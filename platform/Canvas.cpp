@@ -1,0 +1,203 @@
+#include "platform/Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool IsPlainLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+           !text.contains(QLatin1Char('\t'));
+}
+
+// Single-line texts and texts without line breaks are placed with integer
+// arithmetic, as the canvas does; wrapped text is left to Qt's layout.
+bool UsesSimplePath(const QString& text, unsigned flags)
+{
+    return IsPlainLine(text) && ((flags & DT_SINGLELINE) || !(flags & DT_WORDBREAK));
+}
+
+int QtFlags(unsigned flags)
+{
+    int q = 0;
+    if (flags & DT_CENTER)
+        q |= Qt::AlignHCenter;
+    else if (flags & DT_RIGHT)
+        q |= Qt::AlignRight;
+    else
+        q |= Qt::AlignLeft;
+    if (flags & DT_SINGLELINE) {
+        q |= Qt::TextSingleLine;
+        if (flags & DT_VCENTER)
+            q |= Qt::AlignVCenter;
+        else if (flags & DT_BOTTOM)
+            q |= Qt::AlignBottom;
+        else
+            q |= Qt::AlignTop;
+    } else {
+        q |= Qt::AlignTop;
+    }
+    if (flags & DT_WORDBREAK)
+        q |= Qt::TextWordWrap;
+    if (flags & DT_EXPANDTABS)
+        q |= Qt::TextExpandTabs;
+    if (flags & DT_NOCLIP)
+        q |= Qt::TextDontClip;
+    return q;
+}
+
+QPen PenOf(const TPen& pen)
+{
+    if (pen.Style == TPenStyle::psClear)
+        return QPen(Qt::NoPen);
+    QPen qpen(pen.Color);
+    qpen.setWidth(pen.Width <= 1 ? 0 : pen.Width);
+    qpen.setJoinStyle(Qt::MiterJoin);
+    return qpen;
+}
+
+QBrush BrushOf(const TBrush& brush)
+{
+    return brush.Style == TBrushStyle::bsClear ? QBrush(Qt::NoBrush) : QBrush(brush.Color);
+}
+
+// The rectangle Qt strokes so that the outline covers r's pixels, Right and
+// Bottom excluded; without a pen it is also the area filled.
+QRect ShapeRect(const TRect& r)
+{
+    return QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1);
+}
+
+} // namespace
+
+void FillRect(QPainter& canvas, const TRect& r, const QColor& color)
+{
+    if (r.Width() > 0 && r.Height() > 0)
+        canvas.fillRect(r.ToQRect(), color);
+}
+
+void DrawRectangle(QPainter& canvas, const TRect& r, const TBrush& brush, const TPen& pen)
+{
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return;
+    if (pen.Style == TPenStyle::psClear) {
+        if (brush.Style != TBrushStyle::bsClear && r.Width() > 1 && r.Height() > 1)
+            canvas.fillRect(ShapeRect(r), brush.Color);
+        return;
+    }
+    canvas.setPen(PenOf(pen));
+    canvas.setBrush(BrushOf(brush));
+    canvas.drawRect(ShapeRect(r));
+}
+
+void DrawEllipse(QPainter& canvas, const TRect& r, const TBrush& brush, const TPen& pen)
+{
+    if (r.Width() <= 1 || r.Height() <= 1)
+        return;
+    canvas.setPen(PenOf(pen));
+    canvas.setBrush(BrushOf(brush));
+    canvas.drawEllipse(ShapeRect(r));
+}
+
+void DrawRoundRect(QPainter& canvas, const TRect& r, int ellipseWidth, int ellipseHeight, const TBrush& brush,
+                   const TPen& pen)
+{
+    if (r.Width() <= 1 || r.Height() <= 1)
+        return;
+    canvas.setPen(PenOf(pen));
+    canvas.setBrush(BrushOf(brush));
+    canvas.drawRoundedRect(ShapeRect(r), ellipseWidth / 2.0, ellipseHeight / 2.0);
+}
+
+void DrawEdgeSunken(QPainter& canvas, TRect& r, bool adjust)
+{
+    auto edge = [&canvas](const TRect& e, const QColor& upperLeft, const QColor& lowerRight) {
+        if (e.Width() <= 0 || e.Height() <= 0)
+            return;
+        // Upper and left lines stop short of the lower-left and upper-right
+        // corners, which belong to the lower and right lines.
+        canvas.fillRect(QRect(e.Left, e.Top, 1, e.Height() - 1), upperLeft);
+        canvas.fillRect(QRect(e.Left, e.Top, e.Width() - 1, 1), upperLeft);
+        canvas.fillRect(QRect(e.Right - 1, e.Top, 1, e.Height()), lowerRight);
+        canvas.fillRect(QRect(e.Left, e.Bottom - 1, e.Width(), 1), lowerRight);
+    };
+    edge(r, clBtnShadow, clBtnHighlight);
+    TRect inner = r;
+    inner.Inflate(-1, -1);
+    edge(inner, cl3DDkShadow, cl3DLight);
+    if (adjust)
+        r.Inflate(-2, -2);
+}
+
+TRect CalcTextRect(const QFontMetrics& metrics, const QString& text, const TRect& r, unsigned flags)
+{
+    TRect out = r;
+    if (UsesSimplePath(text, flags)) {
+        out.Right = r.Left + metrics.horizontalAdvance(text);
+        out.Bottom = r.Top + metrics.height();
+        return out;
+    }
+    const int width = (flags & DT_WORDBREAK) ? std::max(r.Width(), 1) : 1 << 20;
+    const QRect box = metrics.boundingRect(QRect(0, 0, width, 1 << 20), QtFlags(flags & ~DT_NOCLIP) & ~Qt::AlignVertical_Mask, text);
+    out.Right = r.Left + box.width();
+    out.Bottom = r.Top + box.height();
+    return out;
+}
+
+int DrawText(QPainter& canvas, const QFontMetrics& metrics, const QString& text, TRect& r, unsigned flags)
+{
+    if (flags & DT_CALCRECT) {
+        r = CalcTextRect(metrics, text, r, flags);
+        return r.Height();
+    }
+    if (!UsesSimplePath(text, flags)) {
+        const QRect box = r.ToQRect();
+        QRect used;
+        canvas.drawText(box, QtFlags(flags), text, &used);
+        return used.height();
+    }
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int textHeight = metrics.height();
+    int x = r.Left;
+    if (flags & DT_CENTER)
+        x = r.Left + (r.Width() - textWidth) / 2;
+    else if (flags & DT_RIGHT)
+        x = r.Right - textWidth;
+    int y = r.Top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = r.Top + (r.Height() - textHeight) / 2;
+        else if (flags & DT_BOTTOM)
+            y = r.Bottom - textHeight;
+    }
+    const bool clip = !(flags & DT_NOCLIP) &&
+                      (x < r.Left || y < r.Top || x + textWidth > r.Right || y + textHeight > r.Bottom);
+    if (clip) {
+        canvas.save();
+        canvas.setClipRect(r.ToQRect(), Qt::IntersectClip);
+    }
+    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
+    if (clip)
+        canvas.restore();
+    return textHeight;
+}
+
+int DrawText(QPainter& canvas, const QString& text, TRect& r, unsigned flags)
+{
+    return DrawText(canvas, canvas.fontMetrics(), text, r, flags);
+}
+
+QString FitText(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    QString t = text;
+    do {
+        t.chop(1);
+    } while (!t.isEmpty() && metrics.horizontalAdvance(t + dots) > width);
+    return t + dots;
+}
