@@ -129,8 +129,9 @@ std::uint32_t TqvWavePlayer::GetDuration() const
     const std::uint32_t rate = Read32(d + 24);
     const std::uint32_t bits = Read16(d + 34);
     const std::uint32_t channels = Read16(d + 22);
-    // A header that declares no rate, sample size or channels has no length.
-    if (rate == 0 || bits == 0 || channels == 0)
+    // A header that declares no rate, sample size or channels, or a RIFF
+    // size too small to hold any sound, has no length.
+    if (rate == 0 || bits == 0 || channels == 0 || size < 44)
         return 0;
     return (size * 8u - 352u) / rate / bits / channels;
 }

@@ -41,7 +41,8 @@ public:
     bool IsValidWave() const;
     // Whole seconds from the header: (RIFF size * 8 - 352, modulo 2^32)
     // / sample rate / bits per sample / channels, each division dropping the
-    // remainder; 0 below 44 bytes or when the rate, bits or channels are 0.
+    // remainder; 0 below 44 bytes, for a RIFF size below 44, or when the
+    // rate, bits or channels are 0.
     std::uint32_t GetDuration() const;
     // 0 for an invalid sound, else duration * 1000 + Pause * 1000 milliseconds.
     int GetRepeatInterval() const;

@@ -148,6 +148,8 @@ TbsSkinListView::TbsSkinListView(QObject* owner) : QTreeWidget(nullptr)
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSortingEnabled(false);
+    // Turning Qt's own sorting off also made the header unclickable.
+    header()->setSectionsClickable(true);
     setColumnCount(0);
     QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { ColClick(column); });
     ApplySkin();
