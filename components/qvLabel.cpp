@@ -20,7 +20,7 @@ void TqvLabel::AdjustBounds()
     int left = x();
     if (Alignment() == TAlignment::taRightJustify)
         left += width() - r.Right;
-    setGeometry(left, y(), r.Bottom, r.Right);
+    SetControlBounds(this, left, y(), r.Bottom, r.Right);
 }
 
 void TqvLabel::Paint(QPainter& canvas)

@@ -83,7 +83,7 @@ void TqvLabeledDisplay::SetLabelPosition(int index, TqvLabelPosition position)
         Y = T + H - lh - S;
         break;
     }
-    label->move(X, Y);
+    MoveControl(label, X, Y);
 }
 
 void TqvLabeledDisplay::SetLabelSpacing(int spacing)

@@ -70,7 +70,11 @@ void TqvCustomOutput::SetLedStatus(TqvLedStatus status)
     if (status == m_ledStatus)
         return;
     m_ledStatus = status;
-    Repaint();
+    // Only the lamp changes (with the pixel its embossed form reaches).
+    TRect r = LedRect();
+    r.Right += 1;
+    r.Bottom += 1;
+    update(r.ToQRect());
 }
 
 QColor TqvCustomOutput::GetLedColor() const
@@ -101,19 +105,18 @@ void TqvCustomOutput::DrawCaptionText(QPainter& canvas, unsigned format, const T
         format |= DT_RIGHT;
     else if (m_alignment == TAlignment::taCenter)
         format |= DT_CENTER;
-    canvas.setFont(Font().ToQFont());
     const QFontMetrics& metrics = Font().Metrics();
     TRect box = r;
     if (IsOwnEnabled(this)) {
         canvas.setPen(Font().Color());
-        DrawText(canvas, metrics, m_captionText, box, format);
+        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
     } else {
         box.Offset(1, 1);
         canvas.setPen(clBtnHighlight);
-        DrawText(canvas, metrics, m_captionText, box, format);
+        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
         box.Offset(-1, -1);
         canvas.setPen(clBtnShadow);
-        DrawText(canvas, metrics, m_captionText, box, format);
+        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
     }
     m_captionBottom = metrics.height() + r.Top;
 }
@@ -124,7 +127,7 @@ void TqvCustomOutput::DrawLamp(QPainter& canvas, const TRect& r, bool ellipse) c
         const TBrush brush{fill, TBrushStyle::bsSolid};
         const TPen pen{outline, TPenStyle::psSolid, 1};
         if (ellipse)
-            DrawEllipse(canvas, box, brush, pen);
+            DrawEllipseCached(canvas, box, brush, pen);
         else
             DrawRectangle(canvas, box, brush, pen);
     };
@@ -190,6 +193,20 @@ void TqvOutputDisplay::DrawCaption(QPainter& canvas)
     if (m_centerVertical)
         r.Offset(0, (height() - Font().Metrics().height() - m_spacing - m_ledSize) / 2);
     DrawCaptionText(canvas, DT_SINGLELINE, r);
+    m_captionDrawn = true;
+}
+
+TRect TqvOutputDisplay::LedRect() const
+{
+    // The lamp stands below the caption as last drawn.
+    if (!m_captionDrawn)
+        return TqvCustomOutput::LedRect();
+    TRect r{0, 0, m_ledSize, m_ledSize};
+    if (m_spacing == -1)
+        r.Offset((width() - m_ledSize) / 2, CaptionBottom() + (height() - CaptionBottom() - m_ledSize) / 2);
+    else
+        r.Offset((width() - m_ledSize) / 2, CaptionBottom() + m_spacing);
+    return r;
 }
 
 void TqvOutputDisplay::DrawLed(QPainter& canvas)
@@ -233,8 +250,12 @@ void TqvOutputShape::DrawCaption(QPainter& canvas)
     DrawCaptionText(canvas, DT_SINGLELINE | DT_VCENTER, TRect{1, 0, Split(), height()});
 }
 
+TRect TqvOutputShape::LedRect() const
+{
+    return TRect{Split(), m_ledMargin.Top(), width() - m_ledMargin.Right(), height() - m_ledMargin.Bottom()};
+}
+
 void TqvOutputShape::DrawLed(QPainter& canvas)
 {
-    const TRect r{Split(), m_ledMargin.Top(), width() - m_ledMargin.Right(), height() - m_ledMargin.Bottom()};
-    DrawLamp(canvas, r, false);
+    DrawLamp(canvas, LedRect(), false);
 }

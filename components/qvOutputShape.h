@@ -73,6 +73,8 @@ protected:
     virtual void DrawLed(QPainter& canvas) = 0;
     // Draws the lamp in r, an ellipse or a rectangle, by the lamp rules.
     void DrawLamp(QPainter& canvas, const TRect& r, bool ellipse) const;
+    // Where the lamp is drawn (the whole control while unknown).
+    virtual TRect LedRect() const { return TRect{0, 0, width(), height()}; }
 
 private:
     std::string m_caption = "1";
@@ -82,6 +84,7 @@ private:
     TqvLedStatus m_ledStatus = TqvLedStatus::qvStatusOff;
     int m_captionBottom = 0;
     bool m_settingCaption = false;
+    TTextCache m_textCache;
 };
 
 // A round lamp of LedSize pixels below its caption, Spacing pixels under it
@@ -107,9 +110,11 @@ protected:
     void DrawCaption(QPainter& canvas) override;
     void DrawLed(QPainter& canvas) override;
     void FontChanged() override { Repaint(); }
+    TRect LedRect() const override;
 
 private:
     int m_ledSize = 17;
+    bool m_captionDrawn = false;
     int m_spacing = 3;
     bool m_centerVertical = true;
 };
@@ -133,6 +138,7 @@ protected:
     void DrawCaption(QPainter& canvas) override;
     void DrawLed(QPainter& canvas) override;
     void FontChanged() override { Repaint(); }
+    TRect LedRect() const override;
 
 private:
     // The x where the caption ends and the lamp begins.

@@ -27,13 +27,13 @@ TqvPanelDisplay::TqvPanelDisplay(QObject* owner) : TbsSkinPanel(nullptr)
     m_labelCaption->Font().SetName("Arial");
     m_labelCaption->Font().SetSize(9);
     m_labelCaption->Font().SetStyles(TFont::fsBold);
-    m_labelCaption->setGeometry(m_captionMargin, 0, m_captionWidth, height());
+    SetControlBounds(m_labelCaption, m_captionMargin, 0, m_captionWidth, height());
     m_labelCaption->OnClick = [this](QObject* sender) { LabelClicEvent(sender); };
 
     m_bottomLine = new TbsSkinBevel(this);
     m_bottomLine->setParent(this);
     m_bottomLine->SetShape(TBevelShape::bsBottomLine);
-    m_bottomLine->resize(width(), 5);
+    ResizeControl(m_bottomLine, width(), 5);
     SetAlign(m_bottomLine, TAlign::alBottom);
 }
 
@@ -59,7 +59,7 @@ void TqvPanelDisplay::SetCaptionMargin(int margin)
     if (margin == m_captionMargin)
         return;
     m_captionMargin = margin;
-    m_labelCaption->move(margin, m_labelCaption->y());
+    MoveControl(m_labelCaption, margin, m_labelCaption->y());
     if (HasPicture())
         update();
 }
@@ -69,7 +69,7 @@ void TqvPanelDisplay::SetCaptionWidth(int width)
     if (width == m_captionWidth)
         return;
     m_captionWidth = width;
-    m_labelCaption->resize(width, m_labelCaption->height());
+    ResizeControl(m_labelCaption, width, m_labelCaption->height());
 }
 
 void TqvPanelDisplay::SetCaptionAlignment(TAlignment alignment)
@@ -99,13 +99,13 @@ QObject* TqvPanelDisplay::FindComponent(const std::string& name) const
 void TqvPanelDisplay::SetBounds(int left, int top, int width, int height)
 {
     setGeometry(left, top, width, height);
-    m_labelCaption->resize(m_labelCaption->width(), height);
+    ResizeControl(m_labelCaption, m_labelCaption->width(), height);
     AlignControls(this);
 }
 
 void TqvPanelDisplay::resizeEvent(QResizeEvent* event)
 {
-    m_labelCaption->resize(m_labelCaption->width(), event->size().height());
+    ResizeControl(m_labelCaption, m_labelCaption->width(), event->size().height());
     TbsSkinPanel::resizeEvent(event);
 }
 

@@ -56,6 +56,7 @@ public:
 
 protected:
     void Paint(QPainter& canvas) override;
+    bool HasPaint() const override { return true; }
     void ChangeSkinData() override;
     void TextChanged() override;
     void resizeEvent(QResizeEvent* event) override;

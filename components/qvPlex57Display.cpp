@@ -24,7 +24,7 @@ TqvPlex57Display::TqvPlex57Display(QObject* owner) : TbsSkinPanel(nullptr)
     m_caption->Font().SetHeight(-12);
     m_caption->Font().SetStyles(TFont::fsBold);
     m_caption->SetTransparent(true);
-    m_caption->move(1, 4);
+    MoveControl(m_caption, 1, 4);
     m_caption->SetCaption("IN 1");
     m_caption->OnClick = [this](QObject*) {
         if (OnCaptionClick)
@@ -33,13 +33,13 @@ TqvPlex57Display::TqvPlex57Display(QObject* owner) : TbsSkinPanel(nullptr)
 
     m_lamp = new TShape(this);
     m_lamp->setParent(this);
-    m_lamp->setGeometry(116, 3, 25, 17);
+    SetControlBounds(m_lamp, 116, 3, 25, 17);
     m_lamp->SetShape(TShapeType::stCircle);
     m_lamp->SetBrushColor(clGray);
 
     m_value = new TStaticText(this);
     m_value->setParent(this);
-    m_value->setGeometry(137, 1, 45, 21);
+    SetControlBounds(m_value, 137, 1, 45, 21);
     m_value->SetAlignment(TAlignment::taCenter);
     m_value->SetBorderStyle(TStaticText::TStaticBorderStyle::sbsSunken);
     m_value->SetCaption("00.0");
@@ -52,7 +52,7 @@ TqvPlex57Display::TqvPlex57Display(QObject* owner) : TbsSkinPanel(nullptr)
     m_unit = new TLabel(this);
     m_unit->setParent(this);
     m_unit->SetAutoSize(false);
-    m_unit->setGeometry(182, 4, 20, 15);
+    SetControlBounds(m_unit, 182, 4, 20, 15);
     m_unit->Font().SetName("Arial");
     m_unit->Font().SetHeight(-10);
     m_unit->Font().SetStyles(TFont::fsBold);
@@ -70,9 +70,9 @@ void TqvPlex57Display::SetShowDisplay(bool show)
     m_value->setVisible(show);
     m_unit->setVisible(show);
     if (show)
-        m_lamp->move(m_value->x() - m_lamp->width() - 2, m_lamp->y());
+        MoveControl(m_lamp, m_value->x() - m_lamp->width() - 2, m_lamp->y());
     else
-        m_lamp->move(m_value->x() + m_value->width() - m_lamp->width(), m_lamp->y());
+        MoveControl(m_lamp, m_value->x() + m_value->width() - m_lamp->width(), m_lamp->y());
     m_caption->setMaximumWidth(std::max(m_lamp->x() - m_caption->x(), m_caption->minimumWidth()));
 }
 
@@ -135,8 +135,8 @@ void TqvPlex57Display::SetCaptionMouseHover(bool hover)
 
 void TqvPlex57Display::Resize()
 {
-    m_unit->move(m_value->x() + m_value->width(), m_unit->y());
-    m_caption->move(m_caption->x(), (height() - m_caption->height()) / 2);
+    MoveControl(m_unit, m_value->x() + m_value->width(), m_unit->y());
+    MoveControl(m_caption, m_caption->x(), (height() - m_caption->height()) / 2);
     SetShowDisplay(m_showDisplay);
 }
 
@@ -148,9 +148,9 @@ void TqvPlex57Display::resizeEvent(QResizeEvent* event)
     const int dh = event->size().height() - m_placedSize.height();
     m_placedSize = event->size();
     if (dw != 0 || dh != 0) {
-        m_lamp->move(m_lamp->x() + dw, m_lamp->y());
-        m_value->move(m_value->x() + dw, m_value->y());
-        m_unit->resize(m_unit->width() + dw, m_unit->height() + dh);
+        MoveControl(m_lamp, m_lamp->x() + dw, m_lamp->y());
+        MoveControl(m_value, m_value->x() + dw, m_value->y());
+        ResizeControl(m_unit, m_unit->width() + dw, m_unit->height() + dh);
     }
     Resize();
 }

@@ -33,7 +33,7 @@ TqvRelPanel::TqvRelPanel(QObject* owner) : TbsSkinPanel(nullptr)
 
     m_check = new TbsSkinCheckRadioBox(this);
     m_check->setParent(this);
-    m_check->setGeometry(6, 0, 100, 17);
+    SetControlBounds(m_check, 6, 0, 100, 17);
     m_check->SetUseSkinFont(false);
     m_check->DefaultFont().SetName("MS Sans Serif");
     m_check->DefaultFont().SetHeight(-11);
@@ -43,7 +43,7 @@ TqvRelPanel::TqvRelPanel(QObject* owner) : TbsSkinPanel(nullptr)
     m_condicao->setParent(this);
     m_condicao->SetSkinDataName("resizebutton");
     m_condicao->setFocusPolicy(Qt::NoFocus);
-    m_condicao->resize(30, 20);
+    ResizeControl(m_condicao, 30, 20);
     m_condicao->DefaultFont().SetName("MS Sans Serif");
     m_condicao->DefaultFont().SetHeight(14);
     m_condicao->DefaultFont().SetStyles(TFont::fsBold);
@@ -54,7 +54,7 @@ TqvRelPanel::TqvRelPanel(QObject* owner) : TbsSkinPanel(nullptr)
     m_ate = new TLabel(this);
     m_ate->setParent(this);
     m_ate->SetAutoSize(false);
-    m_ate->resize(33, m_ate->height());
+    ResizeControl(m_ate, 33, m_ate->height());
     m_ate->Font().SetStyles(TFont::fsBold);
     m_ate->SetAlignment(TAlignment::taCenter);
     m_ate->SetCaption("a");
@@ -65,7 +65,7 @@ TqvRelPanel::TqvRelPanel(QObject* owner) : TbsSkinPanel(nullptr)
         auto* edit = new TbsSkinEdit(this);
         edit->setParent(this);
         edit->setEnabled(false);
-        edit->resize(34, 18);
+        ResizeControl(edit, 34, 18);
         edit->DefaultFont().SetName("Arial");
         edit->DefaultFont().SetHeight(14);
         edit->OnKeyPress = [this](QObject* sender, char& key) { ValueKeyPress(sender, key); };
@@ -206,12 +206,12 @@ void TqvRelPanel::ArrumaPanel()
 {
     const int W = width();
     const int H = height();
-    m_check->move(m_check->x(), (H - m_check->height()) / 2);
-    m_condicao->move(W - 160, (H - m_condicao->height()) / 2);
-    m_ate->move(W - 80, (H - m_ate->height()) / 2);
-    m_min->move(W - 120, (H - 18) / 2);
-    m_max->move(W - 40, (H - 18) / 2);
-    m_check->resize(m_condicao->x() - m_check->x(), m_check->height());
+    MoveControl(m_check, m_check->x(), (H - m_check->height()) / 2);
+    MoveControl(m_condicao, W - 160, (H - m_condicao->height()) / 2);
+    MoveControl(m_ate, W - 80, (H - m_ate->height()) / 2);
+    MoveControl(m_min, W - 120, (H - 18) / 2);
+    MoveControl(m_max, W - 40, (H - 18) / 2);
+    ResizeControl(m_check, m_condicao->x() - m_check->x(), m_check->height());
 }
 
 void TqvRelPanel::ChangeSkinData()

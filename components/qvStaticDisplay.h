@@ -36,8 +36,12 @@ protected:
     void FontChanged() override { Repaint(); }
 
 private:
+    // The black field with its edge and the caption, at (0, 0).
+    void DrawField(QPainter& canvas, int width, int height, unsigned flags, bool enabled);
+
     std::string m_caption = "000";
     QString m_captionText = QStringLiteral("000");
     TAlignment m_alignment = TAlignment::taCenter;
     int m_borderSize = 0;
+    TTextCache m_textCache;
 };

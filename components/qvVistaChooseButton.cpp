@@ -53,7 +53,7 @@ TqvVistaChooseButton::TqvVistaChooseButton(QObject* owner) : TbsSkinPanel(nullpt
     m_caption->Font().SetStyles(TFont::fsBold);
     m_caption->Font().SetColor(clHotLight);
     m_caption->SetTransparent(true);
-    m_caption->setGeometry(30, 7, 204, 18);
+    SetControlBounds(m_caption, 30, 7, 204, 18);
 
     m_note = new TbsSkinTextLabel(this);
     m_note->setParent(this);
@@ -66,12 +66,12 @@ TqvVistaChooseButton::TqvVistaChooseButton(QObject* owner) : TbsSkinPanel(nullpt
     m_note->SetWordWrap(true);
     m_note->SetTransparent(true);
     m_note->setMaximumWidth(320);
-    m_note->setGeometry(30, m_caption->y() + m_caption->height() + 3, 299, 26);
+    SetControlBounds(m_note, 30, m_caption->y() + m_caption->height() + 3, 299, 26);
 
     m_arrow = new TImage(this);
     m_arrow->setParent(this);
     m_arrow->SetAutoSize(true);
-    m_arrow->move(7, m_caption->y());
+    MoveControl(m_arrow, 7, m_caption->y());
     m_arrow->SetPicture(ComponentPicture("IMGSETA"));
 
     m_surface = new TqvChooseClickSurface(this);
@@ -141,15 +141,15 @@ void TqvVistaChooseButton::Resize()
     const int w = width() - m_caption->x() - 20;
     m_caption->setMaximumWidth(std::max(w, 0));
     m_note->setMaximumWidth(std::max(w, 0));
-    m_caption->resize(w, m_caption->height());
-    m_note->resize(w, m_note->height());
+    ResizeControl(m_caption, w, m_caption->height());
+    ResizeControl(m_note, w, m_note->height());
     m_note->AdjustSizeToText();
     const auto captionBottom = [this] { return m_caption->y() + m_caption->height(); };
-    m_note->move(m_note->x(), captionBottom() + 3);
+    MoveControl(m_note, m_note->x(), captionBottom() + 3);
     const int h = m_note->Lines().empty() ? m_caption->height() : m_note->y() + m_note->height() - m_caption->y();
-    m_caption->move(m_caption->x(), h < height() ? (height() - h) / 2 : 0);
-    m_arrow->move(m_arrow->x(), m_caption->y() + (m_caption->height() - m_arrow->height()) / 2);
-    m_note->move(m_note->x(), captionBottom() + 3);
+    MoveControl(m_caption, m_caption->x(), h < height() ? (height() - h) / 2 : 0);
+    MoveControl(m_arrow, m_arrow->x(), m_caption->y() + (m_caption->height() - m_arrow->height()) / 2);
+    MoveControl(m_note, m_note->x(), captionBottom() + 3);
 }
 
 void TqvVistaChooseButton::LabelMouseEnter(QObject* sender)

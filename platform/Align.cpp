@@ -1,16 +1,16 @@
 #include "platform/Align.h"
 
+#include "platform/Vcl.h"
+
 #include <QEvent>
+#include <QHash>
 #include <QSet>
-#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
-
-constexpr const char* kAlignProperty = "tavrolAlign";
 
 // Watches aligned controls and their parents; one for the process, used on
 // the GUI thread only.
@@ -60,6 +60,8 @@ public:
 
     // Parents being aligned: moving their children must not start again.
     QSet<QWidget*> m_aligning;
+    // The alignment of every aligned control (looked up on each of its events).
+    QHash<const QWidget*, TAlign> m_align;
 
 private:
     QSet<QWidget*> m_parents;
@@ -77,8 +79,13 @@ void SetAlign(QWidget* control, TAlign align)
 {
     if (GetAlign(control) == align)
         return;
-    control->setProperty(kAlignProperty, static_cast<int>(align));
-    control->installEventFilter(&Watcher());
+    TAlignWatcher& watcher = Watcher();
+    if (!watcher.m_align.contains(control)) {
+        control->installEventFilter(&watcher);
+        QObject::connect(control, &QObject::destroyed, &watcher,
+                         [&watcher, control] { watcher.m_align.remove(control); });
+    }
+    watcher.m_align.insert(control, align);
     if (QWidget* parent = control->parentWidget()) {
         Watcher().Watch(parent);
         AlignControls(parent);
@@ -87,8 +94,7 @@ void SetAlign(QWidget* control, TAlign align)
 
 TAlign GetAlign(const QWidget* control)
 {
-    const QVariant value = control->property(kAlignProperty);
-    return value.isValid() ? static_cast<TAlign>(value.toInt()) : TAlign::alNone;
+    return Watcher().m_align.value(control, TAlign::alNone);
 }
 
 void AlignControls(QWidget* parent)
@@ -115,23 +121,23 @@ void AlignControls(QWidget* parent)
             const QRect g = child->geometry();
             switch (align) {
             case TAlign::alTop:
-                child->setGeometry(rest.left(), rest.top(), rest.width(), g.height());
+                SetControlBounds(child, rest.left(), rest.top(), rest.width(), g.height());
                 rest.setTop(rest.top() + child->height());
                 break;
             case TAlign::alBottom:
-                child->setGeometry(rest.left(), rest.bottom() + 1 - g.height(), rest.width(), g.height());
+                SetControlBounds(child, rest.left(), rest.bottom() + 1 - g.height(), rest.width(), g.height());
                 rest.setBottom(rest.bottom() - child->height());
                 break;
             case TAlign::alLeft:
-                child->setGeometry(rest.left(), rest.top(), g.width(), rest.height());
+                SetControlBounds(child, rest.left(), rest.top(), g.width(), rest.height());
                 rest.setLeft(rest.left() + child->width());
                 break;
             case TAlign::alRight:
-                child->setGeometry(rest.right() + 1 - g.width(), rest.top(), g.width(), rest.height());
+                SetControlBounds(child, rest.right() + 1 - g.width(), rest.top(), g.width(), rest.height());
                 rest.setRight(rest.right() - child->width());
                 break;
             case TAlign::alClient:
-                child->setGeometry(rest);
+                SetControlBounds(child, rest.x(), rest.y(), rest.width(), rest.height());
                 break;
             case TAlign::alNone:
                 break;

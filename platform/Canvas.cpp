@@ -1,9 +1,16 @@
 #include "platform/Canvas.h"
 
+#include "platform/Font.h"
+
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+#include <QPixmap>
+#include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -100,6 +107,40 @@ void DrawEllipse(QPainter& canvas, const TRect& r, const TBrush& brush, const TP
     canvas.setPen(PenOf(pen));
     canvas.setBrush(BrushOf(brush));
     canvas.drawEllipse(ShapeRect(r));
+}
+
+void DrawEllipseCached(QPainter& canvas, const TRect& r, const TBrush& brush, const TPen& pen)
+{
+    if (r.Width() <= 1 || r.Height() <= 1)
+        return;
+    struct Key {
+        int w, h;
+        QRgb fill, outline;
+        bool hasFill, hasPen;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        QPixmap picture;
+    };
+    // A few lamp looks are in use at a time; used on the GUI thread only.
+    static std::vector<Entry> cache;
+    const Key key{r.Width(), r.Height(), brush.Color.rgba(), pen.Color.rgba(), brush.Style != TBrushStyle::bsClear,
+                  pen.Style != TPenStyle::psClear};
+    auto it = std::find_if(cache.begin(), cache.end(), [&key](const Entry& e) { return e.key == key; });
+    if (it == cache.end()) {
+        if (cache.size() >= 32)
+            cache.erase(cache.begin());
+        QPixmap picture(r.Width(), r.Height());
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            DrawEllipse(p, TRect{0, 0, r.Width(), r.Height()}, brush, pen);
+        }
+        cache.push_back(Entry{key, picture});
+        it = cache.end() - 1;
+    }
+    canvas.drawPixmap(r.Left, r.Top, it->picture);
 }
 
 void DrawRoundRect(QPainter& canvas, const TRect& r, int ellipseWidth, int ellipseHeight, const TBrush& brush,
@@ -200,4 +241,132 @@ QString FitText(const QFontMetrics& metrics, const QString& text, int width)
         t.chop(1);
     } while (!t.isEmpty() && metrics.horizontalAdvance(t + dots) > width);
     return t + dots;
+}
+
+namespace {
+constexpr unsigned kLayoutFlags = DT_CENTER | DT_RIGHT | DT_WORDBREAK | DT_SINGLELINE;
+} // namespace
+
+namespace {
+
+// Laid-out texts shared by every control: displays and lamps show the same
+// few texts in the same fonts over and over ("---", "OUT1", readings).
+struct TLayoutKey {
+    QString text;
+    QString font;
+    int width;
+    unsigned flags;
+    bool operator==(const TLayoutKey&) const = default;
+};
+
+size_t qHash(const TLayoutKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.flags);
+}
+
+struct TLayout {
+    QStaticText text;
+    int width = 0;
+    int height = 0;
+};
+
+// Used on the GUI thread only; emptied when it grows large.
+QHash<TLayoutKey, TLayout>& SharedLayouts()
+{
+    static QHash<TLayoutKey, TLayout> layouts;
+    return layouts;
+}
+
+constexpr qsizetype kMaxSharedLayouts = 8192;
+
+TLayout MakeLayout(const TFont& font, const QString& text, int width, bool wrap, unsigned flags)
+{
+    TLayout layout;
+    layout.text.setText(text);
+    layout.text.setTextFormat(Qt::PlainText);
+    if (wrap) {
+        QTextOption option(Qt::Alignment(QtFlags(flags) & Qt::AlignHorizontal_Mask));
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.text.setTextOption(option);
+        layout.text.setTextWidth(std::max(width, 1));
+        layout.text.prepare(QTransform(), font.ToQFont());
+        const QSizeF size = layout.text.size();
+        layout.width = static_cast<int>(std::ceil(size.width()));
+        layout.height = static_cast<int>(std::ceil(size.height()));
+    } else {
+        layout.text.prepare(QTransform(), font.ToQFont());
+        // The laid-out width: measuring the text apart would shape it twice.
+        layout.width = qRound(layout.text.size().width());
+        layout.height = font.Metrics().height();
+    }
+    return layout;
+}
+
+} // namespace
+
+void TTextCache::Prepare(const TFont& font, const QString& text, int width, unsigned flags)
+{
+    const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
+    const int layoutWidth = wrap ? width : -1;
+    const unsigned layoutFlags = flags & (wrap ? kLayoutFlags : DT_SINGLELINE);
+    if (m_valid && m_font == &font && m_fontVersion == font.Version() && m_width == layoutWidth &&
+        m_flags == layoutFlags && m_text == text)
+        return;
+    m_font = &font;
+    m_fontVersion = font.Version();
+    m_width = layoutWidth;
+    m_flags = layoutFlags;
+    m_text = text;
+    m_valid = true;
+    QHash<TLayoutKey, TLayout>& shared = SharedLayouts();
+    TLayoutKey key{text, font.Key(), layoutWidth, layoutFlags};
+    auto it = shared.constFind(key);
+    if (it == shared.constEnd()) {
+        if (shared.size() >= kMaxSharedLayouts)
+            shared.clear();
+        it = shared.insert(std::move(key), MakeLayout(font, text, width, wrap, flags));
+    }
+    m_static = it->text;
+    m_textWidth = it->width;
+    m_textHeight = it->height;
+}
+
+int TTextCache::TextHeight(const TFont& font, const QString& text, const TRect& r, unsigned flags)
+{
+    if (!IsPlainLine(text))
+        return CalcTextRect(font.Metrics(), text, r, flags).Height();
+    Prepare(font, text, r.Width(), flags);
+    return m_textHeight;
+}
+
+int TTextCache::Draw(QPainter& canvas, const TFont& font, const QString& text, TRect& r, unsigned flags)
+{
+    if (!IsPlainLine(text) || (flags & DT_CALCRECT))
+        return DrawText(canvas, font.Metrics(), text, r, flags);
+    Prepare(font, text, r.Width(), flags);
+    const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
+    int x = r.Left;
+    if (!wrap) {
+        if (flags & DT_CENTER)
+            x = r.Left + (r.Width() - m_textWidth) / 2;
+        else if (flags & DT_RIGHT)
+            x = r.Right - m_textWidth;
+    }
+    int y = r.Top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = r.Top + (r.Height() - m_textHeight) / 2;
+        else if (flags & DT_BOTTOM)
+            y = r.Bottom - m_textHeight;
+    }
+    const bool clip = !(flags & DT_NOCLIP) &&
+                      (x < r.Left || y < r.Top || x + m_textWidth > r.Right || y + m_textHeight > r.Bottom);
+    if (clip) {
+        canvas.save();
+        canvas.setClipRect(r.ToQRect(), Qt::IntersectClip);
+    }
+    canvas.drawStaticText(QPoint(x, y), m_static);
+    if (clip)
+        canvas.restore();
+    return m_textHeight;
 }

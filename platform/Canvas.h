@@ -3,10 +3,12 @@
 #include "platform/Vcl.h"
 
 #include <QColor>
+#include <QStaticText>
 #include <QString>
 
 class QFontMetrics;
 class QPainter;
+class TFont;
 
 // Drawing with the rules of the class library's canvas, on a QPainter without
 // antialiasing: every rectangle excludes its Right column and Bottom row, an
@@ -28,6 +30,10 @@ struct TPen {
     int Width = 1;
     bool operator==(const TPen&) const = default;
 };
+
+// An ellipse as DrawEllipse draws it, kept as a picture per size and colours
+// and drawn with one copy (lamps are drawn many times alike).
+void DrawEllipseCached(QPainter& canvas, const TRect& r, const TBrush& brush, const TPen& pen);
 
 // Text drawing flags.
 inline constexpr unsigned DT_LEFT = 0x0;
@@ -62,3 +68,26 @@ TRect CalcTextRect(const QFontMetrics& metrics, const QString& text, const TRect
 // The text fitted to a width: when it is wider, characters are removed from
 // its end until it fits with "..." appended, or nothing is left but "...".
 QString FitText(const QFontMetrics& metrics, const QString& text, int width);
+
+// A control's text laid out once for repeated drawing: drawn as DrawText
+// draws it, laid out again only when the text, the font, the wrap width or
+// the flags change. Texts with line breaks or tabs are drawn without it.
+class TTextCache {
+public:
+    int Draw(QPainter& canvas, const TFont& font, const QString& text, TRect& r, unsigned flags);
+    // The height the text takes in r (wrapped at r's width with DT_WORDBREAK).
+    int TextHeight(const TFont& font, const QString& text, const TRect& r, unsigned flags);
+
+private:
+    void Prepare(const TFont& font, const QString& text, int width, unsigned flags);
+
+    QStaticText m_static;
+    QString m_text;
+    const TFont* m_font = nullptr;
+    unsigned m_fontVersion = 0;
+    int m_width = -1;
+    unsigned m_flags = 0;
+    int m_textWidth = 0;
+    int m_textHeight = 0;
+    bool m_valid = false;
+};

@@ -108,6 +108,13 @@ const QFont& TFont::ToQFont() const
     return *m_font;
 }
 
+const QString& TFont::Key() const
+{
+    if (m_key.isEmpty())
+        m_key = ToQFont().key();
+    return m_key;
+}
+
 const QFontMetrics& TFont::Metrics() const
 {
     if (!m_metrics)
@@ -117,7 +124,9 @@ const QFontMetrics& TFont::Metrics() const
 
 void TFont::Changed()
 {
+    ++m_version;
     m_font.reset();
+    m_key.clear();
     m_metrics.reset();
     if (OnChange)
         OnChange();

@@ -41,6 +41,10 @@ public:
     void Assign(const TFont& other);
 
     const QFont& ToQFont() const;
+    // The Qt font's identity text (equal for equal fonts).
+    const QString& Key() const;
+    // Grows with every change of what the Qt font is made from.
+    unsigned Version() const { return m_version; }
     const QFontMetrics& Metrics() const;
 
     // Called after every change; set by the control that owns the font.
@@ -54,6 +58,8 @@ private:
     QColor m_color{0, 0, 0};
     unsigned m_style = 0;
     int m_orientation = 0;
+    unsigned m_version = 0;
     mutable std::optional<QFont> m_font;
     mutable std::optional<QFontMetrics> m_metrics;
+    mutable QString m_key;
 };

@@ -28,7 +28,10 @@ TCustomLabel::TCustomLabel(QObject* owner) : QWidget(nullptr)
 {
     SetOwner(this, owner);
     resize(65, 17);
+    // The widget's font is the label's: painters start with it.
+    setFont(m_font.ToQFont());
     m_font.OnChange = [this] {
+        setFont(m_font.ToQFont());
         AdjustBounds();
         update();
     };
@@ -104,7 +107,7 @@ void TCustomLabel::AdjustBounds()
     int x = this->x();
     if (m_alignment == TAlignment::taRightJustify)
         x += width() - r.Right;
-    setGeometry(x, y(), r.Right, r.Bottom);
+    SetControlBounds(this, x, y(), r.Right, r.Bottom);
 }
 
 void TCustomLabel::DoDrawText(QPainter* canvas, TRect& r, unsigned flags) const
@@ -117,18 +120,17 @@ void TCustomLabel::DoDrawText(QPainter* canvas, TRect& r, unsigned flags) const
     }
     if (!canvas)
         return;
-    canvas->setFont(m_font.ToQFont());
     if (!IsOwnEnabled(this)) {
         TRect shifted = r;
         shifted.Offset(1, 1);
         canvas->setPen(clBtnHighlight);
-        DrawText(*canvas, metrics, m_captionText, shifted, flags);
+        m_textCache.Draw(*canvas, m_font, m_captionText, shifted, flags);
         canvas->setPen(clBtnShadow);
-        DrawText(*canvas, metrics, m_captionText, r, flags);
+        m_textCache.Draw(*canvas, m_font, m_captionText, r, flags);
         return;
     }
     canvas->setPen(TextColor());
-    DrawText(*canvas, metrics, m_captionText, r, flags);
+    m_textCache.Draw(*canvas, m_font, m_captionText, r, flags);
 }
 
 void TCustomLabel::Paint(QPainter& canvas)
@@ -140,12 +142,11 @@ void TCustomLabel::Paint(QPainter& canvas)
     TRect r{0, 0, width(), height()};
     const unsigned style = DT_EXPANDTABS | (m_wordWrap ? DT_WORDBREAK : 0) | AlignmentFlag(m_alignment);
     if (m_layout != TTextLayout::tlTop) {
-        TRect calc = r;
-        DoDrawText(nullptr, calc, style | DT_CALCRECT);
+        const int textHeight = m_textCache.TextHeight(m_font, m_captionText, r, style);
         if (m_layout == TTextLayout::tlBottom)
-            r.Offset(0, height() - calc.Bottom);
+            r.Offset(0, height() - textHeight);
         else
-            r.Offset(0, (height() - calc.Bottom) / 2);
+            r.Offset(0, (height() - textHeight) / 2);
     }
     DoDrawText(&canvas, r, style);
 }

@@ -81,6 +81,7 @@ private:
     bool m_transparent = false;
     QColor m_color = clBtnFace;
     TClickTracker m_click;
+    mutable TTextCache m_textCache;
 };
 
 class TLabel : public TCustomLabel {

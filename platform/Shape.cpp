@@ -12,7 +12,12 @@ TShape::TShape(QObject* owner) : QWidget(nullptr)
 {
     SetOwner(this, owner);
     resize(65, 65);
-    m_font.OnChange = [this] { FontChanged(); };
+    // The widget's font is the control's: painters start with it.
+    setFont(m_font.ToQFont());
+    m_font.OnChange = [this] {
+        setFont(m_font.ToQFont());
+        FontChanged();
+    };
 }
 
 void TShape::SetBrush(const TBrush& brush)

@@ -11,6 +11,8 @@ TStaticText::TStaticText(QObject* owner) : QWidget(nullptr)
 {
     SetOwner(this, owner);
     resize(65, 17);
+    // Its colour covers every pixel.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_font.OnChange = [this] { update(); };
 }
 
@@ -71,7 +73,7 @@ void TStaticText::paintEvent(QPaintEvent*)
         flags |= DT_RIGHT;
     canvas.setFont(m_font.ToQFont());
     canvas.setPen(IsOwnEnabled(this) ? m_font.Color() : clBtnShadow);
-    DrawText(canvas, m_font.Metrics(), m_captionText, r, flags);
+    m_textCache.Draw(canvas, m_font, m_captionText, r, flags);
 }
 
 void TStaticText::changeEvent(QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "platform/Vcl.h"
 
@@ -39,4 +40,5 @@ private:
     TAlignment m_alignment = TAlignment::taLeftJustify;
     TStaticBorderStyle m_borderStyle = TStaticBorderStyle::sbsNone;
     QColor m_color = clBtnFace;
+    TTextCache m_textCache;
 };

@@ -34,6 +34,25 @@ bool IsOwnEnabled(const QWidget* control)
     return !control->testAttribute(Qt::WA_ForceDisabled);
 }
 
+void SetControlBounds(QWidget* control, int left, int top, int width, int height)
+{
+    const QRect wanted(left, top, width, height);
+    if (control->geometry() != wanted)
+        control->setGeometry(wanted);
+}
+
+void MoveControl(QWidget* control, int left, int top)
+{
+    if (control->pos() != QPoint(left, top))
+        control->move(left, top);
+}
+
+void ResizeControl(QWidget* control, int width, int height)
+{
+    if (control->size() != QSize(width, height))
+        control->resize(width, height);
+}
+
 bool TClickTracker::Press(const QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)

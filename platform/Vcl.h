@@ -81,6 +81,12 @@ std::optional<std::string> TakeOverControlText(const std::string& text);
 // itself disabled only when it was disabled itself).
 bool IsOwnEnabled(const QWidget* control);
 
+// Places a control, leaving it untouched when it is there already: a widget
+// that was never shown hears of every move again at its next rendering.
+void SetControlBounds(QWidget* control, int left, int top, int width, int height);
+void MoveControl(QWidget* control, int left, int top);
+void ResizeControl(QWidget* control, int width, int height);
+
 // The click of a control: a left press and a release inside the control. A
 // release that ends a double click is no click.
 class TClickTracker {

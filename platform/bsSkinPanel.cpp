@@ -16,6 +16,8 @@ TbsSkinPanel::TbsSkinPanel(QWidget* parent) : QWidget(parent)
 {
     const int border = BorderWidth(m_borderStyle);
     setContentsMargins(border, border, border, border);
+    // The face covers every pixel: what lies beneath need not be painted.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparentMode);
 }
 
 void TbsSkinPanel::SetSkinData(TbsSkinData* skinData)
@@ -47,6 +49,7 @@ void TbsSkinPanel::SetTransparentMode(bool transparent)
     if (transparent == m_transparentMode)
         return;
     m_transparentMode = transparent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparentMode);
     update();
 }
 
@@ -85,8 +88,15 @@ const TbsSkinElement& TbsSkinPanel::SkinElement() const
 
 void TbsSkinPanel::paintEvent(QPaintEvent*)
 {
+    if (!HasPaint())
+        return;
     QPainter painter(this);
     Paint(painter);
+}
+
+bool TbsSkinPanel::HasPaint() const
+{
+    return !m_transparentMode || m_borderStyle != TbsSkinBorderStyle::bvNone;
 }
 
 void TbsSkinPanel::Paint(QPainter& painter)

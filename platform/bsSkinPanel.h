@@ -61,6 +61,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Paints the panel: face and border. Derived panels paint on after it.
     virtual void Paint(QPainter& canvas);
+    // False when Paint would draw nothing (a transparent panel without a
+    // border): no painter is made then. Panels that paint more say true.
+    virtual bool HasPaint() const;
     virtual void Click();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

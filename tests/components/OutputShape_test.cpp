@@ -1,6 +1,8 @@
 #include "components/qvOutputShape.h"
 #include "tests/components/ComponentTestSupport.h"
 
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,4 +210,28 @@ TEST(OutputDisplay, ScalingRoundsLampAndSpacing)
     EXPECT_EQ(shape.LedMargin().Left(), 5);
     EXPECT_EQ(shape.LedMargin().Top(), 5);
     EXPECT_EQ(shape.LedMargin().Right(), 0);
+}
+
+TEST(OutputDisplay, LampChangesReachTheScreen)
+{
+    QWidget window;
+    window.resize(100, 60);
+    auto* led = new TqvOutputDisplay(&window);
+    led->setParent(&window);
+    led->move(10, 10);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::Settle();
+    auto lampCentre = [&] {
+        const int x = 10 + (50 - 17) / 2 + 8;
+        const int y = 10 + led->CaptionBottom() + 3 + 8;
+        return window.screen()->grabWindow(window.winId()).toImage().pixelColor(x, y);
+    };
+    EXPECT_EQ(lampCentre(), clGray);
+    led->SetLedStatus(TqvLedStatus::qvStatusOn);
+    test::Settle();
+    EXPECT_EQ(lampCentre(), clRed);
+    led->SetLedStatus(TqvLedStatus::qvStatusInactive);
+    test::Settle();
+    EXPECT_EQ(lampCentre(), clSilver);
 }

@@ -3,6 +3,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,4 +174,58 @@ TEST(StaticDisplay, TakesOverTheControlText)
     // The control text does not follow Caption.
     display.SetCaption("N/R");
     EXPECT_EQ(display.Text(), std::string(300, '8'));
+}
+
+TEST(StaticDisplay, SameLookDrawsTheSameAndEveryChangeShows)
+{
+    TqvStaticDisplay first;
+    TqvStaticDisplay second;
+    for (TqvStaticDisplay* d : {&first, &second}) {
+        d->resize(76, 23);
+        d->Font().SetHeight(-18);
+        d->SetCaption("12.5");
+    }
+    // Drawn three times so that the look is surely kept as a picture.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(test::Render(first), test::Render(second));
+    const QImage red = test::Render(first);
+    first.Font().SetColor(QColor(0, 255, 255));
+    const QImage cyan = test::Render(first);
+    EXPECT_NE(cyan, red);
+    EXPECT_TRUE(test::HasColour(cyan, QRect(0, 0, 76, 23), QColor(0, 255, 255)));
+    first.setEnabled(false);
+    EXPECT_FALSE(test::HasColour(test::Render(first), QRect(0, 0, 76, 23), QColor(0, 255, 255)));
+    first.setEnabled(true);
+    first.Font().SetColor(clRed);
+    EXPECT_EQ(test::Render(first), red);
+    first.SetCaption("12.6");
+    EXPECT_NE(test::Render(first), red);
+}
+
+// What Qt repaints on screen after a change (the changed part only) shows
+// the change.
+TEST(StaticDisplay, ChangesReachTheScreen)
+{
+    QWidget window;
+    window.resize(200, 60);
+    auto* display = new TqvStaticDisplay(&window);
+    display->setParent(&window);
+    display->setGeometry(10, 10, 76, 30);
+    display->Font().SetHeight(-20);
+    display->SetCaption("");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::Settle();
+    auto grab = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+    EXPECT_FALSE(test::HasColour(grab(), QRect(12, 12, 70, 26), clRed));
+    display->SetCaption("88");
+    test::Settle();
+    const QImage shown = grab();
+    bool reddish = false;
+    for (int y = 12; y < 38; ++y)
+        for (int x = 12; x < 82; ++x)
+            reddish = reddish || IsReddish(shown.pixelColor(x, y));
+    EXPECT_TRUE(reddish);
+    EXPECT_EQ(shown.pixelColor(10, 25), clBtnShadow);
+    EXPECT_EQ(shown.pixelColor(11, 25), cl3DDkShadow);
 }
