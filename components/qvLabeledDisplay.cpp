@@ -142,20 +142,21 @@ TRect TqvLabeledDisplay::GetGlobalPosition()
             continue;
         const int lw = label->width();
         const int lh = label->height();
+        // A label above or below that is wider than the rectangle widens it to itself.
+        auto widen = [&] {
+            if (lw > r.Width()) {
+                r.Left = label->x();
+                r.Right = label->x() + lw;
+            }
+        };
         switch (m_position[i]) {
         case TqvLabelPosition::lpQvAbove:
             r.Top = T - S - lh;
-            if (lw > r.Width()) {
-                r.Left = label->x();
-                r.Right = label->x() + lw;
-            }
+            widen();
             break;
         case TqvLabelPosition::lpQvBelow:
             r.Bottom = lh + T + H + S;
-            if (lw > r.Width()) {
-                r.Left = label->x();
-                r.Right = label->x() + lw;
-            }
+            widen();
             break;
         case TqvLabelPosition::lpQvLeft:
             r.Left = std::min(r.Left, L - S - lw);

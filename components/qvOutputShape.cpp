@@ -105,20 +105,9 @@ void TqvCustomOutput::DrawCaptionText(QPainter& canvas, unsigned format, const T
         format |= DT_RIGHT;
     else if (m_alignment == TAlignment::taCenter)
         format |= DT_CENTER;
-    const QFontMetrics& metrics = Font().Metrics();
     TRect box = r;
-    if (IsOwnEnabled(this)) {
-        canvas.setPen(Font().Color());
-        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
-    } else {
-        box.Offset(1, 1);
-        canvas.setPen(clBtnHighlight);
-        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
-        box.Offset(-1, -1);
-        canvas.setPen(clBtnShadow);
-        m_textCache.Draw(canvas, Font(), m_captionText, box, format);
-    }
-    m_captionBottom = metrics.height() + r.Top;
+    m_textCache.DrawInState(canvas, Font(), m_captionText, box, format, IsOwnEnabled(this), Font().Color());
+    m_captionBottom = Font().Metrics().height() + r.Top;
 }
 
 void TqvCustomOutput::DrawLamp(QPainter& canvas, const TRect& r, bool ellipse) const

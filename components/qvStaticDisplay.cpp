@@ -147,17 +147,6 @@ void TqvStaticDisplay::DrawField(QPainter& canvas, int width, int height, unsign
     TRect r{0, 0, width, height};
     FillRect(canvas, r, clBlack);
     DrawEdgeSunken(canvas, r, true);
-    if (m_captionText.isEmpty())
-        return;
-    if (enabled) {
-        canvas.setPen(Font().Color());
-        m_textCache.Draw(canvas, Font(), m_captionText, r, flags);
-        return;
-    }
-    TRect shifted = r;
-    shifted.Offset(1, 1);
-    canvas.setPen(clBtnHighlight);
-    m_textCache.Draw(canvas, Font(), m_captionText, shifted, flags);
-    canvas.setPen(clBtnShadow);
-    m_textCache.Draw(canvas, Font(), m_captionText, r, flags);
+    if (!m_captionText.isEmpty())
+        m_textCache.DrawInState(canvas, Font(), m_captionText, r, flags, enabled, Font().Color());
 }

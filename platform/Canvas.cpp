@@ -20,6 +20,43 @@ bool IsPlainLine(const QString& text)
            !text.contains(QLatin1Char('\t'));
 }
 
+// Where a text block of w x h stands in r by the flags: across only when
+// horizontal is set, up and down only for a single line.
+QPoint PlaceText(const TRect& r, unsigned flags, int w, int h, bool horizontal)
+{
+    int x = r.Left;
+    if (horizontal) {
+        if (flags & DT_CENTER)
+            x = r.Left + (r.Width() - w) / 2;
+        else if (flags & DT_RIGHT)
+            x = r.Right - w;
+    }
+    int y = r.Top;
+    if (flags & DT_SINGLELINE) {
+        if (flags & DT_VCENTER)
+            y = r.Top + (r.Height() - h) / 2;
+        else if (flags & DT_BOTTOM)
+            y = r.Bottom - h;
+    }
+    return QPoint(x, y);
+}
+
+// Runs draw, clipped to r when the block at `at` reaches out of it (and
+// DT_NOCLIP is not set); a block inside r needs no clip.
+template <typename Draw>
+void DrawInside(QPainter& canvas, const TRect& r, unsigned flags, QPoint at, int w, int h, Draw draw)
+{
+    const bool clip = !(flags & DT_NOCLIP) &&
+                      (at.x() < r.Left || at.y() < r.Top || at.x() + w > r.Right || at.y() + h > r.Bottom);
+    if (clip) {
+        canvas.save();
+        canvas.setClipRect(r.ToQRect(), Qt::IntersectClip);
+    }
+    draw();
+    if (clip)
+        canvas.restore();
+}
+
 // Single-line texts and texts without line breaks are placed with integer
 // arithmetic, as the canvas does; wrapped text is left to Qt's layout.
 bool UsesSimplePath(const QString& text, unsigned flags)
@@ -202,27 +239,9 @@ int DrawText(QPainter& canvas, const QFontMetrics& metrics, const QString& text,
     }
     const int textWidth = metrics.horizontalAdvance(text);
     const int textHeight = metrics.height();
-    int x = r.Left;
-    if (flags & DT_CENTER)
-        x = r.Left + (r.Width() - textWidth) / 2;
-    else if (flags & DT_RIGHT)
-        x = r.Right - textWidth;
-    int y = r.Top;
-    if (flags & DT_SINGLELINE) {
-        if (flags & DT_VCENTER)
-            y = r.Top + (r.Height() - textHeight) / 2;
-        else if (flags & DT_BOTTOM)
-            y = r.Bottom - textHeight;
-    }
-    const bool clip = !(flags & DT_NOCLIP) &&
-                      (x < r.Left || y < r.Top || x + textWidth > r.Right || y + textHeight > r.Bottom);
-    if (clip) {
-        canvas.save();
-        canvas.setClipRect(r.ToQRect(), Qt::IntersectClip);
-    }
-    canvas.drawText(QPoint(x, y + metrics.ascent()), text);
-    if (clip)
-        canvas.restore();
+    const QPoint at = PlaceText(r, flags, textWidth, textHeight, true);
+    DrawInside(canvas, r, flags, at, textWidth, textHeight,
+               [&] { canvas.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text); });
     return textHeight;
 }
 
@@ -344,29 +363,24 @@ int TTextCache::Draw(QPainter& canvas, const TFont& font, const QString& text, T
     if (!IsPlainLine(text) || (flags & DT_CALCRECT))
         return DrawText(canvas, font.Metrics(), text, r, flags);
     Prepare(font, text, r.Width(), flags);
+    // A wrapped block is aligned line by line by its layout.
     const bool wrap = (flags & DT_WORDBREAK) && !(flags & DT_SINGLELINE);
-    int x = r.Left;
-    if (!wrap) {
-        if (flags & DT_CENTER)
-            x = r.Left + (r.Width() - m_textWidth) / 2;
-        else if (flags & DT_RIGHT)
-            x = r.Right - m_textWidth;
-    }
-    int y = r.Top;
-    if (flags & DT_SINGLELINE) {
-        if (flags & DT_VCENTER)
-            y = r.Top + (r.Height() - m_textHeight) / 2;
-        else if (flags & DT_BOTTOM)
-            y = r.Bottom - m_textHeight;
-    }
-    const bool clip = !(flags & DT_NOCLIP) &&
-                      (x < r.Left || y < r.Top || x + m_textWidth > r.Right || y + m_textHeight > r.Bottom);
-    if (clip) {
-        canvas.save();
-        canvas.setClipRect(r.ToQRect(), Qt::IntersectClip);
-    }
-    canvas.drawStaticText(QPoint(x, y), m_static);
-    if (clip)
-        canvas.restore();
+    const QPoint at = PlaceText(r, flags, m_textWidth, m_textHeight, !wrap);
+    DrawInside(canvas, r, flags, at, m_textWidth, m_textHeight, [&] { canvas.drawStaticText(at, m_static); });
     return m_textHeight;
+}
+
+int TTextCache::DrawInState(QPainter& canvas, const TFont& font, const QString& text, TRect& r, unsigned flags,
+                            bool enabled, const QColor& colour)
+{
+    if (enabled) {
+        canvas.setPen(colour);
+        return Draw(canvas, font, text, r, flags);
+    }
+    TRect shifted = r;
+    shifted.Offset(1, 1);
+    canvas.setPen(clBtnHighlight);
+    Draw(canvas, font, text, shifted, flags);
+    canvas.setPen(clBtnShadow);
+    return Draw(canvas, font, text, r, flags);
 }

@@ -75,6 +75,10 @@ QString FitText(const QFontMetrics& metrics, const QString& text, int width);
 class TTextCache {
 public:
     int Draw(QPainter& canvas, const TFont& font, const QString& text, TRect& r, unsigned flags);
+    // Draws in colour while enabled; disabled, embossed: in the highlight
+    // colour a pixel down and right, then in the shadow colour in place.
+    int DrawInState(QPainter& canvas, const TFont& font, const QString& text, TRect& r, unsigned flags, bool enabled,
+                    const QColor& colour);
     // The height the text takes in r (wrapped at r's width with DT_WORDBREAK).
     int TextHeight(const TFont& font, const QString& text, const TRect& r, unsigned flags);
 

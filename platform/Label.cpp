@@ -120,17 +120,7 @@ void TCustomLabel::DoDrawText(QPainter* canvas, TRect& r, unsigned flags) const
     }
     if (!canvas)
         return;
-    if (!IsOwnEnabled(this)) {
-        TRect shifted = r;
-        shifted.Offset(1, 1);
-        canvas->setPen(clBtnHighlight);
-        m_textCache.Draw(*canvas, m_font, m_captionText, shifted, flags);
-        canvas->setPen(clBtnShadow);
-        m_textCache.Draw(*canvas, m_font, m_captionText, r, flags);
-        return;
-    }
-    canvas->setPen(TextColor());
-    m_textCache.Draw(*canvas, m_font, m_captionText, r, flags);
+    m_textCache.DrawInState(*canvas, m_font, m_captionText, r, flags, IsOwnEnabled(this), TextColor());
 }
 
 void TCustomLabel::Paint(QPainter& canvas)

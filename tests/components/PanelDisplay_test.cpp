@@ -32,6 +32,21 @@ QRect Box(const QImage& image, const QColor& colour)
     return box;
 }
 
+// A 40-high panel with a 25-pixel margin showing image 0 of an 18 x 18 list
+// of one blue image.
+struct ImagePanel {
+    ImagePanel() : images(18, 18)
+    {
+        images.Add(Solid(18, 18, kBlue));
+        panel.SetBounds(0, 0, 500, 40);
+        panel.SetCaptionMargin(25);
+        panel.SetCaptionImageList(&images);
+        panel.SetCaptionImageIndex(0);
+    }
+    TImageList images;
+    TqvPanelDisplay panel;
+};
+
 } // namespace
 
 TEST(PanelDisplay, NewPanelHasTheDefaults)
@@ -57,13 +72,8 @@ TEST(PanelDisplay, NewPanelHasTheDefaults)
 
 TEST(PanelDisplay, ImageIsCentredInTheMargin)
 {
-    TImageList images(18, 18);
-    images.Add(Solid(18, 18, kBlue));
-    TqvPanelDisplay panel;
-    panel.SetBounds(0, 0, 500, 40);
-    panel.SetCaptionMargin(25);
-    panel.SetCaptionImageList(&images);
-    panel.SetCaptionImageIndex(0);
+    ImagePanel f;
+    TqvPanelDisplay& panel = f.panel;
     EXPECT_EQ(Box(test::Render(panel), kBlue), QRect(3, 11, 18, 18));
     EXPECT_EQ(panel.LabelCaption()->x(), 25);
     EXPECT_EQ(panel.LabelCaption()->height(), 40);
@@ -78,13 +88,8 @@ TEST(PanelDisplay, ImageIsCentredInTheMargin)
 
 TEST(PanelDisplay, GlyphWinsOverTheImageList)
 {
-    TImageList images(18, 18);
-    images.Add(Solid(18, 18, kBlue));
-    TqvPanelDisplay panel;
-    panel.SetBounds(0, 0, 500, 40);
-    panel.SetCaptionMargin(25);
-    panel.SetCaptionImageList(&images);
-    panel.SetCaptionImageIndex(0);
+    ImagePanel f;
+    TqvPanelDisplay& panel = f.panel;
     panel.SetGlyph(Solid(10, 10, kYellow));
     const QImage image = test::Render(panel);
     EXPECT_TRUE(Box(image, kBlue).isEmpty());
