@@ -23,6 +23,17 @@ TbsSkinData::TbsSkinData()
     m_elements["bevel"] = panel;
 }
 
+const TbsSkinData& TbsSkinData::BuiltIn()
+{
+    static const TbsSkinData skin;
+    return skin;
+}
+
+const TbsSkinElement& TbsSkinData::ElementOf(const TbsSkinData* skin, const std::string& name)
+{
+    return (skin ? *skin : BuiltIn()).Element(name);
+}
+
 const TbsSkinElement& TbsSkinData::Element(const std::string& name) const
 {
     const auto it = m_elements.find(name);

@@ -26,6 +26,11 @@ class TbsSkinData {
 public:
     TbsSkinData();
 
+    // The skin every control uses while it has no skin data of its own.
+    static const TbsSkinData& BuiltIn();
+    // The element of that name in skin, or in the built-in skin when skin is null.
+    static const TbsSkinElement& ElementOf(const TbsSkinData* skin, const std::string& name);
+
     // The element of that name; an unknown name gives the "panel" element.
     const TbsSkinElement& Element(const std::string& name) const;
     void SetElement(const std::string& name, const TbsSkinElement& element);

@@ -2,17 +2,23 @@
 
 #include "platform/ImageList.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
-const TbsSkinData& BuiltInSkin()
+int BorderWidth(TbsSkinBorderStyle style)
 {
-    static const TbsSkinData skin;
-    return skin;
+    return style == TbsSkinBorderStyle::bvNone ? 0 : 1;
 }
 } // namespace
 
-TbsSkinPanel::TbsSkinPanel(QWidget* parent) : QWidget(parent) {}
+TbsSkinPanel::TbsSkinPanel(QWidget* parent) : QWidget(parent)
+{
+    const int border = BorderWidth(m_borderStyle);
+    setContentsMargins(border, border, border, border);
+    // The face covers every pixel: what lies beneath need not be painted.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparentMode);
+}
 
 void TbsSkinPanel::SetSkinData(TbsSkinData* skinData)
 {
@@ -33,6 +39,17 @@ void TbsSkinPanel::SetBorderStyle(TbsSkinBorderStyle style)
     if (style == m_borderStyle)
         return;
     m_borderStyle = style;
+    const int border = BorderWidth(m_borderStyle);
+    setContentsMargins(border, border, border, border);
+    update();
+}
+
+void TbsSkinPanel::SetTransparentMode(bool transparent)
+{
+    if (transparent == m_transparentMode)
+        return;
+    m_transparentMode = transparent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_transparentMode);
     update();
 }
 
@@ -66,15 +83,28 @@ void TbsSkinPanel::SetGlyph(const QPixmap& glyph)
 
 const TbsSkinElement& TbsSkinPanel::SkinElement() const
 {
-    return (m_skinData ? *m_skinData : BuiltInSkin()).Element(m_skinDataName);
+    return TbsSkinData::ElementOf(m_skinData, m_skinDataName);
 }
 
 void TbsSkinPanel::paintEvent(QPaintEvent*)
 {
+    if (!HasPaint())
+        return;
     QPainter painter(this);
+    Paint(painter);
+}
+
+bool TbsSkinPanel::HasPaint() const
+{
+    return !m_transparentMode || m_borderStyle != TbsSkinBorderStyle::bvNone;
+}
+
+void TbsSkinPanel::Paint(QPainter& painter)
+{
     const TbsSkinElement& e = SkinElement();
     const QRect r = rect();
-    painter.fillRect(r, e.Face);
+    if (!m_transparentMode)
+        painter.fillRect(r, e.Face);
     switch (m_borderStyle) {
     case TbsSkinBorderStyle::bvNone:
         break;
@@ -94,4 +124,32 @@ void TbsSkinPanel::paintEvent(QPaintEvent*)
         break;
     }
     }
+}
+
+void TbsSkinPanel::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TbsSkinPanel::mousePressEvent(QMouseEvent* event)
+{
+    if (m_click.Press(event))
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void TbsSkinPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_click.Release(this, event))
+        Click();
+}
+
+void TbsSkinPanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_click.DoubleClick();
+    event->accept();
+    if (OnDblClick)
+        OnDblClick(this);
 }

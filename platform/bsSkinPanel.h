@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Vcl.h"
 #include "platform/bsSkinData.h"
 
 #include <QPixmap>
@@ -7,13 +8,16 @@
 
 #include <string>
 
+class QPainter;
 class TImageList;
 
 enum class TbsSkinBorderStyle { bvFrame, bvRaised, bvLowered, bvNone };
 
 // A panel painted by the skin: the face and border of its skin element, an
 // optional caption text of its own (the control text) and a caption image.
-// The base of the program's panels; derived panels paint on top of it.
+// The base of the program's panels; derived panels paint on top of it. A
+// border takes one pixel on each side from the room of aligned children
+// (platform/Align.h).
 class TbsSkinPanel : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +48,26 @@ public:
     // The element's colours (the skin data's, or the built-in skin's when none is set).
     const TbsSkinElement& SkinElement() const;
 
+    // In transparent mode the panel paints no face: its parent shows through.
+    bool TransparentMode() const { return m_transparentMode; }
+    void SetTransparentMode(bool transparent);
+
+    // A left click (press and release on the panel itself, not on a child
+    // that takes the mouse); a double click.
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Paints the panel: face and border. Derived panels paint on after it.
+    virtual void Paint(QPainter& canvas);
+    // False when Paint would draw nothing (a transparent panel without a
+    // border): no painter is made then. Panels that paint more say true.
+    virtual bool HasPaint() const;
+    virtual void Click();
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Called after the skin data or element changed.
     virtual void ChangeSkinData() { update(); }
     // Called after the control text changed.
@@ -61,4 +83,6 @@ private:
     QPixmap m_glyph;
     int m_numGlyphs = 1;
     int m_spacing = 2;
+    bool m_transparentMode = false;
+    TClickTracker m_click;
 };

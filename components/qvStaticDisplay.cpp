@@ -1,0 +1,152 @@
+#include "components/qvStaticDisplay.h"
+
+#include "components/Resources.h"
+#include "platform/Canvas.h"
+#include "platform/QtText.h"
+
+#include <QHash>
+#include <QSet>
+#include <QPainter>
+#include <QPixmap>
+
+TqvStaticDisplay::TqvStaticDisplay(QObject* owner) : TShape(owner)
+{
+    InstallDigitalFontFallback();
+    Font().SetName(kDigitalFontName);
+    Font().SetHeight(-40);
+    Font().SetColor(clRed);
+    SetBrush(TBrush{clWhite, TBrushStyle::bsSolid});
+    SetPenStyle(TPenStyle::psClear);
+    resize(76, 45);
+}
+
+void TqvStaticDisplay::SetCaption(const std::string& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    m_captionText = ToQString(caption);
+    // Only the inside of the field shows the caption.
+    const int inset = m_borderSize + 2;
+    update(QRect(inset, inset, width() - 2 * inset - 1, height() - 2 * inset - 1));
+}
+
+void TqvStaticDisplay::SetAlignment(TAlignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    Repaint();
+}
+
+void TqvStaticDisplay::SetBorderSize(int borderSize)
+{
+    if (borderSize == m_borderSize)
+        return;
+    m_borderSize = borderSize;
+    Repaint();
+}
+
+void TqvStaticDisplay::ChangeScale(int M, int D)
+{
+    TShape::ChangeScale(M, D);
+    if (m_borderSize > 0)
+        SetBorderSize(MulDiv(m_borderSize, M, D));
+}
+
+void TqvStaticDisplay::TextChanged()
+{
+    if (const auto taken = TakeOverControlText(Text()))
+        SetCaption(*taken);
+}
+
+namespace {
+
+// The field of a display (black, with its sunken edge and the caption on
+// it), drawn once for each look and then copied: a panel's displays show the
+// same few readings and status texts again and again.
+struct TFieldKey {
+    int width;
+    int height;
+    QString caption;
+    QString font;
+    QRgb colour;
+    unsigned flags;
+    bool enabled;
+    bool operator==(const TFieldKey&) const = default;
+};
+
+size_t qHash(const TFieldKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.width, key.height, key.caption, key.font, key.colour, key.flags, key.enabled);
+}
+
+// Used on the GUI thread only; emptied when it grows large. A look gets a
+// picture the second time it is drawn: a look seen once is drawn directly.
+QHash<TFieldKey, QPixmap>& FieldPictures()
+{
+    static QHash<TFieldKey, QPixmap> pictures;
+    return pictures;
+}
+
+QSet<size_t>& LooksSeenOnce()
+{
+    static QSet<size_t> seen;
+    return seen;
+}
+
+constexpr qsizetype kMaxFieldPictures = 2048;
+
+} // namespace
+
+void TqvStaticDisplay::Paint(QPainter& canvas)
+{
+    // Without a margin or an outline the shape lies wholly under the field.
+    if (m_borderSize != 0 || Pen().Style != TPenStyle::psClear)
+        TShape::Paint(canvas);
+    const TRect field{m_borderSize, m_borderSize, width() - m_borderSize - 1, height() - m_borderSize - 1};
+    if (field.Width() <= 0 || field.Height() <= 0)
+        return;
+    unsigned flags = DT_VCENTER | DT_SINGLELINE;
+    if (m_alignment == TAlignment::taCenter)
+        flags |= DT_CENTER;
+    else if (m_alignment == TAlignment::taRightJustify)
+        flags |= DT_RIGHT;
+    const bool enabled = IsOwnEnabled(this);
+    QHash<TFieldKey, QPixmap>& pictures = FieldPictures();
+    TFieldKey key{field.Width(), field.Height(), m_captionText, Font().Key(), Font().Color().rgba(), flags, enabled};
+    const auto it = pictures.constFind(key);
+    if (it != pictures.constEnd()) {
+        canvas.drawPixmap(field.Left, field.Top, *it);
+        return;
+    }
+    QSet<size_t>& seen = LooksSeenOnce();
+    const size_t hash = qHash(key);
+    if (!seen.contains(hash)) {
+        if (seen.size() >= kMaxFieldPictures)
+            seen.clear();
+        seen.insert(hash);
+        canvas.translate(field.Left, field.Top);
+        DrawField(canvas, field.Width(), field.Height(), flags, enabled);
+        canvas.translate(-field.Left, -field.Top);
+        return;
+    }
+    if (pictures.size() >= kMaxFieldPictures)
+        pictures.clear();
+    QPixmap picture(field.Width(), field.Height());
+    {
+        QPainter p(&picture);
+        p.setFont(Font().ToQFont());
+        DrawField(p, field.Width(), field.Height(), flags, enabled);
+    }
+    canvas.drawPixmap(field.Left, field.Top, *pictures.insert(std::move(key), picture));
+}
+
+void TqvStaticDisplay::DrawField(QPainter& canvas, int width, int height, unsigned flags, bool enabled)
+{
+    TRect r{0, 0, width, height};
+    FillRect(canvas, r, clBlack);
+    DrawEdgeSunken(canvas, r, true);
+    if (!m_captionText.isEmpty())
+        m_textCache.DrawInState(canvas, Font(), m_captionText, r, flags, enabled, Font().Color());
+}

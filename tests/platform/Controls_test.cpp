@@ -1,0 +1,228 @@
+#include "platform/Align.h"
+#include "platform/Component.h"
+#include "platform/Label.h"
+#include "platform/Timer.h"
+#include "platform/bsSkinBevel.h"
+#include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinEdit.h"
+#include "platform/bsSkinListView.h"
+#include "platform/bsSkinPanel.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+QImage Render(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(QColor(0, 255, 0));
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QWidget* Child(QWidget* parent, const QRect& geometry)
+{
+    auto* child = new QWidget(parent);
+    child->setGeometry(geometry);
+    return child;
+}
+
+} // namespace
+
+TEST(Align, ChildrenDockToTheSidesInOrder)
+{
+    QWidget parent;
+    parent.resize(300, 200);
+    QWidget* top1 = Child(&parent, QRect(0, 0, 10, 40));
+    QWidget* top2 = Child(&parent, QRect(0, 1000, 10, 30)); // lands below the existing rows
+    QWidget* bottom = Child(&parent, QRect(0, 0, 10, 5));
+    QWidget* right = Child(&parent, QRect(0, 0, 200, 10));
+    QWidget* client = Child(&parent, QRect(0, 0, 1, 1));
+    SetAlign(top2, TAlign::alTop);
+    SetAlign(top1, TAlign::alTop);
+    SetAlign(bottom, TAlign::alBottom);
+    SetAlign(right, TAlign::alRight);
+    SetAlign(client, TAlign::alClient);
+    EXPECT_EQ(top1->geometry(), QRect(0, 0, 300, 40));
+    EXPECT_EQ(top2->geometry(), QRect(0, 40, 300, 30));
+    EXPECT_EQ(bottom->geometry(), QRect(0, 195, 300, 5));
+    EXPECT_EQ(right->geometry(), QRect(100, 70, 200, 125));
+    EXPECT_EQ(client->geometry(), QRect(0, 70, 100, 125));
+
+    parent.show();
+    top1->hide();
+    QApplication::processEvents();
+    EXPECT_EQ(top2->geometry(), QRect(0, 0, 300, 30));
+    parent.resize(400, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(right->geometry(), QRect(200, 30, 200, 165));
+}
+
+TEST(Align, LeftAlignedChildrenLineUpInCreationOrder)
+{
+    QWidget parent;
+    parent.resize(300, 40);
+    std::vector<QWidget*> leds;
+    for (int i = 0; i < 4; ++i) {
+        auto* led = new QWidget;
+        led->setGeometry(200, 0, 40, 10);
+        SetAlign(led, TAlign::alLeft);
+        led->setParent(&parent);
+        leds.push_back(led);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(leds[i]->geometry(), QRect(40 * i, 0, 40, 40)) << i;
+}
+
+TEST(Component, OwnerFindsAndFreesItsComponents)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto* placed = new TLabel(owner.get());
+    placed->setObjectName(QStringLiteral("Caption"));
+    auto* elsewhere = new TLabel(owner.get());
+    elsewhere->setObjectName(QStringLiteral("Unit"));
+    QWidget other;
+    elsewhere->setParent(&other);
+    EXPECT_EQ(GetOwner(placed), owner.get());
+    EXPECT_EQ(FindComponent(owner.get(), "caption"), placed);
+    EXPECT_EQ(FindComponent(owner.get(), "UNIT"), elsewhere);
+    EXPECT_EQ(FindComponent(owner.get(), "none"), nullptr);
+    EXPECT_EQ(OwnedComponents(owner.get()).size(), 2u);
+    delete placed;
+    EXPECT_EQ(FindComponent(owner.get(), "Caption"), nullptr);
+    QPointer<TLabel> watch = elsewhere;
+    owner.reset();
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST(Timer, IntervalZeroNeverTicks)
+{
+    TTimer timer;
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(0);
+    timer.SetEnabled(true);
+    QTest::qWait(60);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(timer.Enabled());
+    timer.SetInterval(10);
+    QTest::qWait(100);
+    EXPECT_GT(ticks, 0);
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    QTest::qWait(50);
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST(SkinPanel, ClickBorderAndTransparency)
+{
+    TbsSkinPanel panel;
+    panel.resize(100, 40);
+    const TbsSkinElement& e = TbsSkinData::BuiltIn().Element("panel");
+    QImage image = Render(panel);
+    EXPECT_EQ(image.pixelColor(0, 20), e.Frame);
+    EXPECT_EQ(image.pixelColor(50, 20), e.Face);
+    EXPECT_EQ(panel.contentsRect(), QRect(1, 1, 98, 38));
+    panel.SetBorderStyle(TbsSkinBorderStyle::bvNone);
+    EXPECT_EQ(panel.contentsRect(), QRect(0, 0, 100, 40));
+    panel.SetTransparentMode(true);
+    image = Render(panel);
+    EXPECT_EQ(image.pixelColor(50, 20), QColor(0, 255, 0));
+
+    panel.show();
+    QApplication::processEvents();
+    QObject* sender = nullptr;
+    panel.OnClick = [&](QObject* s) { sender = s; };
+    QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(50, 20));
+    EXPECT_EQ(sender, &panel);
+}
+
+TEST(SkinBevel, BottomLineIsShadowOverLight)
+{
+    TbsSkinBevel bevel;
+    bevel.resize(50, 5);
+    bevel.SetShape(TBevelShape::bsBottomLine);
+    const QImage image = Render(bevel);
+    const TbsSkinElement& e = TbsSkinData::BuiltIn().Element("bevel");
+    EXPECT_EQ(image.pixelColor(20, 3), e.Shadow);
+    EXPECT_EQ(image.pixelColor(20, 4), e.Light);
+    EXPECT_EQ(image.pixelColor(20, 1), QColor(0, 255, 0));
+}
+
+TEST(SkinListView, SortStaysInsideTheRowsWhateverTheHandlerSays)
+{
+    TbsSkinListView list;
+    list.AddColumn(TListColumn{"A"});
+    for (int i = 0; i < 200; ++i)
+        list.AddItem()->SetCaption(std::to_string(i));
+    std::mt19937 random(7);
+    list.OnCompare = [&](QObject*, TListItem*, TListItem*, int, int& result) {
+        result = static_cast<int>(random() % 3) - 1;
+    };
+    list.AlphaSort();
+    EXPECT_EQ(list.ItemCount(), 200);
+    std::vector<bool> seen(200);
+    for (int i = 0; i < 200; ++i)
+        seen[static_cast<std::size_t>(std::stoi(list.Item(i)->Caption()))] = true;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 200);
+
+    // Rows that compare equal keep their order.
+    list.ClearItems();
+    for (int i = 0; i < 200; ++i)
+        list.AddItem()->SetCaption(std::to_string(i));
+    list.OnCompare = [](QObject*, TListItem* a, TListItem* b, int, int& result) {
+        result = (std::stoi(a->Caption()) % 2) - (std::stoi(b->Caption()) % 2);
+    };
+    list.AlphaSort();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(std::stoi(list.Item(i)->Caption()), i < 100 ? 2 * i : 2 * (i - 100) + 1) << i;
+}
+
+TEST(SkinListView, ItemsKeepTheirSubItemsAndChecks)
+{
+    TbsSkinListView list;
+    list.SetCheckBoxes(true);
+    TListItem* item = list.AddItem();
+    item->SetCaption("row");
+    item->SetSubItem(2, "third");
+    EXPECT_EQ(item->SubItemCount(), 3);
+    EXPECT_EQ(item->SubItems()[0], "");
+    EXPECT_FALSE(item->Checked());
+    item->SetChecked(true);
+    EXPECT_TRUE(item->Checked());
+    int data = 5;
+    item->SetData(&data);
+    EXPECT_EQ(item->Data(), &data);
+    EXPECT_EQ(list.InsertItem(0)->Index(), 0);
+    EXPECT_EQ(item->Index(), 1);
+}
+
+TEST(SkinControls, CheckBoxClicksOnEverySettingAndEditsFilterKeys)
+{
+    TbsSkinCheckRadioBox box;
+    int clicks = 0;
+    box.OnClick = [&](QObject*) { ++clicks; };
+    box.SetChecked(false);
+    box.SetChecked(false);
+    EXPECT_EQ(clicks, 2);
+
+    TbsSkinEdit edit;
+    edit.show();
+    edit.activateWindow();
+    (void)QTest::qWaitForWindowActive(&edit);
+    edit.OnKeyPress = [](QObject*, char& key) {
+        if (key == 'x')
+            key = 0;
+        else if (key == ',')
+            key = '.';
+    };
+    QTest::keyClicks(&edit, QStringLiteral("1x,5"));
+    EXPECT_EQ(edit.Text(), "1.5");
+}
