@@ -1,6 +1,7 @@
 #include "core/Geral.h"
 
 #include "platform/Exception.h"
+#include "platform/Vcl.h"
 #include "platform/Win1252.h"
 
 #include <QFont>
@@ -43,20 +44,6 @@ std::string GetFileVersionValue(const std::string& valueName)
             return entry.value;
     }
     return {};
-}
-
-int MulDiv(int number, int numerator, int denominator)
-{
-    if (denominator == 0)
-        return -1;
-    std::int64_t product = static_cast<std::int64_t>(number) * numerator;
-    const bool negative = (product < 0) != (denominator < 0);
-    product = product < 0 ? -product : product;
-    const std::int64_t divisor = denominator < 0 ? -static_cast<std::int64_t>(denominator) : denominator;
-    const std::int64_t quotient = (product + divisor / 2) / divisor;
-    if (quotient > std::numeric_limits<int>::max())
-        return -1;
-    return static_cast<int>(negative ? -quotient : quotient);
 }
 
 namespace {

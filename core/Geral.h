@@ -11,10 +11,7 @@ class QObject;
 // program does not carry. Names compare without regard to case.
 std::string GetFileVersionValue(const std::string& valueName);
 
-// The rounding multiply-divide of the platform: number * numerator /
-// denominator rounded to the nearest integer, halves away from zero; -1 when
-// the denominator is 0 or the result does not fit.
-int MulDiv(int number, int numerator, int denominator);
+// MulDiv, the rounding multiply-divide, is in platform/Vcl.h.
 
 // Scales the skinned controls that owner holds by numerator / denominator:
 // default font sizes (points) and default and item heights, by the skin

@@ -1,5 +1,6 @@
 #include "core/Formata.h"
 #include "core/Geral.h"
+#include "platform/Vcl.h"
 #include "platform/Exception.h"
 
 #include <QFont>
