@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QtText.h"
+
 #include "platform/Vcl.h"
 #include "platform/bsSkinPanel.h"
 #include "platform/Label.h"
@@ -22,7 +24,11 @@
 // panel's size changes.
 class TqvRelPanel : public TbsSkinPanel {
     Q_OBJECT
+    // The caption as form translation sets it, by name through Qt's meta-object system.
+    Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
+    QString TranslatedCaption() const { return ToQString(Caption()); }
+    void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     // owner frees the panel (see platform/Component.h); it gets no parent.
     explicit TqvRelPanel(QObject* owner = nullptr);
     ~TqvRelPanel() override;

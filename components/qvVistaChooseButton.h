@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/QtText.h"
+
+#include <QStringList>
+
 #include "platform/bsSkinPanel.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
@@ -21,7 +25,27 @@ class TqvChooseClickSurface;
 // caption, the part after it the note.
 class TqvVistaChooseButton : public TbsSkinPanel {
     Q_OBJECT
+    // The lines as form translation sets them, by name through Qt's meta-object system.
+    Q_PROPERTY(QStringList Lines READ TranslatedLines WRITE SetTranslatedLines)
+    // The caption as form translation sets it, by name through Qt's meta-object system.
+    Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
+    QStringList TranslatedLines() const
+    {
+        QStringList out;
+        for (const std::string& line : GetLines())
+            out << ToQString(line);
+        return out;
+    }
+    void SetTranslatedLines(const QStringList& lines)
+    {
+        std::vector<std::string> texts;
+        for (const QString& line : lines)
+            texts.push_back(FromQString(line));
+        SetLines(texts);
+    }
+    QString TranslatedCaption() const { return ToQString(GetCaption()); }
+    void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     // owner frees the button (see platform/Component.h); it gets no parent.
     explicit TqvVistaChooseButton(QObject* owner = nullptr);
     ~TqvVistaChooseButton() override;
@@ -33,7 +57,7 @@ public:
     // Takes the note's lines, lays the parts out again and repaints.
     void SetLines(const std::vector<std::string>& lines);
     // Lays the parts out again.
-    void AdjustTextPosition();
+    Q_INVOKABLE void AdjustTextPosition();
 
     TLabel* CaptionLabel() const { return m_caption; }
     TbsSkinTextLabel* NoteLabel() const { return m_note; }

@@ -1,6 +1,7 @@
 #include "core/Language.h"
 
 #include "core/Geral.h"
+#include "platform/Component.h"
 #include "platform/QtText.h"
 #include "platform/Win1252.h"
 
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstring>
 
 Language::Language(const LanguageTable* table, std::int32_t rowCount, std::int32_t languageNumber)
@@ -90,6 +92,7 @@ struct ComponentClass {
 // invokable "AdjustTextPosition()".
 constexpr ComponentClass kComponentClasses[] = {
     {"QLabel", TextPart::Caption},                // TLabel
+    {"TLabel", TextPart::Caption},                // TLabel, our canvas-painted label
     {"TBitBtn", TextPart::Caption},               // TBitBtn
     {"QPushButton", TextPart::Caption},           // TButton
     {"TbsSkinButton", TextPart::Caption},         // TbsSkinButton
@@ -218,7 +221,13 @@ void Language::TranslateForm(QObject* form) const
 {
     if (!form)
         return;
-    for (QObject* component : form->findChildren<QObject*>()) {
+    // The form's components: those it owns by name (in the order it got them),
+    // then the Qt children placed in it that no owner holds.
+    std::vector<QObject*> components = OwnedComponents(form);
+    for (QObject* child : form->findChildren<QObject*>())
+        if (std::find(components.begin(), components.end(), child) == components.end())
+            components.push_back(child);
+    for (QObject* component : components) {
         const QString name = component->objectName();
         if (name.isEmpty())
             continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QtText.h"
+
 #include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "platform/Vcl.h"
@@ -17,7 +19,11 @@ class QPainter;
 // its parent when Transparent, else over its Color; embossed when disabled.
 class TCustomLabel : public QWidget {
     Q_OBJECT
+    // The caption as form translation sets it, by name through Qt's meta-object system.
+    Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
+    QString TranslatedCaption() const { return ToQString(Caption()); }
+    void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     // owner frees the label (see platform/Component.h); it gets no parent.
     explicit TCustomLabel(QObject* owner = nullptr);
 

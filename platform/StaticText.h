@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QtText.h"
+
 #include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "platform/Vcl.h"
@@ -12,7 +14,11 @@
 // word-wrapped and aligned, over its Color, inside an optional border.
 class TStaticText : public QWidget {
     Q_OBJECT
+    // The caption as form translation sets it, by name through Qt's meta-object system.
+    Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
+    QString TranslatedCaption() const { return ToQString(Caption()); }
+    void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     enum class TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
     // owner frees the control (see platform/Component.h); it gets no parent.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QtText.h"
+
 #include "platform/Font.h"
 #include "platform/Vcl.h"
 #include "platform/bsSkinData.h"
@@ -12,7 +14,11 @@
 // user and on every SetChecked, also when the state does not change.
 class TbsSkinCheckRadioBox : public QCheckBox {
     Q_OBJECT
+    // The caption as form translation sets it, by name through Qt's meta-object system.
+    Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
+    QString TranslatedCaption() const { return ToQString(Caption()); }
+    void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     // owner frees the box (see platform/Component.h); it gets no parent.
     explicit TbsSkinCheckRadioBox(QObject* owner = nullptr);
 

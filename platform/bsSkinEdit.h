@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QtText.h"
+
 #include "platform/Font.h"
 #include "platform/bsSkinData.h"
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QStringList>
+
+#include "platform/QtText.h"
+
 #include "platform/Label.h"
 #include "platform/bsSkinData.h"
 
@@ -10,7 +14,23 @@
 // its skin element ("stdlabel") while UseSkinColors is on.
 class TbsSkinTextLabel : public TCustomLabel {
     Q_OBJECT
+    // The lines as form translation sets them, by name through Qt's meta-object system.
+    Q_PROPERTY(QStringList Lines READ TranslatedLines WRITE SetTranslatedLines)
 public:
+    QStringList TranslatedLines() const
+    {
+        QStringList out;
+        for (const std::string& line : Lines())
+            out << ToQString(line);
+        return out;
+    }
+    void SetTranslatedLines(const QStringList& lines)
+    {
+        std::vector<std::string> texts;
+        for (const QString& line : lines)
+            texts.push_back(FromQString(line));
+        SetLines(texts);
+    }
     // owner frees the label (see platform/Component.h); it gets no parent.
     explicit TbsSkinTextLabel(QObject* owner = nullptr);
 
