@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Stream.h"
+
+// The enciphered stream form: every whole 16-byte block of the plaintext
+// enciphered on its own (electronic code book), then one final block holding
+// the remaining r bytes (0 to 15), zeros, and r in its byte 15. A plaintext of
+// s bytes becomes 16 * (s div 16 + 1) bytes.
+//
+// Reads from the input's position and writes at the output's position, but
+// counts the blocks from the input's whole size: callers set the input to its
+// start. A short read raises ECipherException "Invalid file format"; blocks
+// written before it stay written.
+void RDLEncryptStream(TStream& inStream, TStream& outStream, const void* key, int keySize, bool encrypt);
