@@ -25,41 +25,42 @@ std::string Deflate(const std::string& text)
     return packed;
 }
 
-// Inflates a zlib stream, refusing to hold more than MaxInflatedBytes.
-std::string Inflate(const char* data, std::size_t size)
+// Inflates a zlib stream into out (its capacity reused), refusing to hold
+// more than MaxInflatedBytes.
+void InflateInto(const char* data, std::size_t size, std::string& out)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         throw Exception("The message could not be inflated");
-    std::string out;
-    out.resize(std::min<std::size_t>(std::max<std::size_t>(size * 4, 4096), MaxInflatedBytes));
+    out.resize(std::min(std::max({size * 4, out.capacity(), std::size_t{4096}}), MaxInflatedBytes));
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     stream.avail_in = static_cast<uInt>(size);
     int status = Z_OK;
+    const char* failure = nullptr;
     while (status != Z_STREAM_END) {
         if (stream.total_out == out.size()) {
             if (out.size() >= MaxInflatedBytes) {
-                inflateEnd(&stream);
-                throw Exception("The message inflates past its bound");
+                failure = "The message inflates past its bound";
+                break;
             }
             out.resize(std::min(out.size() * 2, MaxInflatedBytes));
         }
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
         stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
         status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) {
-            // A truncated stream gives Z_BUF_ERROR with input left unread.
-            inflateEnd(&stream);
-            throw Exception("The message is not a valid zlib stream");
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            inflateEnd(&stream);
-            throw Exception("The message is not a valid zlib stream");
+        // A broken stream gives an error; a truncated one stops with input
+        // used up and room left (or Z_BUF_ERROR when nothing could be done).
+        const bool broken = status != Z_OK && status != Z_STREAM_END;
+        const bool truncated = status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
+        if (broken || truncated) {
+            failure = "The message is not a valid zlib stream";
+            break;
         }
     }
     out.resize(stream.total_out);
     inflateEnd(&stream);
-    return out;
+    if (failure)
+        throw Exception(failure);
 }
 
 } // namespace
@@ -76,16 +77,25 @@ std::string PackTransaction(const std::string& text, const TLbRijndael& cipher)
     return encoded.Bytes();
 }
 
+void TUnpackScratch::Unpack(std::string_view packed, const TLbRijndael& cipher, std::string& text)
+{
+    m_encoded.Clear();
+    m_encoded.Write(packed.data(), packed.size());
+    m_encoded.SetPosition(0);
+    m_enciphered.Clear();
+    LbDecodeBase64A(m_encoded, m_enciphered);
+    m_enciphered.SetPosition(0);
+    m_deciphered.Clear();
+    cipher.DecryptStream(m_enciphered, m_deciphered);
+    InflateInto(m_deciphered.Memory(), static_cast<std::size_t>(m_deciphered.Size()), text);
+}
+
 std::string UnpackTransaction(const std::string& packed, const TLbRijndael& cipher)
 {
-    TMemoryStream encoded(packed);
-    encoded.SetPosition(0);
-    TMemoryStream enciphered;
-    LbDecodeBase64A(encoded, enciphered);
-    enciphered.SetPosition(0);
-    TMemoryStream deciphered;
-    cipher.DecryptStream(enciphered, deciphered);
-    return Inflate(deciphered.Memory(), static_cast<std::size_t>(deciphered.Size()));
+    TUnpackScratch scratch;
+    std::string text;
+    scratch.Unpack(packed, cipher, text);
+    return text;
 }
 
 std::string RequestFrame(const std::string& text, const TLbRijndael& cipher, bool compressed)
@@ -121,14 +131,20 @@ TReplyBuffer::Outcome TReplyBuffer::Receive(std::string_view bytes, const TLbRij
         m_held.clear();
         return Outcome::Dropped;
     }
-    const std::string payload(frame.substr(frame.rfind(Begin) + 1));
-    m_held.clear();
+    const std::string_view payload = frame.substr(frame.rfind(Begin) + 1);
     try {
-        reply = compressed ? UnpackTransaction(payload, cipher) : cipher.DecryptString(payload);
+        if (compressed)
+            m_scratch.Unpack(payload, cipher, reply);
+        else
+            reply = cipher.DecryptString(std::string(payload));
     } catch (const std::exception&) {
-        reply.clear();
+        // A failed frame may have been large: its memory is given back.
+        m_held.clear();
+        std::string().swap(reply);
+        m_scratch = TUnpackScratch();
         return Outcome::Failed;
     }
+    m_held.clear();
     // The reply is a text: it ends at its first NUL byte.
     if (const std::size_t nul = reply.find('\0'); nul != std::string::npos)
         reply.resize(nul);

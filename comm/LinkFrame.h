@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Stream.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -34,6 +36,18 @@ std::string UnpackTransaction(const std::string& packed, const TLbRijndael& ciph
 // The bytes of one request, in the packed form (compressed) or the string form.
 std::string RequestFrame(const std::string& text, const TLbRijndael& cipher, bool compressed);
 
+// The buffers of unpacking, kept from one reply to the next.
+class TUnpackScratch {
+public:
+    // UnpackTransaction into text, whose memory is reused.
+    void Unpack(std::string_view packed, const TLbRijndael& cipher, std::string& text);
+
+private:
+    TMemoryStream m_encoded;
+    TMemoryStream m_enciphered;
+    TMemoryStream m_deciphered;
+};
+
 // Received bytes not yet framed, and the one frame they end in.
 class TReplyBuffer {
 public:
@@ -48,7 +62,8 @@ public:
     TReplyBuffer();
 
     // Appends received bytes and looks for a frame. The first frame of the
-    // bytes held is decoded; anything after its 0xA3 (a second frame) is lost.
+    // bytes held is decoded into reply (its memory reused; emptied when the
+    // frame fails); anything after its 0xA3 (a second frame) is lost.
     Outcome Receive(std::string_view bytes, const TLbRijndael& cipher, std::string& reply);
 
     std::size_t Held() const { return m_held.size(); }
@@ -56,4 +71,5 @@ public:
 
 private:
     std::string m_held; // grown as needed, never shrunk: reused for every frame
+    TUnpackScratch m_scratch;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +19,29 @@
 // values are kept byte for byte. Lists keep insertion order and a lookup takes
 // the first match. One thread uses a package at a time.
 
-struct PackageField {
-    std::string Name;
-    std::string Value;
+// A name or value: a slice of its package's bytes (read it with
+// Packages::View). Parsing keeps the reply's text once and points into it;
+// only names that need upper-casing and fields added later are copied.
+struct PackageText {
+    std::uint32_t Offset = 0; // the top bit selects the package's own copies
+    std::uint32_t Length = 0;
 };
 
+struct PackageField {
+    PackageText Name;
+    PackageText Value;
+};
+
+// A row's fields are Count fields of its package from First on (read them
+// with Packages::RowFields).
 struct PackageRow {
-    std::vector<PackageField> Fields;
+    std::uint32_t First = 0;
+    std::uint32_t Count = 0;
     PackageRow* Next = nullptr; // the next row of the same table
 };
 
 struct PackageTable {
-    std::string Name;
+    PackageText Name;
     PackageRow* FirstRow = nullptr;
     PackageRow* LastRow = nullptr;
 };
@@ -69,7 +81,7 @@ public:
     // Rebuilds the text from the name, head fields and tables (the error text
     // is not written). Writes whatever it holds: see CarryProblem.
     void Serialize();
-    const std::string& GetText() const { return m_text; }
+    const std::string& GetText() const { return m_textIsSource ? m_source : m_text; }
     // Clears the package and reads the text; never fails, a malformed text
     // gives whatever the reading rules make of it.
     void Parse(std::string_view text);
@@ -99,15 +111,41 @@ public:
     const std::vector<PackageField>& HeadFields() const { return m_fields; }
     const std::deque<PackageTable>& Tables() const { return m_tables; }
 
+    // The bytes of a name or value; valid until the package changes.
+    std::string_view View(PackageText text) const
+    {
+        if (text.Offset & kOwnCopy)
+            return std::string_view(m_store).substr(text.Offset & ~kOwnCopy, text.Length);
+        return std::string_view(m_source).substr(text.Offset, text.Length);
+    }
+    std::span<const PackageField> RowFields(const PackageRow* row) const
+    {
+        return row ? std::span<const PackageField>(m_rowFields).subspan(row->First, row->Count)
+                   : std::span<const PackageField>();
+    }
+
 private:
-    PackageTable* FindTable(const std::string& upperName);
+    static constexpr std::uint32_t kOwnCopy = 0x80000000u;
+
+    PackageText Store(std::string_view bytes, bool upperCase);
+    // A name of the parsed text: pointed to when already upper-case, copied
+    // upper-cased otherwise.
+    PackageText SourceName(std::size_t offset, std::size_t length);
+    PackageField StoreField(std::string_view name, std::string_view value);
+    const PackageField* FindField(std::span<const PackageField> fields, std::string_view name) const;
+    PackageTable* FindTable(std::string_view upperName);
+    const PackageTable* FindTable(std::string_view upperName) const;
     PackageRow* AppendRow(PackageTable* table);
-    const PackageTable* FindTable(const std::string& upperName) const;
+    void Append(const PackageField& field);
 
     std::string m_name;
-    std::string m_text;
+    std::string m_source; // the text last given to Parse
+    std::string m_text;   // the text last built by Serialize
+    bool m_textIsSource = false;
     std::string m_error;
+    std::string m_store;  // names and values the package holds copies of
     std::vector<PackageField> m_fields;
+    std::vector<PackageField> m_rowFields; // every row's fields
     // Deques keep every table and row at its address while others are added,
     // so that row handles stay valid until the package is cleared.
     std::deque<PackageTable> m_tables;

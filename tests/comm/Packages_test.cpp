@@ -16,11 +16,16 @@ const std::string R = "\xDF"; // ends a table header and a row
 const std::string E = "\xBB"; // ends a table
 
 // name=value|name=value of a row, to compare rows in one line.
-std::string RowText(const PackageRow* row)
+std::string FieldText(const Packages& package, const PackageField& field)
+{
+    return std::string(package.View(field.Name)) + "=" + std::string(package.View(field.Value));
+}
+
+std::string RowText(const Packages& package, const PackageRow* row)
 {
     std::string out;
-    for (const PackageField& field : row->Fields)
-        out += (out.empty() ? "" : "|") + field.Name + "=" + field.Value;
+    for (const PackageField& field : package.RowFields(row))
+        out += (out.empty() ? "" : "|") + FieldText(package, field);
     return out;
 }
 
@@ -28,7 +33,7 @@ std::vector<std::string> TableRows(Packages& package, const std::string& table)
 {
     std::vector<std::string> rows;
     for (package.SelectTable(table); package.CurrentRow(); package.NextRow())
-        rows.push_back(RowText(package.CurrentRow()));
+        rows.push_back(RowText(package, package.CurrentRow()));
     return rows;
 }
 
@@ -57,8 +62,8 @@ TEST(Packages, NamesAreUpperCasedAndFoundUnderAnyCase)
     package.AddField("perfil", "7");
     package.AddField("a\xE7\xE3o", "x"); // "ação": accented letters are upper-cased too
     package.AddField("PERFIL", "second");
-    EXPECT_EQ(package.HeadFields()[0].Name, "PERFIL");
-    EXPECT_EQ(package.HeadFields()[1].Name, "A\xC7\xC3O");
+    EXPECT_EQ(package.View(package.HeadFields()[0].Name), "PERFIL");
+    EXPECT_EQ(package.View(package.HeadFields()[1].Name), "A\xC7\xC3O");
     EXPECT_EQ(package.GetField("PeRfIl"), "7"); // the first match wins
     EXPECT_EQ(package.GetFieldInt("perfil"), 7);
     EXPECT_EQ(package.GetField("A\xE7\xC3o"), "x");
@@ -97,7 +102,7 @@ TEST(Packages, SerializeThenParseGivesBackTheSamePackage)
     ASSERT_EQ(in.HeadFields().size(), 2u);
     EXPECT_EQ(in.GetField("versao"), "4.13");
     ASSERT_EQ(in.Tables().size(), 3u);
-    EXPECT_EQ(in.Tables()[1].Name, "VAZIA");
+    EXPECT_EQ(in.View(in.Tables()[1].Name), "VAZIA");
     EXPECT_EQ(TableRows(in, "dados_instr"),
               (std::vector<std::string>{"ENDERECO=1|DESCRICAO=C\xE2mara = fria", "", "TEMP=-3,5"}));
     EXPECT_TRUE(TableRows(in, "vazia").empty());
@@ -152,7 +157,7 @@ TEST(Packages, ParseFollowsTheReadingRules)
         EXPECT_EQ(package.GetText(), c.text);
         std::vector<std::string> head;
         for (const PackageField& field : package.HeadFields())
-            head.push_back(field.Name + "=" + field.Value);
+            head.push_back(FieldText(package, field));
         EXPECT_EQ(head, c.head);
         EXPECT_EQ(TableRows(package, "x"), c.rows);
     }
