@@ -31,7 +31,11 @@ public:
     // language; empty when the key is not in the table.
     std::string Text(const std::string& key) const;
 
-    // Translates the components a form owns by their names.
+    // Translates the components a form owns (its children at every depth,
+    // unnamed ones skipped) by their object names: each component of a known
+    // class whose name has a non-empty text gets it as its caption or text.
+    // The classes and how a class of ours receives the text are listed beside
+    // the table in Language.cpp.
     void TranslateForm(QObject* form) const;
 
 private:

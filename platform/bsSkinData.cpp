@@ -29,6 +29,14 @@ const TbsSkinElement& TbsSkinData::Element(const std::string& name) const
     return it != m_elements.end() ? it->second : m_elements.at("panel");
 }
 
+std::vector<std::string> TbsSkinData::ElementNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : m_elements)
+        names.push_back(entry.first);
+    return names;
+}
+
 void TbsSkinData::SetElement(const std::string& name, const TbsSkinElement& element)
 {
     m_elements[name] = element;

@@ -30,6 +30,7 @@ public:
     const TbsSkinElement& Element(const std::string& name) const;
     void SetElement(const std::string& name, const TbsSkinElement& element);
     bool HasElement(const std::string& name) const { return m_elements.count(name) != 0; }
+    std::vector<std::string> ElementNames() const;
     QPalette Palette(const std::string& name) const;
 
     void SetResourceStrings(const std::vector<std::string>& lines);

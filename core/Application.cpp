@@ -1,0 +1,43 @@
+#include "core/Application.h"
+
+#include "core/CrashReporter.h"
+#include "platform/Exception.h"
+#include "platform/QtText.h"
+
+#include <clocale>
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        CrashReporter().HandleException(std::current_exception(), receiver);
+        return false;
+    }
+}
+
+void TApplication::SetTitle(const std::string& title)
+{
+    setApplicationDisplayName(ToQString(title));
+}
+
+std::string TApplication::Title() const
+{
+    return FromQString(applicationDisplayName());
+}
+
+void TApplication::ShowException(std::exception_ptr error, QObject* related)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception&) {
+        CrashReporter().HandleException(error, related);
+    } catch (...) {
+        CrashReporter().HandleException(std::make_exception_ptr(Exception("")), related);
+    }
+}

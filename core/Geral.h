@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QObject;
+
+// A text value of the program's own version information ("FileVersion": the
+// four numbers of the program's version joined by "."); empty for a name the
+// program does not carry. Names compare without regard to case.
+std::string GetFileVersionValue(const std::string& valueName);
+
+// The rounding multiply-divide of the platform: number * numerator /
+// denominator rounded to the nearest integer, halves away from zero; -1 when
+// the denominator is 0 or the result does not fit.
+int MulDiv(int number, int numerator, int denominator);
+
+// Scales the skinned controls that owner holds by numerator / denominator:
+// default font sizes (points) and default and item heights, by the skin
+// class each control is or derives from (table in Geral.cpp). Controls of
+// other classes, positions and widths stay as they are.
+void ScaleSkinForm(QObject* owner, int numerator, int denominator);
+
+// The path with the path delimiter ("/" here) appended unless it already
+// ends with one; the empty text becomes "/".
+std::string AddTrailingBackslash(const std::string& path);
+
+// The English text of a Windows or Windows-sockets error code; empty for any
+// other code.
+std::string WinsockErrorText(int errorCode);
+
+// The Windows-sockets code standing for a socket errno value of this system
+// (ECONNREFUSED -> 10061 and so on), so that WinsockErrorText can name it; 0
+// for an errno that has none.
+int WinsockCodeFromErrno(int errnoValue);
+
+// length characters, each with equal odds an upper-case letter "A" to "Z" or
+// a digit "0" to "9", drawn from the system's cryptographic random source
+// (the text may grant access). Raises Exception for a negative length or when
+// the random source fails.
+std::string RandomCode(int length);

@@ -1,0 +1,143 @@
+#include "core/SkinTexts.h"
+
+#include "platform/Win1252.h"
+
+const LanguageTable SkinTextTable[] = {
+    {{"MI_MINCAPTION", "Mi&nimizar", "Mi&nimize", "Mi&nimizar", "R\xE9" "d&uire"}},
+    {{"MI_MAXCAPTION", "Ma&ximizar", "Ma&ximize", "Ma&ximizar", "Ag&randir"}},
+    {{"MI_CLOSECAPTION", "&Fechar", "&Close", "&Cerrar", "&Fermer"}},
+    {{"MI_RESTORECAPTION", "&Restaurar", "&Restore", "&Restaurar", "&Restaurer"}},
+    {{"MI_MINTOTRAYCAPTION", "Minimizar para a &bandeja", "Minimize to &Tray", "Minimizar a la &bandeja", "R\xE9" "duire dans la &zone de notification"}},
+    {{"MI_ROLLUPCAPTION", "&Recolher", "Ro&llUp", "&Enrollar", "&Enrouler"}},
+    {{"MINBUTTON_HINT", "Minimizar", "Minimize", "Minimizar", "R\xE9" "duire"}},
+    {{"MAXBUTTON_HINT", "Maximizar/Restaurar", "Maximize/Restore", "Maximizar/Restaurar", "Agrandir/Restaurer"}},
+    {{"CLOSEBUTTON_HINT", "Fechar", "Close", "Cerrar", "Fermer"}},
+    {{"TRAYBUTTON_HINT", "Minimizar para a bandeja", "Minimize to Tray", "Minimizar a la bandeja", "R\xE9" "duire dans la zone de notification"}},
+    {{"ROLLUPBUTTON_HINT", "Recolher", "RollUp", "Enrollar", "Enrouler"}},
+    {{"MENUBUTTON_HINT", "Menu do sistema", "System menu", "Men\xFA del sistema", "Menu syst\xE8me"}},
+    {{"EDIT_UNDO", "Desfazer", "Undo", "Deshacer", "Annuler"}},
+    {{"EDIT_COPY", "Copiar", "Copy", "Copiar", "Copier"}},
+    {{"EDIT_CUT", "Recortar", "Cut", "Cortar", "Couper"}},
+    {{"EDIT_PASTE", "Colar", "Paste", "Pegar", "Coller"}},
+    {{"EDIT_DELETE", "Excluir", "Delete", "Eliminar", "Supprimer"}},
+    {{"EDIT_SELECTALL", "Selecionar tudo", "Select all", "Seleccionar todo", "S\xE9lectionner tout"}},
+    {{"MSG_BTN_YES", "&Sim", "&Yes", "&S\xED", "&Oui"}},
+    {{"MSG_BTN_NO", "&N\xE3o", "&No", "&No", "&Non"}},
+    {{"MSG_BTN_OK", "OK", "OK", "Aceptar", "OK"}},
+    {{"MSG_BTN_CANCEL", "Cancelar", "Cancel", "Cancelar", "Annuler"}},
+    {{"MSG_BTN_ABORT", "&Abortar", "&Abort", "&Abortar", "&Abandonner"}},
+    {{"MSG_BTN_RETRY", "Tenta&r novamente", "&Retry", "Intenta&r nuevamente ", "&R\xE9" "essayer"}},
+    {{"MSG_BTN_IGNORE", "&Ignorar", "&Ignore", "&Ignorar", "&Ignorer"}},
+    {{"MSG_BTN_ALL", "&Todos", "&All", "&Todos", "&Tout"}},
+    {{"MSG_BTN_NOTOALL", "N\xE3&o para todos", "N&o to All", "N&o para todos", "&Non \xE0 tous"}},
+    {{"MSG_BTN_YESTOALL", "&Sim para todos", "Yes to &All", "&S\xED para todos", "&Ou&i \xE0 tout"}},
+    {{"MSG_BTN_HELP", "A&juda", "&Help", "A&yuda", "Ai&de"}},
+    {{"MSG_BTN_OPEN", "&Abrir", "&Open", "&Abrir", "&Ouvrir"}},
+    {{"MSG_BTN_SAVE", "&Salvar", "&Save", "&Guardar", "&Enregistrer"}},
+    {{"MSG_BTN_CLOSE", "Fechar", "Close", "Cerrar", "Fermer"}},
+    {{"MSG_BTN_BACK_HINT", "Ir para a \xFAltima pasta visitada", "Go To Last Folder Visited", "Ir a la \xFAltima carpeta visitada", "Aller au dernier dossier visit\xE9"}},
+    {{"MSG_BTN_UP_HINT", "Um n\xEDvel acima", "Up One Level", "Subir un nivel", "Dossier parent"}},
+    {{"MSG_BTN_NEWFOLDER_HINT", "Criar nova pasta", "Create New Folder", "Crear nueva carpeta", "Cr\xE9" "er un nouveau dossier"}},
+    {{"MSG_BTN_VIEWMENU_HINT", "Menu Exibir", "View Menu", "Men\xFA Ver", "Menu Affichage"}},
+    {{"MSG_BTN_STRETCH_HINT", "Ajustar", "Stretch", "Ajustar", "Ajuster"}},
+    {{"MSG_FILENAME", "Nome do arquivo:", "File name:", "Nombre de archivo:", "Nom du fichier :"}},
+    {{"MSG_FILETYPE", "Tipo de arquivo:", "File type:", "Tipo de archivo:", "Type de fichier :"}},
+    {{"MSG_NEWFOLDER", "Nova pasta", "New Folder", "Nueva carpeta", "Nouveau dossier"}},
+    {{"MSG_LV_DETAILS", "Detalhes", "Details", "Detalles", "D\xE9tails"}},
+    {{"MSG_LV_ICON", "\xCD" "cones grandes", "Large icons", "Iconos grandes", "Grandes ic\xF4nes"}},
+    {{"MSG_LV_SMALLICON", "\xCD" "cones pequenos", "Small icons", "Iconos peque\xF1os", "Petites ic\xF4nes"}},
+    {{"MSG_LV_LIST", "Lista", "List", "Lista", "Liste"}},
+    {{"MSG_PREVIEWSKIN", "Visualizar", "Preview", "Vista previa", "Aper\xE7u"}},
+    {{"MSG_PREVIEWBUTTON", "Bot\xE3o", "Button", "Bot\xF3n", "Bouton"}},
+    {{"MSG_CAP_WARNING", "Aviso", "Warning", "Aviso", "Avertissement"}},
+    {{"MSG_CAP_ERROR", "Erro", "Error", "Error", "Erreur"}},
+    {{"MSG_CAP_INFORMATION", "Informa\xE7\xE3o", "Information", "Informaci\xF3n", "Informations"}},
+    {{"MSG_CAP_CONFIRM", "Confirma\xE7\xE3o", "Confirm", "Confirmaci\xF3n", "Confirmer"}},
+    {{"MSG_OVERWRITE", "Deseja sobrescrever o arquivo existente?", "Do you want to overwrite old file?", "\xBF" "Desea sobrescribir el archivo existente?", "Voulez-vous remplacer le fichier existant ?"}},
+    {{"CALC_CAP", "Calculadora", "Calculator", "Calculadora", "Calculatrice"}},
+    {{"ERROR", "Erro", "Error", "Error", "Erreur"}},
+    {{"COLORGRID_CAP", "Cores b\xE1sicas", "Basic colors", "Colores b\xE1sicos", "Couleurs de base"}},
+    {{"CUSTOMCOLORGRID_CAP", "Cores personalizadas", "Custom colors", "Colores personalizados", "Couleurs personnalis\xE9" "es"}},
+    {{"ADDCUSTOMCOLORBUTTON_CAP", "Adicionar \xE0s cores personalizadas", "Add to Custom Colors", "Agregar a colores personalizados", "Ajouter aux couleurs personnalis\xE9" "es"}},
+    {{"FONTDLG_COLOR", "Cor:", "Color:", "Color:", "Couleur :"}},
+    {{"FONTDLG_NAME", "Nome:", "Name:", "Nombre:", "Nom :"}},
+    {{"FONTDLG_SIZE", "Tamanho:", "Size:", "Tama\xF1o:", "Taille :"}},
+    {{"FONTDLG_HEIGHT", "Altura:", "Height:", "Altura:", "Hauteur :"}},
+    {{"FONTDLG_EXAMPLE", "Exemplo", "Example", "Ejemplo", "Exemple"}},
+    {{"FONTDLG_STYLE", "Estilo", "Style", "Estilo", "Style"}},
+    {{"FONTDLG_SCRIPT", "Script:", "Script:", "Script:", "Script :"}},
+    {{"DB_DELETE_QUESTION", "Excluir registro?", "Delete record?", "\xBF" "Eliminar registro?", "Supprimer l'enregistrement ?"}},
+    {{"DB_MULTIPLEDELETE_QUESTION", "Excluir todos os registros selecionados?", "Delete all selected records?", "\xBF" "Eliminar todos los registros seleccionados?", "Supprimer tous les enregistrements s\xE9lectionn\xE9s ?"}},
+    {{"NODISKINDRIVE", "N\xE3o h\xE1 disco na unidade ou a unidade n\xE3o est\xE1 pronta", "There is no disk in Drive or Drive is not ready", "No hay disco en la unidad o la unidad no est\xE1 lista", "Il n'y a pas de disque dans le lecteur ou le lecteur n'est pas pr\xEAt"}},
+    {{"NOVALIDDRIVEID", "Identificador de unidade inv\xE1lido", "Not a valid Drive ID", "Identificador de unidad no v\xE1lido", "Identificateur de lecteur non valide"}},
+    {{"FLV_NAME", "Nome", "Name", "Nombre", "Nom"}},
+    {{"FLV_SIZE", "Tamanho", "Size", "Tama\xF1o", "Taille"}},
+    {{"FLV_TYPE", "Tipo", "Type", "Tipo", "Type"}},
+    {{"FLV_LOOKIN", "Examinar:", "Look in:", "Buscar en:", "Regarder dans :"}},
+    {{"FLV_MODIFIED", "Modificado", "Modified", "Modificado", "Modifi\xE9"}},
+    {{"FLV_ATTRIBUTES", "Atributos", "Attributes", "Atributos", "Attributs"}},
+    {{"FLV_DISKSIZE", "Tamanho do disco", "Disk Size", "Tama\xF1o del disco", "Taille du disque"}},
+    {{"FLV_FREESPACE", "Espa\xE7o livre", "Free Space", "Espacio libre", "Espace libre"}},
+    {{"PRNDLG_NAME", "Nome:", "Name:", "Nombre:", "Nom :"}},
+    {{"PRNDLG_PRINTER", "Impressora", "Printer", "Impresora", "Imprimante"}},
+    {{"PRNDLG_PROPERTIES", "Propriedades...", "Properties...", "Propiedades...", "Propri\xE9t\xE9s..."}},
+    {{"PRNDLG_TYPE", "Tipo:", "Type:", "Tipo:", "Type :"}},
+    {{"PRNDLG_STATUS", "Status:", "Status:", "Estado:", "\xC9tat :"}},
+    {{"PRNDLG_WHERE", "Onde:", "Where:", "Ubicaci\xF3n:", "O\xF9 :"}},
+    {{"PRNDLG_COMMENT", "Coment\xE1rio:", "Comment:", "Comentario:", "Commentaire :"}},
+    {{"PRNDLG_PRINTRANGE", "Intervalo de impress\xE3o", "Print range", "Intervalo de impresi\xF3n", "\xC9tendue d'impression"}},
+    {{"PRNDLG_COPIES", "C\xF3pias", "Copies", "Copias", "Copies"}},
+    {{"PRNDLG_NUMCOPIES", "N\xFAmero de c\xF3pias:", "Number of copies:", "N\xFAmero de copias:", "Nombre de copies :"}},
+    {{"PRNDLG_COLLATE", "Agrupar", "Collate", "Intercalar", "Copies assembl\xE9" "es"}},
+    {{"PRNDLG_ALL", "Todas", "All", "Todo", "Tout"}},
+    {{"PRNDLG_PAGES", "P\xE1ginas", "Pages", "P\xE1ginas", "Pages"}},
+    {{"PRNDLG_SELECTION", "Sele\xE7\xE3o", "Selection", "Selecci\xF3n", "S\xE9lection"}},
+    {{"PRNDLG_PRINTTOFILE", "Imprimir em arquivo", "Print to file", "Imprimir a archivo", "Imprimer dans un fichier"}},
+    {{"PRNDLG_FROM", "de:", "from:", "desde:", "de :"}},
+    {{"PRNDLG_TO", "at\xE9:", "to:", "hasta:", "\xE0 :"}},
+    {{"PRNDLG_ORIENTATION", "Orienta\xE7\xE3o", "Orientation", "Orientaci\xF3n", "Orientation"}},
+    {{"PRNDLG_PAPER", "Papel", "Paper", "Papel", "Papier"}},
+    {{"PRNDLG_PORTRAIT", "Retrato", "Portrait", "Vertical", "Portrait"}},
+    {{"PRNDLG_LANDSCAPE", "Paisagem", "Landscape", "Horizontal", "Paysage"}},
+    {{"PRNDLG_SOURCE", "Origem:", "Source:", "Origen:", "Source :"}},
+    {{"PRNDLG_SIZE", "Tamanho:", "Size:", "Tama\xF1o:", "Taille :"}},
+    {{"PRNDLG_MARGINS", "Margens (mil\xEDmetros)", "Margins (millimeters)", "M\xE1rgenes (mil\xEDmetros)", "Marges (millim\xE8tres)"}},
+    {{"PRNDLG_MARGINS_INCHES", "Margens (polegadas)", "Margins (inches)", "M\xE1rgenes (pulgadas)", "Marges (pouces)"}},
+    {{"PRNDLG_LEFT", "Esquerda:", "Left:", "Izquierdo:", "Gauche :"}},
+    {{"PRNDLG_RIGHT", "Direita:", "Right:", "Derecho:", "Droite :"}},
+    {{"PRNDLG_TOP", "Superior:", "Top:", "Superior:", "Haut :"}},
+    {{"PRNDLG_BOTTOM", "Inferior:", "Bottom:", "Inferior:", "Bas :"}},
+    {{"PRNDLG_WARNING", "N\xE3o h\xE1 impressoras instaladas no sistema!", "There are no printers installed on your system!", "\xA1No hay impresoras instaladas en el sistema!", "Aucune imprimante n'est install\xE9" "e sur le syst\xE8me !"}},
+    {{"FIND_NEXT", "Localizar pr\xF3xima", "Find next", "Buscar siguiente", "Suivant"}},
+    {{"FIND_WHAT", "Localizar:", "Find what:", "Buscar:", "Rechercher :"}},
+    {{"FIND_DIRECTION", "Dire\xE7\xE3o", "Direction", "Direcci\xF3n", "Direction"}},
+    {{"FIND_DIRECTIONUP", "Acima", "Up", "Arriba", "Haut"}},
+    {{"FIND_DIRECTIONDOWN", "Abaixo", "Down", "Abajo", "Bas"}},
+    {{"FIND_MATCH_CASE", "Diferenciar mai\xFAsculas e min\xFAsculas", "Match case", "Coincidir may\xFAsculas y min\xFAsculas", "Respecter la casse"}},
+    {{"FIND_MATCH_WHOLE_WORD_ONLY", "Localizar apenas palavras inteiras", "Match whole word only", "Solo palabras completas", "Mot entier uniquement"}},
+    {{"FIND_REPLACE_WITH", "Substituir por:", "Replace with:", "Reemplazar por:", "Remplacer par :"}},
+    {{"FIND_REPLACE", "Substituir", "Replace", "Reemplazar", "Remplacer"}},
+    {{"FIND_REPLACE_All", "Substituir todas", "Replace All", "Reemplazar todo", "Remplacer tout"}},
+    {{"FIND_REPLACE_CLOSE", "Fechar", "Close", "Cerrar", "Fermer"}},
+};
+const std::int32_t SkinTextTableRows = sizeof(SkinTextTable) / sizeof(SkinTextTable[0]);
+
+std::vector<std::string> SkinResourceStrings(std::int32_t languageNumber)
+{
+    if (languageNumber != 1 && languageNumber != 3 && languageNumber != 4)
+        return {};
+    std::vector<std::string> lines;
+    lines.reserve(SkinTextTableRows);
+    for (std::int32_t i = 0; i < SkinTextTableRows; ++i)
+        lines.push_back(std::string(SkinTextTable[i].cells[0]) + "=" + SkinTextTable[i].cells[languageNumber]);
+    return lines;
+}
+
+std::string SkinBuiltInText(const std::string& key)
+{
+    for (std::int32_t i = 0; i < SkinTextTableRows; ++i) {
+        if (AnsiSameText(SkinTextTable[i].cells[0], key))
+            return SkinTextTable[i].cells[2];
+    }
+    return {};
+}

@@ -1,0 +1,3 @@
+#include "core/SplashProgress.h"
+
+ISplashProgress* SplashProgress = nullptr;
