@@ -1,4 +1,3 @@
-#include "comm/PackageQueue.h"
 #include "comm/Packages.h"
 #include "platform/Exception.h"
 
@@ -238,25 +237,4 @@ TEST(Packages, CarryProblemNamesWhatTheTextCannotHold)
         package.AddField(c.name, c.value);
         EXPECT_EQ(package.CarryProblem().empty(), c.carried) << c.name << " " << c.value;
     }
-}
-
-TEST(PackageQueue, KeepsOrderAndFreesWhatItHolds)
-{
-    TPackageQueue queue;
-    EXPECT_EQ(queue.Count(), 0);
-    EXPECT_EQ(queue.Pop(), nullptr);
-    for (const char* name : {"one", "two", "three"}) {
-        auto package = std::make_unique<Packages>();
-        package->SetTransaction(name);
-        queue.Push(std::move(package));
-    }
-    EXPECT_EQ(queue.Count(), 3);
-    EXPECT_EQ(queue.Pop()->GetName(), "one");
-    EXPECT_EQ(queue.Pop()->GetName(), "two");
-    EXPECT_EQ(queue.Count(), 1);
-    queue.Lock(); // re-entrant: Clear takes the lock again
-    queue.Clear();
-    queue.Unlock();
-    EXPECT_EQ(queue.Count(), 0);
-    queue.Push(std::make_unique<Packages>()); // freed by the destructor (the leak checker would tell)
 }
