@@ -15,14 +15,54 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using test::MonitorSim;
 using test::WaitUntil;
 
 namespace {
+
+// A listening socket whose accept queue is full, so that a connection to it
+// waits for as long as the system's own connection time-out.
+class FullBacklog {
+public:
+    FullBacklog()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 0);
+        socklen_t size = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        for (int& filler : m_fillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        QThread::msleep(200);
+    }
+    ~FullBacklog()
+    {
+        for (int filler : m_fillers)
+            close(filler);
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    int m_listener = -1;
+    int m_fillers[4] = {};
+};
 
 // The main window's part: counts message 3759 by server id.
 class Receiver : public QObject {
@@ -328,4 +368,30 @@ TEST_F(ThreadComunicaTest, ASaveAfterTheThreadStoppedFailsAtOnce)
     server->Disconnect();
     EXPECT_TRUE(WaitForThreadEnd());
     EXPECT_EQ(sim.Count("SAVE"), 0);
+}
+
+TEST_F(ThreadComunicaTest, ADisconnectEndsAConnectionAttemptAtOnce)
+{
+    FullBacklog nobodyAccepts;
+    TMessageScript boxes;
+    Server(nobodyAccepts.port, 0);
+    ASSERT_TRUE(Connect());
+    QThread::msleep(300);
+    EXPECT_FALSE(thread.isNull()); // still connecting
+    server->Disconnect();
+    EXPECT_TRUE(WaitForThreadEnd(1000));
+    EXPECT_TRUE(boxes.Boxes.empty()); // the stopped thread's report reaches nobody
+    EXPECT_EQ(connects, 0);
+}
+
+TEST_F(ThreadComunicaTest, AReportThatRaisesEndsTheThreadAndItsEndIsStillReported)
+{
+    MonitorSim sim;
+    Server(sim.Port(), 0);
+    server->OnConnect = [](TServidor*) { throw std::runtime_error("the handler failed"); };
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitForThreadEnd());
+    EXPECT_EQ(disconnects, 1); // the end report disconnected the server
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_EQ(sim.Count("REQUEST plain DADOS_INSTR"), 0);
 }
