@@ -13,6 +13,7 @@
 
 #include "cipher/LbString.h"
 #include "platform/Stream.h"
+#include "tools/bench/BenchTiming.h"
 
 #include <malloc.h>
 #include <openssl/evp.h>
@@ -26,29 +27,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr int kInstruments = 200;
 constexpr int kFields = 30;
 constexpr double kAim = 1.5;
 
-template <typename F>
-double BestSecondsPerCall(F&& call)
-{
-    double best = 1e9;
-    for (int round = 0; round < 9; ++round) {
-        long calls = 0;
-        const auto start = Clock::now();
-        double elapsed = 0;
-        do {
-            call();
-            ++calls;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < 0.1);
-        best = std::min(best, elapsed / static_cast<double>(calls));
-    }
-    return best;
-}
+using bench::BestSecondsPerCall;
 
 std::string ReplyText()
 {
