@@ -194,7 +194,6 @@ void TThreadComunica::ReportError(const std::string& text)
 
 void TThreadComunica::ReportException(const std::exception& error)
 {
-    m_pendingError = error.what();
     ReportLinkError(error);
 }
 

@@ -68,5 +68,4 @@ private:
     bool m_woken = false; // guarded by m_waitLock
     // Process clock of the last queued reply; 0 at creation.
     std::int64_t m_lastSuccess = 0;
-    std::string m_pendingError; // the text last handed to the error report
 };
