@@ -81,8 +81,10 @@ bool ClManipulaDados::PollInstruments(Packages& reply, int& errorCode)
     m_pollRequest->SetTransaction("DADOS_INSTR");
     m_pollRequest->Serialize();
     if (!m_client->Transact(m_pollRequest->GetText())) {
+        // The last error text is left alone: a failed poll has no text of its
+        // own, and clearing it here would race with a SaveAlarms of the main
+        // thread whose caller is about to read its error.
         errorCode = m_client->GetErrorCode();
-        SetLastError(m_pollRequest->GetError());
         return false;
     }
     reply.Parse(m_client->GetReply());
