@@ -584,7 +584,7 @@ bool TCrashReporter::Send(TCrashException& e, const std::string& report)
     query.addQueryItem(QStringLiteral("subject"), ToQString(e.Text("MailSubject")));
     query.addQueryItem(QStringLiteral("body"), ToQString(body));
     mail.setQuery(query);
-    if (QDesktopServices::openUrl(mail))
+    if (OpenMail ? OpenMail(mail) : QDesktopServices::openUrl(mail))
         return true;
     TMessageBox failure;
     failure.Type = mtWarning;

@@ -18,6 +18,7 @@
 
 class QObject;
 class QTimer;
+class QUrl;
 class TCrashAssistant;
 
 // How the crash reporter behaves. Nothing is sent anywhere unless a report
@@ -129,6 +130,9 @@ public:
 
     // Runs an assistant modally; true when completed. Tests replace it.
     std::function<bool(TCrashAssistant&)> AssistantRunner;
+    // Hands a "mailto:" address to the desktop's mail program; true when one
+    // took it. Tests replace it.
+    std::function<bool(const QUrl&)> OpenMail;
 
     // Hooks std::terminate and the fatal signals and starts the freeze watch.
     // Main thread, after the application object exists; once per process.

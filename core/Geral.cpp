@@ -95,13 +95,6 @@ const SkinScaleRule kSkinScaleRules[] = {
     {"TbsSkinStringGrid", {}, {}, {}, false},
 };
 
-QByteArray ShortClassName(const QMetaObject* meta)
-{
-    const QByteArray name(meta->className());
-    const qsizetype colon = name.lastIndexOf("::");
-    return colon < 0 ? name : name.mid(colon + 2);
-}
-
 bool IsOrDerivesFrom(const QObject* object, const char* className)
 {
     for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
@@ -142,6 +135,13 @@ void ScaleIntProperty(QObject* object, const char* name, int numerator, int deno
 }
 
 } // namespace
+
+std::string ShortClassName(const QMetaObject* meta)
+{
+    const std::string name = meta->className();
+    const auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
 
 void ScaleSkinForm(QObject* owner, int numerator, int denominator)
 {

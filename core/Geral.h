@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+class QMetaObject;
 class QObject;
 
 // A text value of the program's own version information ("FileVersion": the
@@ -20,6 +21,10 @@ int MulDiv(int number, int numerator, int denominator);
 // class each control is or derives from (table in Geral.cpp). Controls of
 // other classes, positions and widths stay as they are.
 void ScaleSkinForm(QObject* owner, int numerator, int denominator);
+
+// A class's name without its namespace ("fake::TqvLabel" -> "TqvLabel"):
+// form translation and scaling know the component classes by these names.
+std::string ShortClassName(const QMetaObject* meta);
 
 // The path with the path delimiter ("/" here) appended unless it already
 // ends with one; the empty text becomes "/".

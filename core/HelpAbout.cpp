@@ -65,7 +65,7 @@ QPixmap PaintAboutLogo(std::int32_t languageNumber)
         }
     }
     QFont name(QStringLiteral("Arial"));
-    name.setPixelSize(24);
+    name.setPixelSize(18);
     name.setBold(true);
     painter.setFont(name);
     painter.setPen(Qt::white);

@@ -1,5 +1,6 @@
 #include "core/Language.h"
 
+#include "core/Geral.h"
 #include "platform/QtText.h"
 #include "platform/Win1252.h"
 
@@ -123,22 +124,14 @@ constexpr ComponentClass kComponentClasses[] = {
 };
 constexpr std::size_t kActionEntry = 28; // the action entry's place in the VCL order
 
-// The class name without its namespace ("fake::TqvLabel" -> "TqvLabel").
-QByteArray ShortClassName(const QMetaObject* meta)
-{
-    const QByteArray name(meta->className());
-    const qsizetype colon = name.lastIndexOf("::");
-    return colon < 0 ? name : name.mid(colon + 2);
-}
-
 const ComponentClass* ComponentClassOf(const QObject* object)
 {
     static constexpr ComponentClass kAction{"QAction", TextPart::Caption};
-    const QByteArray name = ShortClassName(object->metaObject());
+    const std::string name = ShortClassName(object->metaObject());
     for (std::size_t i = 0; i < std::size(kComponentClasses); ++i) {
         if (i == kActionEntry && qobject_cast<const QAction*>(object))
             return &kAction;
-        if (name.compare(kComponentClasses[i].className, Qt::CaseInsensitive) == 0)
+        if (AnsiSameText(name, kComponentClasses[i].className))
             return &kComponentClasses[i];
     }
     return nullptr;

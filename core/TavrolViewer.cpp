@@ -80,7 +80,7 @@ void TellWhatIsMissing()
 #endif
     std::fprintf(stdout, "%s\n", win1252::ToUtf8(text).c_str());
     std::fflush(stdout);
-    if (TMessageService::DisplayAvailable())
+    if (!missing.empty() && TMessageService::DisplayAvailable())
         dmGlobal->SkinMsg->MessageDlg(text, "Tavrol Viewer", mtInformation, {mbOK});
 }
 
@@ -107,12 +107,12 @@ int StartUp(TApplication& app)
     InjectedFault("dmGlobal");
     dmGlobal = new TdmGlobal(&app);
 
-#if defined(TAVROL_HAS_MAIN_WINDOW)
     InjectedFault("Form1");
+#if defined(TAVROL_HAS_MAIN_WINDOW)
     Form1 = new TForm1(nullptr);
 #endif
-#if defined(TAVROL_HAS_MODEL_REGISTRY)
     InjectedFault("ManipulaModelos");
+#if defined(TAVROL_HAS_MODEL_REGISTRY)
     ManipulaModelos = new TManipulaModelos(&app);
 #endif
 

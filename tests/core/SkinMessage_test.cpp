@@ -1,0 +1,147 @@
+#include "core/SkinMessage.h"
+#include "core/SkinTexts.h"
+#include "platform/bsSkinData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Captions(const TMessageBox& box)
+{
+    std::vector<std::string> captions;
+    for (const TMessageButton& b : box.Buttons)
+        captions.push_back(b.Caption);
+    return captions;
+}
+
+} // namespace
+
+TEST(SkinMessage, EachBoxIsReadAndAnsweredThroughTheService)
+{
+    TbsSkinData skin;
+    skin.SetResourceStrings(SkinResourceStrings(1));
+    const TbsSkinMessage box(&skin);
+    TMessageScript script;
+    script.Answer(mrNo);
+    script.Answer(mrOk);
+
+    EXPECT_EQ(box.MessageDlg("Excluir o servidor <b>X</b>?", "Servidores", mtConfirmation, {mbYes, mbNo}), mrNo);
+    EXPECT_EQ(box.MessageDlg("Feito", "", mtInformation, {mbOK}), mrOk);
+    // Unanswered: the cancelling button.
+    EXPECT_EQ(box.MessageDlg("Continuar?", "T", mtWarning, {mbOK, mbCancel}), mrCancel);
+    EXPECT_EQ(box.MessageDlg("Erro", "T", mtError, {mbOK}), mrOk);
+
+    ASSERT_EQ(script.Boxes.size(), 4u);
+    const TMessageBox& first = script.Boxes[0];
+    EXPECT_EQ(first.Type, mtConfirmation);
+    EXPECT_EQ(first.Title, "Servidores");
+    EXPECT_EQ(first.Text, "Excluir o servidor <b>X</b>?"); // handed on as it is, shown as plain text
+    EXPECT_EQ(Captions(first), (std::vector<std::string>{"&Sim", "&N\xE3o"}));
+    EXPECT_EQ(first.Buttons[0].Result, mrYes);
+    EXPECT_EQ(script.Boxes[1].Title, "Informa\xE7\xE3o"); // an empty caption gives the type's title
+    EXPECT_EQ(Captions(script.Boxes[2]), (std::vector<std::string>{"OK", "Cancelar"}));
+}
+
+TEST(SkinMessage, ButtonsKeepTheirOrderAndEnglishIsBuiltIn)
+{
+    TbsSkinData english; // no resource strings: the built-in texts
+    const TbsSkinMessage box(&english);
+    TMessageScript script;
+    box.MessageDlg("m", "", mtWarning, {mbCancel, mbYes, mbNo, mbYesToAll, mbNoToAll, mbAll, mbAbort, mbRetry,
+                                        mbIgnore, mbHelp, mbClose, mbOK});
+    box.MessageDlg("m", "", mtCustom, {});
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[0].Title, "Warning");
+    EXPECT_EQ(Captions(script.Boxes[0]),
+              (std::vector<std::string>{"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All",
+                                        "N&o to All", "Yes to &All", "&Help", "Close"}));
+    EXPECT_EQ(Captions(script.Boxes[1]), std::vector<std::string>{"OK"}); // a box always has a button
+    EXPECT_EQ(script.Boxes[1].Title, "");
+}
+
+TEST(SkinMessage, InputQueryReturnsTheConfirmedText)
+{
+    TbsSkinData skin;
+    skin.SetResourceStrings(SkinResourceStrings(3));
+    const TbsSkinInputDialog input(&skin);
+    TMessageScript script;
+    script.Answer(mrOk, "Sensor da c\xE2mara");
+    std::string value = "Sensor";
+    EXPECT_TRUE(input.InputQuery("Renombrar", "Nombre:", value));
+    EXPECT_EQ(value, "Sensor da c\xE2mara");
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].BoxKind, TMessageBox::Kind::Input);
+    EXPECT_EQ(script.Boxes[0].Value, "Sensor");
+    EXPECT_EQ(script.Boxes[0].Text, "Nombre:");
+    EXPECT_EQ(Captions(script.Boxes[0]), (std::vector<std::string>{"Aceptar", "Cancelar"}));
+
+    script.Answer(mrCancel, "ignored");
+    EXPECT_FALSE(input.InputQuery("Renombrar", "Nombre:", value));
+    EXPECT_EQ(value, "Sensor da c\xE2mara");
+}
+
+TEST(SkinMessage, WithoutAPresenterOrDisplayTheBoxIsCancelled)
+{
+    EXPECT_FALSE(TMessageService::DisplayAvailable()); // the tests run offscreen
+    const TbsSkinMessage box(nullptr);
+    EXPECT_EQ(box.MessageDlg("sem tela", "T", mtConfirmation, {mbYes, mbNo}), mrNo);
+    std::string value = "keep";
+    EXPECT_FALSE(TbsSkinInputDialog(nullptr).InputQuery("T", "p", value));
+    EXPECT_EQ(value, "keep");
+
+    TMessageBox custom;
+    custom.Buttons = {{11, "go on"}, {13, "stop"}};
+    EXPECT_EQ(TMessageService::CancelAnswer(custom).Result, 13);
+    custom.EscapeResult = 11;
+    EXPECT_EQ(TMessageService::CancelAnswer(custom).Result, 11);
+}
+
+TEST(SkinMessage, ScriptsNestAndRestoreThePresenter)
+{
+    const TbsSkinMessage box(nullptr);
+    TMessageScript outer;
+    {
+        TMessageScript inner;
+        inner.Answer(mrYes);
+        EXPECT_EQ(box.MessageDlg("a", "", mtConfirmation, {mbYes, mbNo}), mrYes);
+        EXPECT_EQ(inner.Boxes.size(), 1u);
+    }
+    outer.Answer(mrOk);
+    EXPECT_EQ(box.MessageDlg("b", "", mtInformation, {mbOK}), mrOk);
+    ASSERT_EQ(outer.Boxes.size(), 1u);
+    EXPECT_EQ(outer.Boxes[0].Text, "b");
+}
+
+TEST(SkinMessage, QtBoxShowsPlainTextWithTheGivenButtons)
+{
+    TMessageBox box;
+    box.Type = mtConfirmation;
+    box.Title = "Servidores";
+    box.Text = "<b>S\xE3o Paulo</b>";
+    box.Buttons = {{mrYes, "&Sim"}, {mrNo, "&N\xE3o"}};
+    QString seenText;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    QStringList seenButtons;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* dialog = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seenText = dialog->text();
+        seenFormat = dialog->textFormat();
+        QAbstractButton* no = nullptr;
+        for (QAbstractButton* b : dialog->buttons()) {
+            seenButtons << b->text();
+            if (b->text() == QStringLiteral("&N\u00e3o"))
+                no = b;
+        }
+        ASSERT_NE(no, nullptr);
+        no->click();
+    });
+    EXPECT_EQ(TMessageService::QtPresenter(box).Result, mrNo);
+    EXPECT_EQ(seenText, QStringLiteral("<b>S\u00e3o Paulo</b>"));
+    EXPECT_EQ(seenFormat, Qt::PlainText);
+    EXPECT_EQ(seenButtons.size(), 2);
+}
