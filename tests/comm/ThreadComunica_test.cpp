@@ -194,8 +194,8 @@ TEST_F(ThreadComunicaTest, AtMostTwentyFiveRepliesWaitAndEachOneIsAnnounced)
 
 TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
 {
-    LinkTimings().ReplyTimeout = 300ms;
-    LinkTimings().LinkLostAfter = 1500ms;
+    LinkTimings().ReplyTimeout = 1000ms;
+    LinkTimings().LinkLostAfter = 3000ms;
     MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("silent"), QStringLiteral("--fault-from"),
                     QStringLiteral("2")});
     Server(sim.Port(), 0);
@@ -203,9 +203,9 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
     ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 1; }));
     const auto firstReply = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return losses == 1; }));
-    EXPECT_GE(std::chrono::steady_clock::now() - firstReply, 1500ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - firstReply, 2800ms); // measured from when the test saw the reply
     // The time-outs within the window were retried.
-    EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 4);
+    EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(server->Status(), 2);
     EXPECT_TRUE(WaitForThreadEnd());

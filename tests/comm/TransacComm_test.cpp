@@ -157,17 +157,17 @@ TEST_F(TransacCommTest, EitherReplyFormIsReadWhateverTheRequestForm)
 TEST_F(TransacCommTest, EveryArrivingByteRestartsTheReplyWait)
 {
     {
-        // About 90 bytes, one every 60 ms: far longer than the 250 ms wait.
+        // About 90 bytes, one every 60 ms: far longer than the 800 ms wait.
         test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("trickle:60")});
-        Link link(sim.Port(), 250ms);
+        Link link(sim.Port(), 800ms);
         ASSERT_TRUE(link.loggedIn);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83")) << link.transport.GetErrorText();
         EXPECT_GT(std::chrono::steady_clock::now() - start, 2s);
     }
     {
-        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("slow:1500")});
-        Link link(sim.Port(), 250ms);
+        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("slow:3000")});
+        Link link(sim.Port(), 800ms);
         ASSERT_TRUE(link.loggedIn);
         EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
         EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);

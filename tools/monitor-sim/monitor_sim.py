@@ -85,6 +85,7 @@ class Server:
         if kind and kind not in FAULTS:
             raise SystemExit(f"unknown fault {kind}; one of {', '.join(FAULTS)}")
         self.fault, self.fault_arg = kind, arg
+        self.bomb = self.make_bomb(int(arg or 65)) if kind == "bomb" else None
         self.polls = 0
         self.logins = 0
 
@@ -98,6 +99,12 @@ class Server:
         if self.args.fault_count and self.polls >= self.args.fault_from + self.args.fault_count:
             return None
         return self.fault
+
+    def make_bomb(self, mebibytes):
+        """A compressed frame that inflates to the given size, made once at start."""
+        inflated = b"TRANSAC=DADOS_INSTR\x83" + b"\x00" * (mebibytes << 20)
+        packed = linkcodec.base64.b64encode(self.cipher.encrypt_stream(zlib.compress(inflated, 9)))
+        return bytes([linkcodec.COMPRESSED, linkcodec.BEGIN]) + packed + bytes([linkcodec.END])
 
     def frame(self, reply, compressed):
         return linkcodec.reply_frame(self.cipher, reply, compressed)
@@ -233,9 +240,7 @@ class Server:
                 await writer.drain()
             return True
         elif fault == "bomb":
-            inflated = b"TRANSAC=DADOS_INSTR\x83" + b"\x00" * (int(arg or 65) << 20)
-            packed = linkcodec.base64.b64encode(self.cipher.encrypt_stream(zlib.compress(inflated, 9)))
-            frame = bytes([linkcodec.COMPRESSED, linkcodec.BEGIN]) + packed + bytes([linkcodec.END])
+            frame = self.bomb
         writer.write(frame)
         await writer.drain()
         return fault != "drop-after"
