@@ -83,7 +83,8 @@ bool MayHoldLower(const char* bytes, std::size_t length)
         if (x & high)
             return true;
         // Some byte strictly between 0x60 and 0x7B (all bytes below 0x80 here).
-        const std::uint64_t between = ((ones * (127 + 0x7B) - (x & ones * 127)) & ~x & ((x & ones * 127) + ones * (127 - 0x60))) & high;
+        const std::uint64_t between
+            = ((ones * (127 + 0x7B) - (x & ones * 127)) & ~x & ((x & ones * 127) + ones * (127 - 0x60))) & high;
         return between != 0;
     };
     std::size_t i = 0;

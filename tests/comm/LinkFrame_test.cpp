@@ -168,7 +168,8 @@ TEST(LinkFrame, ReceiveBufferIsBounded)
 
 TEST(LinkFrame, TheSimulatorDerivesTheSameKey)
 {
-    const QString simulator = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) + QStringLiteral("/tools/monitor-sim/monitor_sim.py");
+    const QString simulator
+        = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) + QStringLiteral("/tools/monitor-sim/monitor_sim.py");
     QByteArray output;
     ASSERT_EQ(test::RunProgram(QStringLiteral("python3"), {simulator, QStringLiteral("--print-key")}, {}, &output), 0);
     std::string ours;

@@ -94,7 +94,8 @@ public:
         EVP_DecryptInit_ex2(m_ctx, nullptr, nullptr, nullptr, nullptr);
         EVP_DecryptUpdate(m_ctx, reinterpret_cast<unsigned char*>(m_plain.data()), &written,
                           reinterpret_cast<const unsigned char*>(m_raw.data()), size / 16 * 16);
-        const int streamSize = written - 16 + static_cast<unsigned char>(m_plain[static_cast<std::size_t>(written - 1)]);
+        const int count = static_cast<unsigned char>(m_plain[static_cast<std::size_t>(written - 1)]);
+        const int streamSize = written - 16 + count;
         m_text.resize(inflatedSize);
         uLongf textSize = inflatedSize;
         if (uncompress(reinterpret_cast<Bytef*>(m_text.data()), &textSize,
