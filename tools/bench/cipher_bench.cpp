@@ -7,6 +7,7 @@
 // ours / OpenSSL per size for both, and the time of one key derivation.
 #include "cipher/LbCipher.h"
 #include "cipher/LbProc.h"
+#include "tools/bench/BenchTiming.h"
 
 #include <openssl/evp.h>
 
@@ -34,24 +35,7 @@ struct Size {
 };
 constexpr Size kSizes[] = {{64, "64 B"}, {1024, "1 KiB"}, {1024 * 1024, "1 MiB"}};
 
-// Best time of one call over several rounds of at least 50 ms each.
-template <typename F>
-double BestSecondsPerCall(F&& call)
-{
-    double best = 1e9;
-    for (int round = 0; round < 7; ++round) {
-        long calls = 0;
-        const auto start = Clock::now();
-        double elapsed = 0;
-        do {
-            call();
-            ++calls;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < 0.05);
-        best = std::min(best, elapsed / static_cast<double>(calls));
-    }
-    return best;
-}
+using bench::BestSecondsPerCall;
 
 class OpenSslEcb {
 public:

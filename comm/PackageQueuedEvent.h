@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QEvent>
+
+#include <cstdint>
+
+class QObject;
+
+// Window message 3759: a polling thread queued a reply in its server's queue.
+// The event carries the server's database id (0 asks the receiver to drain
+// every local server); the replies themselves wait in the queue.
+inline constexpr QEvent::Type WM_PACKAGE_QUEUED = static_cast<QEvent::Type>(3759);
+
+class TPackageQueuedEvent : public QEvent {
+public:
+    explicit TPackageQueuedEvent(std::int32_t serverId) : QEvent(WM_PACKAGE_QUEUED), ServerId(serverId) {}
+    const std::int32_t ServerId;
+};
+
+// The object that receives message 3759: the main window, set when it is made
+// and cleared (nullptr) before it is destroyed. Main thread.
+void SetPackageQueuedReceiver(QObject* receiver);
+// Any thread: posts the message to the receiver, when there is one.
+void PostPackageQueued(std::int32_t serverId);

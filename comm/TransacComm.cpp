@@ -1,0 +1,486 @@
+#include "comm/TransacComm.h"
+
+#include "comm/LinkTimings.h"
+#include "comm/Packages.h"
+#include "core/Geral.h"
+#include "core/Language.h"
+#include "platform/Exception.h"
+#include "platform/QtText.h"
+#include "platform/Secrets.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLink, "tavrol.link")
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kConnectError = "ERRO_CONEX\xC3O_SERVIDOR";
+constexpr const char* kTimeout = "TEMPO_ESGOTADO";
+constexpr const char* kLost = "CONEX\xC3O_PERDIDA";
+constexpr const char* kSendError = "ERRO_ENVIANDO_DADOS";
+constexpr const char* kReceiveError = "ERRO_RECEBENDO_DADOS";
+
+// Bytes taken from the socket at a time, so that the receive bound is
+// checked before much more than it is held.
+constexpr qint64 kReadChunk = qint64{1} << 20;
+
+// The Windows-sockets code that stands for a socket error of Qt's, for the
+// line the error texts end with.
+int WinsockCode(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::HostNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::NetworkError:
+        return 10050;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 10045;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+struct TransacComm::HandedRequest {
+    HandedRequest(std::string text, QThread* asker) : Text(std::move(text)), Asker(asker) {}
+    const std::string Text;
+    QThread* const Asker;
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Finished = false; // guarded by Mutex
+    TTransactOutcome Outcome;
+};
+
+bool IsHostName(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 'A' && byte < 'z';
+    });
+}
+
+TransacComm::TransacComm(QObject* /*owner*/, const Language* language) : m_language(language)
+{
+    if (!language)
+        throw Exception("Parameter 'Lang' must be defined");
+    m_cipher.SetCipherMode(cmECB);
+    m_cipher.SetKeySize(ks128);
+    m_cipher.GenerateKey(LinkPassPhrase());
+}
+
+TransacComm::~TransacComm()
+{
+    FailHandedRequests();
+    ReleaseSocket();
+}
+
+void TransacComm::SetOwnerThread(QThread* thread)
+{
+    m_owner.store(thread);
+}
+
+bool TransacComm::OnOwnerThread() const
+{
+    return m_owner.load() == QThread::currentThread();
+}
+
+void TransacComm::MakeSocket()
+{
+    if (m_socket)
+        return;
+    m_socket = new QTcpSocket();
+    m_timer = new QTimer();
+    m_timer->setSingleShot(true);
+    QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { SocketRead(); });
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, m_socket,
+                     [this](QAbstractSocket::SocketError error) { SocketError(error); });
+    std::lock_guard guard(m_wakeLock);
+    m_dispatcher = QAbstractEventDispatcher::instance();
+}
+
+void TransacComm::ReleaseSocket()
+{
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_dispatcher = nullptr;
+    }
+    delete m_socket;
+    m_socket = nullptr;
+    delete m_timer;
+    m_timer = nullptr;
+}
+
+void TransacComm::WakeOwner()
+{
+    std::lock_guard guard(m_wakeLock);
+    if (m_dispatcher)
+        m_dispatcher->wakeUp();
+}
+
+std::string TransacComm::Text(const char* key) const
+{
+    return m_language->Text(key);
+}
+
+void TransacComm::SetError(int code, const char* key)
+{
+    m_errorCode = code;
+    m_errorText = Text(key);
+}
+
+bool TransacComm::IsActive() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TransacComm::Pump(Clock::time_point deadline)
+{
+    if (!m_abort.load()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        m_timer->start(static_cast<int>(std::clamp<long long>(left + 1, 1, 1000)));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        m_timer->stop();
+    }
+    // A stopped transport closes its socket here, on its own thread; every
+    // wait then ends because the socket is no longer connected.
+    if (m_abort.load() && m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+}
+
+void TransacComm::PauseMs(std::chrono::milliseconds pause)
+{
+    const auto deadline = Clock::now() + pause;
+    while (Clock::now() < deadline && !m_abort.load())
+        Pump(deadline);
+}
+
+bool TransacComm::Connect(const std::string& host, int port, int timeoutSeconds)
+{
+    return Connect(host, port, std::chrono::milliseconds(std::int64_t{timeoutSeconds} * 1000));
+}
+
+bool TransacComm::Connect(const std::string& host, int port, std::chrono::milliseconds timeout)
+{
+    QThread* expected = nullptr;
+    m_owner.compare_exchange_strong(expected, QThread::currentThread());
+    if (!OnOwnerThread())
+        throw Exception("The server link connects only on its own thread");
+    // A stopped transport never connects again, also when the stop came
+    // before this attempt began.
+    if (m_abort.load())
+        return false;
+    if (IsHostName(host)) {
+        m_host = host;
+        m_address.clear();
+    } else {
+        m_host.clear();
+        m_address = host;
+    }
+    m_port = port;
+    m_timeout = timeout;
+    m_errorFlag = false;
+    m_errorCode = LinkErrorNone;
+    MakeSocket();
+    m_socket->abort();
+    m_received.Discard();
+    m_connecting = true;
+    m_socket->connectToHost(ToQString(host), static_cast<quint16>(port));
+    while (m_socket->state() != QAbstractSocket::ConnectedState && !m_errorFlag && !m_abort.load()
+           && m_socket->state() != QAbstractSocket::UnconnectedState)
+        Pump(Clock::now() + std::chrono::seconds(1));
+    m_connecting = false;
+    if (m_abort.load())
+        m_socket->abort();
+    return IsActive();
+}
+
+void TransacComm::Close()
+{
+    if (m_socket)
+        m_socket->abort();
+    m_errorFlag = false;
+}
+
+void TransacComm::Abort()
+{
+    m_abort.store(true);
+    WakeOwner();
+}
+
+void TransacComm::Lock()
+{
+    while (!m_lock.try_lock()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::yield();
+    }
+}
+
+bool TransacComm::Transact(const std::string& text)
+{
+    if (m_owner.load() && !OnOwnerThread())
+        return Exchange(text).Ok;
+    return TransactHere(text);
+}
+
+bool TransacComm::TransactRemember(const std::string& text)
+{
+    m_remembered = text;
+    return Transact(text);
+}
+
+bool TransacComm::TransactHere(const std::string& text)
+{
+    m_errorCode = LinkErrorNone;
+    Lock();
+    bool ok = false;
+    try {
+        if (Send(text))
+            ok = WaitReply();
+    } catch (const std::exception& error) {
+        qCWarning(lcLink) << "A transaction ended by an exception:" << error.what();
+        m_errorCode = LinkErrorException;
+        ok = false;
+    }
+    Unlock();
+    return ok;
+}
+
+bool TransacComm::Send(const std::string& text)
+{
+    if (!IsActive()) {
+        const std::string target = m_address.empty() ? m_host : m_address;
+        if (!Connect(target, m_port, m_timeout)) {
+            m_errorFlag = true;
+            SetError(LinkErrorLost, kLost);
+            return false;
+        }
+        if (!m_remembered.empty()) {
+            PauseMs(LinkTimings().ReplayPause);
+            bool replayed = TransactHere(m_remembered);
+            if (replayed) {
+                // A replayed login that the server refuses leaves a link on
+                // which nothing else will be answered: the link is lost.
+                Packages reply;
+                reply.Parse(m_reply);
+                replayed = !reply.HasError();
+            }
+            if (!replayed) {
+                m_errorFlag = true;
+                SetError(LinkErrorLost, kLost);
+                return false;
+            }
+        }
+    }
+    m_errorFlag = false;
+    m_replyFlag = false;
+    const std::string frame = RequestFrame(text, m_cipher, m_compressedSend);
+    const qint64 written = m_socket->write(frame.data(), static_cast<qint64>(frame.size()));
+    m_socket->flush();
+    if (written != static_cast<qint64>(frame.size())) {
+        m_errorFlag = true;
+        SetError(LinkErrorSend, kSendError);
+    }
+    return !m_errorFlag;
+}
+
+bool TransacComm::WaitReply()
+{
+    m_deadline = Clock::now() + m_timeout;
+    while (!m_replyFlag && !m_errorFlag && IsActive()) {
+        if (Clock::now() > m_deadline) {
+            m_errorFlag = true;
+            SetError(LinkErrorTimeout, kTimeout);
+            break;
+        }
+        Pump(m_deadline);
+    }
+    return !m_errorFlag && IsActive();
+}
+
+void TransacComm::SocketRead()
+{
+    // Every arrival restarts the wait, also one that does not complete a frame.
+    m_deadline = Clock::now() + m_timeout;
+    try {
+        while (m_socket->bytesAvailable() > 0) {
+            const QByteArray chunk = m_socket->read(std::min(m_socket->bytesAvailable(), kReadChunk));
+            std::string reply;
+            const TReplyBuffer::Outcome outcome
+                = m_received.Receive(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())),
+                                     m_cipher, reply);
+            if (outcome == TReplyBuffer::Outcome::Incomplete)
+                continue;
+            if (outcome == TReplyBuffer::Outcome::Decoded) {
+                m_reply = std::move(reply);
+                m_replyFlag = true;
+            } else if (outcome != TReplyBuffer::Outcome::Dropped) {
+                qCWarning(lcLink) << (outcome == TReplyBuffer::Outcome::Overflow
+                                          ? "A reply grew past the receive bound and was dropped"
+                                          : "A reply that did not decode was dropped");
+                m_reply.clear();
+                m_errorFlag = true;
+                SetError(LinkErrorReceive, kReceiveError);
+            }
+            // What came after the frame's end in the same arrival is lost.
+            m_socket->readAll();
+            break;
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcLink) << "Reading the socket failed:" << error.what();
+        m_errorFlag = true;
+        SetError(LinkErrorReceive, kReceiveError);
+    }
+}
+
+void TransacComm::SocketError(int socketError)
+{
+    const auto error = static_cast<QAbstractSocket::SocketError>(socketError);
+    // The server closing the connection is a close, not an error: the
+    // transaction ends because the socket is no longer connected.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (m_connecting)
+        SetError(LinkErrorConnect, kConnectError);
+    else
+        SetError(LinkErrorReceive, kReceiveError);
+    const int code = WinsockCode(error);
+    const std::string reason = code ? WinsockErrorText(code) : std::string();
+    if (!reason.empty())
+        m_errorText += "\nWinsock " + std::to_string(code) + ": " + reason;
+    m_errorFlag = true;
+}
+
+std::string TransacComm::GetErrorText()
+{
+    if ((m_errorText.empty() || m_errorText == "0") && !m_errorFlag && !IsActive())
+        m_errorText = Text(kLost);
+    return m_errorText;
+}
+
+TTransactOutcome TransacComm::OutcomeHere(bool ok)
+{
+    TTransactOutcome outcome;
+    outcome.Ok = ok;
+    outcome.ErrorCode = m_errorCode;
+    outcome.ErrorText = GetErrorText();
+    outcome.Reply = m_reply;
+    return outcome;
+}
+
+TTransactOutcome TransacComm::Exchange(const std::string& text)
+{
+    if (!m_owner.load() || OnOwnerThread())
+        return OutcomeHere(TransactHere(text));
+
+    auto request = std::make_shared<HandedRequest>(text, QThread::currentThread());
+    std::function<void()> notifier;
+    {
+        std::lock_guard guard(m_handOffLock);
+        if (m_handOffClosed || m_abort.load()) {
+            TTransactOutcome lost;
+            lost.ErrorCode = LinkErrorLost;
+            lost.ErrorText = Text(kLost);
+            return lost;
+        }
+        m_handed.push_back(request);
+        notifier = m_handOffNotifier;
+    }
+    if (notifier)
+        notifier();
+    // The asking thread keeps its own events flowing while it waits, so that
+    // the owner's reports to it (which it waits for in turn) get through.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (;;) {
+        std::unique_lock lock(request->Mutex);
+        if (!dispatcher) {
+            request->Done.wait(lock, [&] { return request->Finished; });
+            break;
+        }
+        if (request->Finished)
+            break;
+        lock.unlock();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return request->Outcome;
+}
+
+void TransacComm::FinishRequest(HandedRequest& request, TTransactOutcome outcome)
+{
+    {
+        std::lock_guard guard(request.Mutex);
+        request.Outcome = std::move(outcome);
+        request.Finished = true;
+    }
+    request.Done.notify_all();
+    // The asker waits in its own events; it is alive until Finished is seen.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(request.Asker))
+        dispatcher->wakeUp();
+}
+
+bool TransacComm::HasHandedRequests() const
+{
+    std::lock_guard guard(m_handOffLock);
+    return !m_handed.empty();
+}
+
+void TransacComm::SetHandOffNotifier(std::function<void()> notifier)
+{
+    std::lock_guard guard(m_handOffLock);
+    m_handOffNotifier = std::move(notifier);
+}
+
+void TransacComm::RunHandedRequests()
+{
+    for (;;) {
+        std::shared_ptr<HandedRequest> request;
+        {
+            std::lock_guard guard(m_handOffLock);
+            if (m_handed.empty())
+                return;
+            request = m_handed.front();
+            m_handed.pop_front();
+        }
+        FinishRequest(*request, OutcomeHere(TransactHere(request->Text)));
+    }
+}
+
+void TransacComm::FailHandedRequests()
+{
+    std::deque<std::shared_ptr<HandedRequest>> failed;
+    {
+        std::lock_guard guard(m_handOffLock);
+        m_handOffClosed = true;
+        failed.swap(m_handed);
+    }
+    for (const auto& request : failed) {
+        TTransactOutcome lost;
+        lost.ErrorCode = LinkErrorLost;
+        lost.ErrorText = Text(kLost);
+        FinishRequest(*request, std::move(lost));
+    }
+}

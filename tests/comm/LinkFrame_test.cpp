@@ -1,0 +1,182 @@
+#include "cipher/LbClass.h"
+#include "comm/LinkFrame.h"
+#include "platform/Exception.h"
+#include "platform/Secrets.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+namespace {
+
+using Outcome = TReplyBuffer::Outcome;
+
+const TLbRijndael& LinkCipher()
+{
+    static const TLbRijndael* cipher = [] {
+        auto* c = new TLbRijndael;
+        c->SetCipherMode(cmECB);
+        c->SetKeySize(ks128);
+        c->GenerateKey(LinkPassPhrase());
+        return c;
+    }();
+    return *cipher;
+}
+
+std::string PlainReply(const std::string& text)
+{
+    return link_frame::Begin + LinkCipher().EncryptString(text) + link_frame::End;
+}
+
+std::string PackedReply(const std::string& text)
+{
+    return std::string{link_frame::Compressed, link_frame::Begin} + PackTransaction(text, LinkCipher())
+        + link_frame::End;
+}
+
+std::string Inflated(const std::string& zlibStream, std::size_t size)
+{
+    std::string out(size, '\0');
+    uLongf outSize = size;
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                         reinterpret_cast<const Bytef*>(zlibStream.data()), zlibStream.size()),
+              Z_OK);
+    out.resize(outSize);
+    return out;
+}
+
+} // namespace
+
+TEST(LinkFrame, PackedFormIsAZlibStreamUnderTheCipher)
+{
+    const std::string text = "TRANSAC=DADOS_INSTR\x83" + std::string(5000, 'x');
+    const std::string packed = PackTransaction(text, LinkCipher());
+    EXPECT_EQ(UnpackTransaction(packed, LinkCipher()), text);
+
+    // Undo the Base64 and the cipher by hand: what is left is what zlib's own
+    // uncompress reads, written at level 9 (header 78 DA).
+    const std::string stream = LinkCipher().DecryptString(packed);
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
+    EXPECT_EQ(static_cast<unsigned char>(stream[1]), 0xDA);
+    EXPECT_EQ(Inflated(stream, text.size()), text);
+
+    EXPECT_EQ(RequestFrame(text, LinkCipher(), false), LinkCipher().EncryptString(text));
+    EXPECT_EQ(RequestFrame(text, LinkCipher(), true), link_frame::Compressed + packed);
+}
+
+TEST(LinkFrame, UnpackRefusesBrokenForms)
+{
+    const std::string notZlib = LinkCipher().EncryptString("this is not a zlib stream");
+    const std::string packed = PackTransaction(std::string(3000, 'y'), LinkCipher());
+    std::string truncatedStream = LinkCipher().DecryptString(packed);
+    truncatedStream.resize(truncatedStream.size() / 2);
+    const std::string truncated = LinkCipher().EncryptString(truncatedStream);
+    for (const std::string& bad : {std::string("A\nAA"), std::string(""), notZlib, truncated})
+        EXPECT_THROW(UnpackTransaction(bad, LinkCipher()), std::exception) << bad;
+}
+
+TEST(LinkFrame, InflatingPastTheBoundIsRefused)
+{
+    const std::string big(link_frame::MaxInflatedBytes + 1, '\0');
+    uLongf size = compressBound(big.size());
+    std::string stream(size, '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(big.data()),
+                        big.size(), 9),
+              Z_OK);
+    stream.resize(size);
+    const std::string bomb = LinkCipher().EncryptString(stream);
+    EXPECT_LT(bomb.size(), 200000u);
+    EXPECT_THROW(UnpackTransaction(bomb, LinkCipher()), Exception);
+}
+
+TEST(LinkFrame, ReplyBufferFindsTheFirstFrame)
+{
+    const std::string text = "TRANSAC=DADOS_INSTR\x83";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arrivals;
+        std::vector<Outcome> outcomes;
+        std::string reply; // of the last arrival
+        std::size_t heldAfter;
+    };
+    const std::string plain = PlainReply(text);
+    const std::string packed = PackedReply(text);
+    const std::vector<Case> cases = {
+        {"plain reply", {plain}, {Outcome::Decoded}, text, 0},
+        {"compressed reply", {packed}, {Outcome::Decoded}, text, 0},
+        {"split over three arrivals",
+         {plain.substr(0, 5), plain.substr(5, 10), plain.substr(15)},
+         {Outcome::Incomplete, Outcome::Incomplete, Outcome::Decoded},
+         text,
+         0},
+        {"bytes before the 0xB5 are dropped", {"junk" + plain}, {Outcome::Decoded}, text, 0},
+        {"0xBA anywhere before the end marks the packed form",
+         {std::string("\xBAzz") + link_frame::Begin + PackTransaction(text, LinkCipher()) + link_frame::End},
+         {Outcome::Decoded},
+         text,
+         0},
+        {"a frame without 0xB5 is dropped whole", {"no beginning\xA3", plain}, {Outcome::Dropped, Outcome::Decoded},
+         text, 0},
+        {"two frames in one arrival: the second is lost", {plain + PlainReply("TRANSAC=OTHER\x83")},
+         {Outcome::Decoded}, text, 0},
+        {"the payload follows the last 0xB5", {"\xB5garbage" + plain}, {Outcome::Decoded}, text, 0},
+        {"broken Base64", {"\xB5" "AAAA\nAAA\xA3"}, {Outcome::Failed}, "", 0},
+        {"short enciphered stream", {"\xB5QUJD\xA3"}, {Outcome::Failed}, "", 0},
+        {"packed form that is no zlib stream",
+         {std::string("\xBA\xB5") + LinkCipher().EncryptString("plain") + "\xA3"},
+         {Outcome::Failed},
+         "",
+         0},
+        {"the reply ends at its first NUL", {PlainReply(std::string("TRANSAC=A\x83\0tail", 15))}, {Outcome::Decoded},
+         "TRANSAC=A\x83", 0},
+        {"incomplete bytes are kept", {"\xB5" "abc"}, {Outcome::Incomplete}, "", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReplyBuffer buffer;
+        std::string reply;
+        for (std::size_t i = 0; i < c.arrivals.size(); ++i)
+            EXPECT_EQ(buffer.Receive(c.arrivals[i], LinkCipher(), reply), c.outcomes[i]) << i;
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(buffer.Held(), c.heldAfter);
+    }
+}
+
+TEST(LinkFrame, ReceiveBufferIsBounded)
+{
+    TReplyBuffer buffer;
+    std::string reply;
+    const std::string mebibyte(std::size_t{1} << 20, 'A');
+    int arrivals = 0;
+    Outcome outcome = Outcome::Incomplete;
+    while (outcome == Outcome::Incomplete && arrivals < 40) {
+        outcome = buffer.Receive(mebibyte, LinkCipher(), reply);
+        ++arrivals;
+    }
+    EXPECT_EQ(outcome, Outcome::Overflow);
+    EXPECT_EQ(arrivals, 17);
+    EXPECT_EQ(buffer.Held(), 0u);
+    // The link goes on: the next frame decodes.
+    EXPECT_EQ(buffer.Receive(PlainReply("TRANSAC=X\x83"), LinkCipher(), reply), Outcome::Decoded);
+}
+
+TEST(LinkFrame, TheSimulatorDerivesTheSameKey)
+{
+    const QString simulator
+        = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) + QStringLiteral("/tools/monitor-sim/monitor_sim.py");
+    QByteArray output;
+    ASSERT_EQ(test::RunProgram(QStringLiteral("python3"), {simulator, QStringLiteral("--print-key")}, {}, &output), 0);
+    std::string ours;
+    char hex[3];
+    for (int i = 0; i < LinkCipher().KeyLength(); ++i) {
+        std::snprintf(hex, sizeof hex, "%02X", LinkCipher().Key()[static_cast<std::size_t>(i)]);
+        ours += hex;
+    }
+    EXPECT_EQ(output.trimmed().toStdString(), ours);
+}

@@ -1,0 +1,397 @@
+// Local servers polled by their own threads against tools/monitor-sim: the
+// reports reach the server on the main thread, every reply arrives through
+// the server's queue and message 3759.
+#include "comm/LinkTimings.h"
+#include "comm/ManipulaDados.h"
+#include "comm/PackageQueuedEvent.h"
+#include "comm/Packages.h"
+#include "comm/ThreadComunica.h"
+#include "core/Instrumento.h"
+#include "core/ServidorLocal.h"
+#include "core/SkinMessage.h"
+#include "tests/comm/MonitorSim.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using test::MonitorSim;
+using test::WaitUntil;
+
+namespace {
+
+// A listening socket whose accept queue is full, so that a connection to it
+// waits for as long as the system's own connection time-out.
+class FullBacklog {
+public:
+    FullBacklog()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 0);
+        socklen_t size = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        for (int& filler : m_fillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        QThread::msleep(200);
+    }
+    ~FullBacklog()
+    {
+        for (int filler : m_fillers)
+            close(filler);
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    int m_listener = -1;
+    int m_fillers[4] = {};
+};
+
+// The main window's part: counts message 3759 by server id.
+class Receiver : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != WM_PACKAGE_QUEUED)
+            return QObject::event(event);
+        ids.push_back(static_cast<TPackageQueuedEvent*>(event)->ServerId);
+        return true;
+    }
+    std::vector<std::int32_t> ids;
+};
+
+class ThreadComunicaTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = LinkTimings();
+        LinkTimings().LoginPause = 0ms;
+        TThreadComunica::Install();
+        SetPackageQueuedReceiver(&receiver);
+    }
+    void TearDown() override
+    {
+        if (server) {
+            server->Disconnect();
+            WaitForThreadEnd();
+            server.reset();
+        }
+        SetPackageQueuedReceiver(nullptr);
+        LinkTimings() = m_saved;
+        // Posted messages of a thread that was already posting go with the receiver.
+        QCoreApplication::removePostedEvents(&receiver);
+    }
+
+    // A server of this test, at the simulator's port.
+    TServidorLocal& Server(int port, int pollSeconds = 0)
+    {
+        server = std::make_unique<TServidorLocal>();
+        server->Id = 42;
+        server->Name = "Loja 1";
+        server->SetHost("127.0.0.1");
+        server->SetPort(port);
+        server->SetUser("operador");
+        server->SetPassword("segredo");
+        server->SetPollPeriod(pollSeconds);
+        server->OnConnect = [this](TServidor*) { ++connects; };
+        server->OnDisconnect = [this](TServidor*) { ++disconnects; };
+        server->OnConnectionLost = [this](TServidor*) { ++losses; };
+        return *server;
+    }
+
+    bool Connect()
+    {
+        server->Connect();
+        thread = dynamic_cast<QObject*>(server->Thread());
+        return thread != nullptr;
+    }
+
+    // The thread has ended and freed itself.
+    bool WaitForThreadEnd(int timeoutMs = 20000)
+    {
+        return WaitUntil([this] { return thread.isNull(); }, timeoutMs);
+    }
+
+    Receiver receiver;
+    std::unique_ptr<TServidorLocal> server;
+    QPointer<QObject> thread;
+    int connects = 0, disconnects = 0, losses = 0;
+
+private:
+    TLinkTimings m_saved;
+};
+
+} // namespace
+
+TEST_F(ThreadComunicaTest, ConnectsLogsInAndPollsWithTheRealPause)
+{
+    LinkTimings().LoginPause = 2000ms;
+    MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("3:8"), QStringLiteral("--profile"),
+                    QStringLiteral("5")});
+    Server(sim.Port(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(server->Status(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2000ms);
+    EXPECT_EQ(server->Status(), 1);
+    EXPECT_EQ(server->Profile(), 5);
+
+    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 2; }));
+    EXPECT_EQ(receiver.ids[0], 42);
+    PackagePtr reply = server->Queue().Pop();
+    ASSERT_TRUE(reply);
+    reply->SelectTable("DADOS_INSTR");
+    int rows = 0;
+    for (; reply->CurrentRow(); reply->NextRow())
+        ++rows;
+    EXPECT_EQ(rows, 3);
+    // A period of one second between polls.
+    const int polls = sim.Count("REQUEST plain DADOS_INSTR");
+    EXPECT_LE(polls, 3);
+
+    server->Disconnect();
+    EXPECT_TRUE(WaitForThreadEnd(3000));
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(losses, 0);
+}
+
+TEST_F(ThreadComunicaTest, AtMostTwentyFiveRepliesWaitAndEachOneIsAnnounced)
+{
+    MonitorSim sim;
+    Server(sim.Port(), 0);
+    ASSERT_TRUE(Connect());
+    // Nobody drains: polling goes on, later replies are dropped unannounced.
+    ASSERT_TRUE(sim.WaitForCount("REQUEST plain DADOS_INSTR", 40));
+    EXPECT_EQ(server->Queue().Count(), MaxQueuedPackages);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.ids.size(), 25u);
+    // Draining one makes room for exactly one more.
+    server->Queue().Pop();
+    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 26; }));
+    const int polls = sim.Count("REQUEST plain DADOS_INSTR");
+    ASSERT_TRUE(sim.WaitForCount("REQUEST plain DADOS_INSTR", polls + 10));
+    EXPECT_EQ(receiver.ids.size(), 26u);
+    EXPECT_EQ(server->Queue().Count(), MaxQueuedPackages);
+}
+
+TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
+{
+    LinkTimings().ReplyTimeout = 1000ms;
+    LinkTimings().LinkLostAfter = 3000ms;
+    MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("silent"), QStringLiteral("--fault-from"),
+                    QStringLiteral("2")});
+    Server(sim.Port(), 0);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 1; }));
+    const auto firstReply = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return losses == 1; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - firstReply, 2800ms); // measured from when the test saw the reply
+    // The time-outs within the window were retried.
+    EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_TRUE(WaitForThreadEnd());
+}
+
+TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
+{
+    MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
+                    QStringLiteral("1")});
+    Server(sim.Port(), 0);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3; }));
+    EXPECT_EQ(sim.Count("CONNECT"), 2);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(connects, 1); // the replay is the transport's own: no second report
+}
+
+TEST_F(ThreadComunicaTest, FailuresToConnectOrLogInAreShownAndEndTheThread)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closedPort = probe.serverPort();
+    probe.close();
+    MonitorSim refusing({QStringLiteral("--refusal"), QStringLiteral("Senha incorreta")});
+    MonitorSim badProfile({QStringLiteral("--profile"), QStringLiteral("x1")});
+    MonitorSim replayRefused({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-count"),
+                              QStringLiteral("1"), QStringLiteral("--refuse-login-from"), QStringLiteral("2")});
+    const struct {
+        const char* what;
+        int port;
+        const char* password;
+        const char* shown; // the error box's text; nullptr: the link is lost instead
+    } cases[] = {
+        {"connection refused", closedPort, "segredo",
+         "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o servidor\nWinsock 10061: Connection refused."},
+        {"login refused", refusing.Port(), "errada", "Senha incorreta"},
+        {"profile not a number", badProfile.Port(), "segredo", "'x1' is not a valid integer value"},
+        {"replayed login refused", replayRefused.Port(), "segredo", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMessageScript boxes;
+        Server(c.port, 0).SetPassword(c.password);
+        connects = disconnects = losses = 0;
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
+        ASSERT_TRUE(WaitForThreadEnd());
+        if (c.shown) {
+            ASSERT_EQ(boxes.Boxes.size(), 1u);
+            EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
+            EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+            EXPECT_EQ(boxes.Boxes[0].Text, c.shown);
+            EXPECT_EQ(connects, 0);
+            EXPECT_EQ(losses, 0);
+        } else {
+            EXPECT_TRUE(boxes.Boxes.empty());
+            EXPECT_EQ(connects, 1);
+            EXPECT_EQ(losses, 1);
+        }
+        server.reset();
+    }
+}
+
+TEST_F(ThreadComunicaTest, AUserDisconnectNeverReconnects)
+{
+    {
+        SCOPED_TRACE("in the pause before the login");
+        LinkTimings().LoginPause = 1500ms;
+        MonitorSim sim;
+        Server(sim.Port(), 0);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(sim.WaitForCount("CONNECT", 1));
+        server->Disconnect();
+        EXPECT_TRUE(WaitForThreadEnd(1000));
+        QThread::msleep(1700);
+        EXPECT_EQ(sim.Count("REQUEST"), 0);
+        EXPECT_EQ(sim.Count("CONNECT"), 1);
+        server.reset();
+        LinkTimings().LoginPause = 0ms;
+    }
+    {
+        SCOPED_TRACE("between two polls");
+        MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after")});
+        Server(sim.Port(), 30);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 1; }));
+        server->Disconnect();
+        EXPECT_TRUE(WaitForThreadEnd(1000));
+        EXPECT_EQ(sim.Count("CONNECT"), 1);
+        server.reset();
+    }
+    {
+        SCOPED_TRACE("while a poll waits for its reply");
+        MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("silent")});
+        Server(sim.Port(), 0);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(sim.WaitForCount("REQUEST plain DADOS_INSTR", 1));
+        server->Disconnect();
+        EXPECT_TRUE(WaitForThreadEnd(1000));
+        EXPECT_EQ(sim.Count("CONNECT"), 1);
+        EXPECT_EQ(losses, 0);
+        server.reset();
+    }
+}
+
+TEST_F(ThreadComunicaTest, SavedLimitsGoThroughThePollingThread)
+{
+    MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6")});
+    Server(sim.Port(), 1);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+    TInstrumento instrument;
+    instrument.Address = 2;
+    instrument.alarme1H = 150;
+    instrument.alarme1L = -25;
+    instrument.alarme6H = 999;
+    {
+        TMessageScript boxes;
+        EXPECT_TRUE(server->Thread()->ManipulaDados()->SaveAlarms(instrument));
+        EXPECT_TRUE(boxes.Boxes.empty());
+    }
+    ASSERT_EQ(sim.With("SAVE ").size(), 1u);
+    EXPECT_EQ(sim.With("SAVE ")[0],
+              "ENDERECO=2 ALARME1H=150 ALARME1L=-25 ALARME2H=0 ALARME2L=0 ALARME3H=0 ALARME3L=0 ALARME4H=0 "
+              "ALARME4L=0 ALARME5H=0 ALARME5L=0 ALARME6H=999 ALARME6L=0");
+    server->Disconnect();
+    ASSERT_TRUE(WaitForThreadEnd());
+
+    MonitorSim refusing({QStringLiteral("--refuse-save"), QStringLiteral("Perfil sem permiss\xE3o")});
+    Server(refusing.Port(), 1);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return connects == 2; }));
+    TMessageScript boxes;
+    ClManipulaDados* transactions = server->Thread()->ManipulaDados();
+    EXPECT_FALSE(transactions->SaveAlarms(instrument));
+    EXPECT_EQ(transactions->GetLastError(), "Perfil sem permiss\xE3o");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Title, "Tavrol Remote");
+    EXPECT_EQ(boxes.Boxes[0].Type, mtWarning);
+    EXPECT_EQ(boxes.Boxes[0].Text, "Perfil sem permiss\xE3o");
+}
+
+TEST_F(ThreadComunicaTest, ASaveAfterTheThreadStoppedFailsAtOnce)
+{
+    MonitorSim sim;
+    Server(sim.Port(), 30);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+    ClManipulaDados* transactions = server->Thread()->ManipulaDados();
+    // While a box of the save is open, the user disconnects: the thread ends
+    // but is freed only after the save has returned.
+    TMessageScript boxes;
+    boxes.OnBox = [&](const TMessageBox&) { WaitForThreadEnd(500); };
+    server->Thread()->Stop();
+    TInstrumento instrument;
+    EXPECT_FALSE(transactions->SaveAlarms(instrument));
+    EXPECT_EQ(transactions->GetLastError(), "A conex\xE3o com o Tavrol foi perdida");
+    EXPECT_FALSE(thread.isNull());
+    server->Disconnect();
+    EXPECT_TRUE(WaitForThreadEnd());
+    EXPECT_EQ(sim.Count("SAVE"), 0);
+}
+
+TEST_F(ThreadComunicaTest, ADisconnectEndsAConnectionAttemptAtOnce)
+{
+    FullBacklog nobodyAccepts;
+    TMessageScript boxes;
+    Server(nobodyAccepts.port, 0);
+    ASSERT_TRUE(Connect());
+    QThread::msleep(300);
+    EXPECT_FALSE(thread.isNull()); // still connecting
+    server->Disconnect();
+    EXPECT_TRUE(WaitForThreadEnd(1000));
+    EXPECT_TRUE(boxes.Boxes.empty()); // the stopped thread's report reaches nobody
+    EXPECT_EQ(connects, 0);
+}
+
+TEST_F(ThreadComunicaTest, AReportThatRaisesEndsTheThreadAndItsEndIsStillReported)
+{
+    MonitorSim sim;
+    Server(sim.Port(), 0);
+    server->OnConnect = [](TServidor*) { throw std::runtime_error("the handler failed"); };
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitForThreadEnd());
+    EXPECT_EQ(disconnects, 1); // the end report disconnected the server
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_EQ(sim.Count("REQUEST plain DADOS_INSTR"), 0);
+}

@@ -1,0 +1,347 @@
+// The transport and the client transactions on the test's own thread, through
+// real sockets against tools/monitor-sim.
+#include "comm/LinkTimings.h"
+#include "comm/ManipulaDados.h"
+#include "comm/Packages.h"
+#include "comm/TransacComm.h"
+#include "core/LinkErrorTable.h"
+#include "platform/Exception.h"
+#include "platform/Secrets.h"
+#include "tests/comm/MonitorSim.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const Language& English()
+{
+    static const Language language(LinkErrorTable, LinkErrorTableRows, 2);
+    return language;
+}
+
+std::string Enciphered(const std::string& text)
+{
+    TLbRijndael cipher;
+    cipher.SetCipherMode(cmECB);
+    cipher.SetKeySize(ks128);
+    cipher.GenerateKey(LinkPassPhrase());
+    return cipher.EncryptString(text);
+}
+
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The package texts the simulator received, in order ("REQUEST <form> <name> <hex>").
+std::vector<std::string> Requests(test::MonitorSim& sim, std::vector<std::string>* forms = nullptr)
+{
+    std::vector<std::string> texts;
+    for (const std::string& line : sim.With("REQUEST ")) {
+        const std::size_t form = line.find(' ');
+        const std::size_t name = line.find(' ', form + 1);
+        if (forms)
+            forms->push_back(line.substr(0, form));
+        texts.push_back(FromHex(line.substr(name + 1)));
+    }
+    return texts;
+}
+
+const char* const kScenario = R"({"profile": 7,
+ "instruments": [
+  {"endereco": 1, "id": 101, "status": 0, "descricao": "C\u00e2mara 1", "modelo": 12, "temp": "-18,5"},
+  {"endereco": 2, "id": 102, "status": 3, "descricao": "Balc\u00e3o", "modelo": 40}],
+ "alarms": [{"addr": 1, "msg": "Temperatura alta", "extra": ""}]})";
+
+QString ScenarioFile(const test::TempDir& dir)
+{
+    const std::string path = dir.File("scenario.json");
+    std::ofstream(path) << kScenario;
+    return QString::fromStdString(path);
+}
+
+// A transport on this thread, connected and logged in.
+struct Link {
+    explicit Link(int port, std::chrono::milliseconds timeout = 5000ms, bool compressed = false)
+        : transport(nullptr, &English()), transactions(&transport, &English())
+    {
+        transport.SetCompressedSend(compressed);
+        connected = transport.Connect("127.0.0.1", port, timeout);
+        loggedIn = connected && transactions.Login("operador", Enciphered("segredo"), &profile);
+    }
+    TransacComm transport;
+    ClManipulaDados transactions;
+    bool connected = false;
+    bool loggedIn = false;
+    std::int32_t profile = -1;
+};
+
+class TransacCommTest : public testing::Test {
+protected:
+    void SetUp() override { m_saved = LinkTimings(); }
+    void TearDown() override { LinkTimings() = m_saved; }
+
+private:
+    TLinkTimings m_saved;
+};
+
+} // namespace
+
+TEST_F(TransacCommTest, LoginAndPollSendTheExactPackageTexts)
+{
+    test::TempDir dir;
+    test::MonitorSim sim({QStringLiteral("--scenario"), ScenarioFile(dir)});
+    Link link(sim.Port());
+    ASSERT_TRUE(link.loggedIn) << link.transactions.GetLastError();
+    EXPECT_EQ(link.profile, 7);
+
+    Packages reply;
+    int code = -9;
+    ASSERT_TRUE(link.transactions.PollInstruments(reply, code));
+    EXPECT_EQ(code, 0);
+
+    std::vector<std::string> forms;
+    const std::vector<std::string> requests = Requests(sim, &forms);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "TRANSAC=LOGIN\x83USER=operador\x83PWD=" + Enciphered("segredo") + "\x83");
+    EXPECT_EQ(requests[1], "TRANSAC=DADOS_INSTR\x83");
+    EXPECT_EQ(forms, (std::vector<std::string>{"plain", "plain"}));
+
+    EXPECT_FALSE(reply.HasError());
+    reply.SelectTable("dados_instr");
+    const PackageRow* first = reply.CurrentRow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reply.GetRowFieldInt(first, "endereco"), 1);
+    EXPECT_EQ(reply.GetRowField(first, "descricao"), "C\xE2mara 1");
+    EXPECT_DOUBLE_EQ(reply.GetRowFieldFloat(first, "temp"), -18.5);
+    reply.NextRow();
+    EXPECT_EQ(reply.GetRowFieldInt(reply.CurrentRow(), "status"), 3);
+    reply.SelectTable("DADOS_ALARMES");
+    EXPECT_EQ(reply.GetRowField(reply.CurrentRow(), "msg"), "Temperatura alta");
+}
+
+TEST_F(TransacCommTest, EitherReplyFormIsReadWhateverTheRequestForm)
+{
+    const struct {
+        bool compressedRequest;
+        const char* replyForm;
+        const char* requestForm;
+    } cases[] = {
+        {false, "same", "plain"},     {true, "same", "compressed"}, {false, "compressed", "plain"},
+        {true, "plain", "compressed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.replyForm) + (c.compressedRequest ? " after a compressed request" : ""));
+        test::MonitorSim sim({QStringLiteral("--reply-form"), QString::fromLatin1(c.replyForm)});
+        Link link(sim.Port(), 5000ms, c.compressedRequest);
+        ASSERT_TRUE(link.loggedIn) << link.transactions.GetLastError();
+        ASSERT_TRUE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_EQ(link.transport.GetReply().rfind("TRANSAC=DADOS_INSTR\x83", 0), 0u);
+        std::vector<std::string> forms;
+        Requests(sim, &forms);
+        EXPECT_EQ(forms.back(), c.requestForm);
+    }
+}
+
+TEST_F(TransacCommTest, EveryArrivingByteRestartsTheReplyWait)
+{
+    {
+        // About 90 bytes, one every 60 ms: far longer than the 800 ms wait.
+        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("trickle:60")});
+        Link link(sim.Port(), 800ms);
+        ASSERT_TRUE(link.loggedIn);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83")) << link.transport.GetErrorText();
+        EXPECT_GT(std::chrono::steady_clock::now() - start, 2s);
+    }
+    {
+        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("slow:3000")});
+        Link link(sim.Port(), 800ms);
+        ASSERT_TRUE(link.loggedIn);
+        EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);
+        EXPECT_EQ(link.transport.GetErrorText(), "Wait time exceeded");
+    }
+}
+
+TEST_F(TransacCommTest, EveryFaultOfTheServerGivesItsOutcome)
+{
+    enum Expect { Reply, RefusedReply, Fails };
+    const struct {
+        const char* fault;
+        Expect expect;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"slow:300", Reply, 0, ""},
+        {"split:4", Reply, 0, ""},
+        {"merged", Reply, 0, ""},
+        {"junk-prefix", Reply, 0, ""},
+        {"junk-frame", Reply, 0, ""},
+        {"transerr:No instruments today", RefusedReply, 0, ""},
+        {"badbase64", Fails, LinkErrorReceive, "It was not possible to receive data from the server"},
+        {"badzlib", Fails, LinkErrorReceive, "It was not possible to receive data from the server"},
+        {"flood:17", Fails, LinkErrorReceive, "It was not possible to receive data from the server"},
+        {"bomb:65", Fails, LinkErrorReceive, "It was not possible to receive data from the server"},
+        {"silent", Fails, LinkErrorTimeout, "Wait time exceeded"},
+        {"drop", Fails, LinkErrorNone, "Connection with the Tavrol was lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::MonitorSim sim({QStringLiteral("--fault"), QString::fromLatin1(c.fault), QStringLiteral("--fault-count"),
+                              QStringLiteral("1")});
+        Link link(sim.Port(), 1500ms);
+        ASSERT_TRUE(link.loggedIn);
+        Packages reply;
+        int code = -9;
+        const bool received = link.transactions.PollInstruments(reply, code);
+        EXPECT_EQ(received, c.expect != Fails);
+        EXPECT_EQ(code, c.code);
+        if (c.expect == Fails) {
+            EXPECT_EQ(link.transport.GetErrorText(), c.text);
+            if (c.code == LinkErrorReceive) {
+                EXPECT_EQ(link.transport.GetReply(), "");
+            }
+        } else {
+            EXPECT_EQ(reply.GetName(), "DADOS_INSTR");
+            EXPECT_EQ(reply.HasError(), c.expect == RefusedReply);
+            EXPECT_EQ(reply.GetField("SEGUNDO"), ""); // a second frame in the same arrival is lost
+        }
+        // The link goes on: the next poll (without the fault) is answered,
+        // on a new connection after a drop.
+        Packages next;
+        EXPECT_TRUE(link.transactions.PollInstruments(next, code)) << link.transport.GetErrorText();
+        EXPECT_FALSE(next.HasError());
+        EXPECT_EQ(next.GetField("SEGUNDO"), "");
+    }
+}
+
+TEST_F(TransacCommTest, AClosedLinkReconnectsAndReplaysTheLogin)
+{
+    LinkTimings().ReplayPause = 100ms;
+    test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
+                          QStringLiteral("1")});
+    Link link(sim.Port());
+    ASSERT_TRUE(link.loggedIn);
+    EXPECT_TRUE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+    ASSERT_TRUE(test::WaitUntil([&] { return sim.Count("CLOSE") == 1; }));
+    // The close is noticed while this request waits: it fails without a code.
+    EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+    EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorNone);
+    EXPECT_EQ(link.transport.GetErrorText(), "Connection with the Tavrol was lost");
+    // The next one reconnects, replays the remembered LOGIN, then goes out.
+    EXPECT_TRUE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83")) << link.transport.GetErrorText();
+    EXPECT_EQ(sim.Count("CONNECT"), 2);
+    const std::vector<std::string> requests = Requests(sim);
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[requests.size() - 2], requests[0]); // the LOGIN again
+    EXPECT_EQ(requests.back(), "TRANSAC=DADOS_INSTR\x83");
+}
+
+TEST_F(TransacCommTest, ARefusedReplayOrAFailedReconnectionLosesTheLink)
+{
+    {
+        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-count"),
+                              QStringLiteral("1"), QStringLiteral("--refuse-login-from"), QStringLiteral("2")});
+        Link link(sim.Port());
+        ASSERT_TRUE(link.loggedIn);
+        EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorLost);
+        EXPECT_EQ(sim.Count("LOGIN refused"), 1);
+    }
+    {
+        test::MonitorSim sim;
+        Link link(sim.Port());
+        ASSERT_TRUE(link.loggedIn);
+        sim.Kill();
+        EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorLost);
+        EXPECT_EQ(link.transport.GetErrorText(), "Connection with the Tavrol was lost");
+    }
+}
+
+TEST_F(TransacCommTest, ConnectAndLoginFailuresCarryTheirTexts)
+{
+    // A port nobody listens on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closedPort = probe.serverPort();
+    probe.close();
+    TransacComm transport(nullptr, &English());
+    EXPECT_FALSE(transport.Connect("127.0.0.1", closedPort, 25));
+    EXPECT_EQ(transport.GetErrorCode(), LinkErrorConnect);
+    EXPECT_EQ(transport.GetErrorText(),
+              "It was not possible to establish connection with the server\nWinsock 10061: Connection refused.");
+
+    test::MonitorSim sim({QStringLiteral("--refusal"), QStringLiteral("Usu\xE1rio ou senha inv\xE1lidos")});
+    {
+        TransacComm link(nullptr, &English());
+        ClManipulaDados transactions(&link, &English());
+        ASSERT_TRUE(link.Connect("localhost", sim.Port(), 25));
+        EXPECT_FALSE(transactions.Login("operador", Enciphered("wrong")));
+        EXPECT_EQ(transactions.GetLastError(), "Usu\xE1rio ou senha inv\xE1lidos");
+        // A user name the package text cannot carry never leaves; an "=" in
+        // a value is carried (the reader splits at the first one).
+        EXPECT_FALSE(transactions.Login("opera\x83" "dor", Enciphered("segredo")));
+        EXPECT_EQ(transactions.GetLastError(), "It was not possible to send data to Tavrol");
+        EXPECT_FALSE(transactions.Login("a=b", Enciphered("segredo")));
+        ASSERT_TRUE(sim.WaitForCount("REQUEST", 2));
+        const std::vector<std::string> requests = Requests(sim);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].substr(0, 23), "TRANSAC=LOGIN\x83USER=a=b\x83");
+    }
+    {
+        test::MonitorSim notANumber({QStringLiteral("--profile"), QStringLiteral("gerente")});
+        TransacComm link(nullptr, &English());
+        ClManipulaDados transactions(&link, &English());
+        ASSERT_TRUE(link.Connect("127.0.0.1", notANumber.Port(), 25));
+        std::int32_t profile = 0;
+        EXPECT_FALSE(transactions.Login("operador", Enciphered("segredo"), &profile));
+        EXPECT_EQ(transactions.GetLastError(), "'gerente' is not a valid integer value");
+        std::int32_t none = -1;
+        test::MonitorSim noProfile;
+        TransacComm other(nullptr, &English());
+        ClManipulaDados login(&other, &English());
+        ASSERT_TRUE(other.Connect("127.0.0.1", noProfile.Port(), 25));
+        EXPECT_TRUE(login.Login("operador", Enciphered("segredo"), &none));
+        EXPECT_EQ(none, 0);
+    }
+}
+
+TEST(ClManipulaDados, NeedsATransportThenALanguage)
+{
+    TransacComm transport(nullptr, &English());
+    try {
+        ClManipulaDados none(nullptr, nullptr);
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Parameter 'client' must be defined");
+    }
+    try {
+        ClManipulaDados noLanguage(&transport, nullptr);
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Parameter 'Lang' must be defined");
+    }
+}
+
+TEST(TransacComm, HostNamesAndAddresses)
+{
+    for (const char* address : {"192.168.0.10", "A", "z", "10.0.0.1-2", "::1", ""})
+        EXPECT_FALSE(IsHostName(address)) << address;
+    for (const char* name : {"localhost", "B", "y", "server.example", "10.0.0.B"})
+        EXPECT_TRUE(IsHostName(name)) << name;
+}
