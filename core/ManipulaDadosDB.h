@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Manipulable.h"
+#include "core/qvSqliteApi.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,6 @@ class TConfiguracao;
 class TqvAlarmGprs;
 class TqvAlarmGprsList;
 class TqvCreateSql;
-class TqvSqliteQuery;
-class TqvSqliteServer;
 class TqvSqliteStorage;
 class TServidorGprs;
 class TServidorLocal;
