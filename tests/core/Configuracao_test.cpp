@@ -2,6 +2,7 @@
 // passwords, the latter checked against the openssl program.
 #include "cipher/LbCipher.h"
 #include "cipher/LbClass.h"
+#include "core/Geral.h"
 #include "core/UConfiguracao.h"
 #include "core/qvSqliteStorage.h"
 #include "platform/Exception.h"
@@ -199,6 +200,12 @@ TEST_F(ConfiguracaoTest, TheTemporaryPasswordWorksUntilTheFileIsClosed)
     for (const auto& [typed, right] : {std::pair{"K7Q2ZP0A", true}, {"s3nh@", true}, {"k7q2zp0a", false},
                                        {"", false}, {"s3nh@ ", false}})
         EXPECT_EQ(settings.CheckPassword(typed), right) << typed;
+
+    // The code the main window mails is drawn from the system's random source.
+    const std::string code = RandomCode(8);
+    settings.SetTemporaryPassword(code);
+    EXPECT_TRUE(settings.CheckPassword(code));
+    EXPECT_EQ(settings.GetTemporaryPassword(), code);
 
     // What the main window writes when it closes the file.
     settings.WriteString("CONFIGS", "senhaprovisoria", "");
