@@ -168,6 +168,7 @@ bool TManipulaDadosDB::Open(const std::string& path)
         if (!CreateDataFile(path)) {
             // A file made only part of the way would later pass for a damaged one.
             std::filesystem::remove(FilePath(path), error);
+            std::filesystem::remove(FilePath(path + "-journal"), error);
             return false;
         }
     } else {

@@ -4,6 +4,7 @@
 #include "core/qvSqliteApi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,8 @@ private:
     [[nodiscard]] bool CheckExistingFile(const std::string& path);
     void Close();
 
+    // Whether the builder's select finds a row.
+    Check RowFound();
     Check ServerNameInUse(const TServidor& server, bool saving);
     Check AddressInUse(const TServidor& server, bool saving);
     // added: the object being added, which gets the new id; nil when saving.
@@ -146,6 +149,10 @@ private:
     // One more than the largest id of the table; -1 with the failure kept.
     std::int32_t NextId(const std::string& table);
 
+    // Runs a query and hands each row to readRow; a failed query or row is
+    // kept and shown.
+    [[nodiscard]] bool ReadRows(const std::string& statement, const std::function<void()>& readRow);
+    void ReadServerRow(TServidor& server);
     // Runs the builder's statement; false with the runner's texts kept.
     [[nodiscard]] bool Run();
     [[nodiscard]] bool Run(const std::string& statement);

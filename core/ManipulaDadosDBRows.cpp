@@ -14,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +69,36 @@ std::int32_t TManipulaDadosDB::NewGprsAlarmId()
     return NextId("alarmeGprs");
 }
 
+// --- reading ---
+
+bool TManipulaDadosDB::ReadRows(const std::string& statement, const std::function<void()>& readRow)
+{
+    if (!Run(statement)) {
+        ShowLastError();
+        return false;
+    }
+    try {
+        for (; !m_query->Eof(); m_query->Next())
+            readRow();
+    } catch (const Exception& e) {
+        TakeReadError(e, statement);
+        m_query->Close();
+        ShowLastError();
+        return false;
+    }
+    m_query->Close();
+    return true;
+}
+
+TManipulaDadosDB::Check TManipulaDadosDB::RowFound()
+{
+    if (!Run())
+        return Check::Failed;
+    const bool found = !m_query->Eof();
+    m_query->Close();
+    return found ? Check::Taken : Check::Free;
+}
+
 // --- servers ---
 
 bool TManipulaDadosDB::LoadServers(TServidorList& list)
@@ -79,39 +110,31 @@ bool TManipulaDadosDB::LoadServers(TServidorList& list)
     return LoadLocalServers(list, cipher) && LoadGprsServers(list);
 }
 
+void TManipulaDadosDB::ReadServerRow(TServidor& server)
+{
+    server.Id = m_query->FieldAsInteger("id");
+    server.SetGroup(m_query->FieldAsInteger("id_grupo"));
+    server.Name = m_query->FieldAsString("nome");
+    server.Active = m_query->FieldAsInteger("ativo") != 0;
+}
+
 bool TManipulaDadosDB::LoadLocalServers(TServidorList& list, const TStoredTextCipher& cipher)
 {
     m_builder->Select("servidores, servidor_local");
     m_builder->WhereRaw("servidor_local.serv_id", "=", "servidores.id");
     m_builder->OrderBy("nome");
-    if (!Run()) {
-        ShowLastError();
-        return false;
-    }
-    try {
-        for (; !m_query->Eof(); m_query->Next()) {
-            auto server = std::make_unique<TServidorLocal>();
-            server->Id = m_query->FieldAsInteger("id");
-            server->SetGroup(m_query->FieldAsInteger("id_grupo"));
-            server->Name = m_query->FieldAsString("nome");
-            server->Active = m_query->FieldAsInteger("ativo") != 0;
-            server->SetHost(m_query->FieldAsString("ip"));
-            server->SetPort(m_query->FieldAsInteger("porta"));
-            server->SetPollPeriod(m_query->FieldAsInteger("periodo"));
-            server->SetUser(m_query->FieldAsString("usuario"));
-            server->SetPassword(cipher.Decrypt(m_query->FieldAsString("senha")));
-            // A second row of the same server (a doubled kind row) is dropped.
-            if (list.IndexOfId(server->Id) < 0)
-                list.AddUnique(server.release());
-        }
-    } catch (const Exception& e) {
-        TakeReadError(e, m_builder->GetSql());
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+    return ReadRows(m_builder->GetSql(), [&] {
+        auto server = std::make_unique<TServidorLocal>();
+        ReadServerRow(*server);
+        server->SetHost(m_query->FieldAsString("ip"));
+        server->SetPort(m_query->FieldAsInteger("porta"));
+        server->SetPollPeriod(m_query->FieldAsInteger("periodo"));
+        server->SetUser(m_query->FieldAsString("usuario"));
+        server->SetPassword(cipher.Decrypt(m_query->FieldAsString("senha")));
+        // A second row of the same server (a doubled row) is dropped.
+        if (list.IndexOfId(server->Id) < 0)
+            list.AddUnique(server.release());
+    });
 }
 
 bool TManipulaDadosDB::LoadGprsServers(TServidorList& list)
@@ -119,32 +142,16 @@ bool TManipulaDadosDB::LoadGprsServers(TServidorList& list)
     m_builder->Select("servidores, servidor_gprs");
     m_builder->WhereRaw("servidor_gprs.serv_id", "=", "servidores.id");
     m_builder->OrderBy("nome");
-    if (!Run()) {
-        ShowLastError();
-        return false;
-    }
-    try {
-        for (; !m_query->Eof(); m_query->Next()) {
-            auto server = std::make_unique<TServidorGprs>();
-            server->Id = m_query->FieldAsInteger("id");
-            server->SetGroup(m_query->FieldAsInteger("id_grupo"));
-            server->Name = m_query->FieldAsString("nome");
-            server->Active = m_query->FieldAsInteger("ativo") != 0;
-            server->Phone = m_query->FieldAsString("phone");
-            server->KeepAlive = m_query->FieldAsInteger("keepAlive");
-            server->Imei = m_query->FieldAsString("imei");
-            server->PluginId = m_query->FieldAsString("pluginSMS");
-            if (list.IndexOfId(server->Id) < 0)
-                list.AddUnique(server.release());
-        }
-    } catch (const Exception& e) {
-        TakeReadError(e, m_builder->GetSql());
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+    return ReadRows(m_builder->GetSql(), [&] {
+        auto server = std::make_unique<TServidorGprs>();
+        ReadServerRow(*server);
+        server->Phone = m_query->FieldAsString("phone");
+        server->KeepAlive = m_query->FieldAsInteger("keepAlive");
+        server->Imei = m_query->FieldAsString("imei");
+        server->PluginId = m_query->FieldAsString("pluginSMS");
+        if (list.IndexOfId(server->Id) < 0)
+            list.AddUnique(server.release());
+    });
 }
 
 bool TManipulaDadosDB::AddServer(TServidor& server)
@@ -196,11 +203,7 @@ TManipulaDadosDB::Check TManipulaDadosDB::ServerNameInUse(const TServidor& serve
     m_builder->Where("nome", "=", server.Name);
     if (saving)
         m_builder->AddWhereInt("and", "id", "<>", server.Id);
-    if (!Run())
-        return Check::Failed;
-    const bool found = !m_query->Eof();
-    m_query->Close();
-    return found ? Check::Taken : Check::Free;
+    return RowFound();
 }
 
 // Host and port among the local servers, the phone among the GPRS servers.
@@ -216,11 +219,7 @@ TManipulaDadosDB::Check TManipulaDadosDB::AddressInUse(const TServidor& server, 
     }
     if (saving)
         m_builder->AddWhereInt("and", "serv_id", "<>", server.Id);
-    if (!Run())
-        return Check::Failed;
-    const bool found = !m_query->Eof();
-    m_query->Close();
-    return found ? Check::Taken : Check::Free;
+    return RowFound();
 }
 
 bool TManipulaDadosDB::SaveServerRow(const TServidor& server, TServidor* added)
@@ -313,26 +312,13 @@ bool TManipulaDadosDB::LoadGroups(TGrupoServidorList& list)
     list.Clear();
     m_builder->Select("grupos");
     m_builder->OrderBy("nome");
-    if (!Run()) {
-        ShowLastError();
-        return false;
-    }
-    try {
-        for (; !m_query->Eof(); m_query->Next()) {
-            auto group = std::make_unique<TGrupoServidor>();
-            group->Id = m_query->FieldAsInteger("id");
-            group->SetName(m_query->FieldAsString("nome"));
-            if (list.IndexOfId(group->Id) < 0)
-                list.AddUnique(group.release());
-        }
-    } catch (const Exception& e) {
-        TakeReadError(e, m_builder->GetSql());
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+    return ReadRows(m_builder->GetSql(), [&] {
+        auto group = std::make_unique<TGrupoServidor>();
+        group->Id = m_query->FieldAsInteger("id");
+        group->SetName(m_query->FieldAsString("nome"));
+        if (list.IndexOfId(group->Id) < 0)
+            list.AddUnique(group.release());
+    });
 }
 
 bool TManipulaDadosDB::AddGroup(TGrupoServidor& group)
@@ -352,12 +338,14 @@ bool TManipulaDadosDB::SaveGroupRow(const TGrupoServidor& group, TGrupoServidor*
     m_builder->Where("nome", "=", group.Name);
     if (!adding)
         m_builder->AddWhereInt("and", "id", "<>", group.Id);
-    if (!Run())
-        return false;
-    const bool found = !m_query->Eof();
-    m_query->Close();
-    if (found)
+    switch (RowFound()) {
+    case Check::Taken:
         return TakeMessage(kGroupExists);
+    case Check::Failed:
+        return false;
+    case Check::Free:
+        break;
+    }
     if (adding) {
         const std::int32_t id = NextId("grupos");
         if (id == -1)
@@ -409,12 +397,14 @@ bool TManipulaDadosDB::SaveInstrumentRow(const TInstrumento& instrument, TInstru
     m_builder->AddWhereInt("and", "serv_id", "=", serverId);
     if (!adding)
         m_builder->AddWhereInt("and", "id", "<>", instrument.Id);
-    if (!Run())
+    switch (RowFound()) {
+    case Check::Taken:
+        return TakeMessage(kServerExists); // the key of a doubled server name
+    case Check::Failed:
         return false;
-    const bool found = !m_query->Eof();
-    m_query->Close();
-    if (found)
-        return TakeMessage(kServerExists);
+    case Check::Free:
+        break;
+    }
 
     if (adding) {
         added->Id = NewInstrumentId();
@@ -468,32 +458,19 @@ bool TManipulaDadosDB::LoadInstruments(TServidor& server)
     m_builder->Select("instrumentos");
     m_builder->WhereInt("serv_id", "=", server.Id);
     m_builder->OrderBy("descricao");
-    if (!Run()) {
-        ShowLastError();
-        return false;
-    }
-    try {
-        for (; !m_query->Eof(); m_query->Next()) {
-            auto instrument = std::make_unique<TInstrumento>();
-            instrument->Id = m_query->FieldAsInteger("id");
-            instrument->Description = m_query->FieldAsString("descricao");
-            instrument->Address = m_query->FieldAsInteger("endereco");
-            instrument->Model = m_query->FieldAsInteger("modelo");
-            instrument->Status = m_query->FieldAsInteger("status");
-            instrument->Tipo = m_query->FieldAsInteger("tipo");
-            instrument->Tipo2 = m_query->FieldAsInteger("tipo2");
-            instrument->Server = &server;
-            if (server.Instruments.IndexOfId(instrument->Id) < 0 && server.AddInstrument(instrument.get()) >= 0)
-                instrument.release(); // the server's list owns it now
-        }
-    } catch (const Exception& e) {
-        TakeReadError(e, m_builder->GetSql());
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+    return ReadRows(m_builder->GetSql(), [&] {
+        auto instrument = std::make_unique<TInstrumento>();
+        instrument->Id = m_query->FieldAsInteger("id");
+        instrument->Description = m_query->FieldAsString("descricao");
+        instrument->Address = m_query->FieldAsInteger("endereco");
+        instrument->Model = m_query->FieldAsInteger("modelo");
+        instrument->Status = m_query->FieldAsInteger("status");
+        instrument->Tipo = m_query->FieldAsInteger("tipo");
+        instrument->Tipo2 = m_query->FieldAsInteger("tipo2");
+        instrument->Server = &server;
+        if (server.Instruments.IndexOfId(instrument->Id) < 0 && server.AddInstrument(instrument.get()) >= 0)
+            instrument.release(); // the server's list owns it now
+    });
 }
 
 // --- GPRS alarm rules ---
@@ -506,42 +483,29 @@ bool TManipulaDadosDB::LoadGprsAlarms(TInstrumento& instrument, TqvAlarmGprsList
                                   " On alrm.ID = cond.alarme_ID"
                                   " Where alrm.instr_id = " +
                                   IntToStr(instrument.Id) + " Order By alrm.Sequencia, cond.sequenc";
-    if (!Run(statement)) {
-        ShowLastError();
-        return false;
-    }
     const std::int32_t firstNew = list.Count();
-    try {
-        for (; !m_query->Eof(); m_query->Next()) {
-            auto rule = std::make_unique<TqvAlarmGprs>();
-            rule->Id = m_query->FieldAsInteger("id");
-            rule->Sequencia = m_query->FieldAsInteger("Sequencia");
-            rule->Descricao = m_query->FieldAsString("Descricao");
-            rule->MsgErro = m_query->FieldAsString("msg_erro");
-            rule->Ativo = m_query->FieldAsInteger("ativo") != 0;
-            rule->Instrumento = &instrument;
-            TqvAlarmCondicaoGprs& condition = *rule->Condicao;
-            condition.Sequenc = m_query->FieldAsInteger("sequenc");
-            condition.TipoDado = m_query->FieldAsInteger("TipoDado");
-            condition.PosPacote = static_cast<std::uint8_t>(m_query->FieldAsInteger("PosPacote"));
-            condition.Operacao = m_query->FieldAsInteger("Operacao");
-            condition.ValComp1 = m_query->FieldAsInteger("ValComp1");
-            condition.ValComp2 = m_query->FieldAsInteger("ValComp2");
-            // A rule holds one condition: a further condition row of it is dropped.
-            bool seen = false;
-            for (std::int32_t i = firstNew; i < list.Count() && !seen; ++i)
-                seen = list.Get(i)->Id == rule->Id;
-            if (!seen)
-                list.Add(rule.release());
-        }
-    } catch (const Exception& e) {
-        TakeReadError(e, statement);
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+    return ReadRows(statement, [&] {
+        auto rule = std::make_unique<TqvAlarmGprs>();
+        rule->Id = m_query->FieldAsInteger("id");
+        rule->Sequencia = m_query->FieldAsInteger("Sequencia");
+        rule->Descricao = m_query->FieldAsString("Descricao");
+        rule->MsgErro = m_query->FieldAsString("msg_erro");
+        rule->Ativo = m_query->FieldAsInteger("ativo") != 0;
+        rule->Instrumento = &instrument;
+        TqvAlarmCondicaoGprs& condition = *rule->Condicao;
+        condition.Sequenc = m_query->FieldAsInteger("sequenc");
+        condition.TipoDado = m_query->FieldAsInteger("TipoDado");
+        condition.PosPacote = static_cast<std::uint8_t>(m_query->FieldAsInteger("PosPacote"));
+        condition.Operacao = m_query->FieldAsInteger("Operacao");
+        condition.ValComp1 = m_query->FieldAsInteger("ValComp1");
+        condition.ValComp2 = m_query->FieldAsInteger("ValComp2");
+        // A rule holds one condition: a further condition row of it is dropped.
+        bool seen = false;
+        for (std::int32_t i = firstNew; i < list.Count() && !seen; ++i)
+            seen = list.Get(i)->Id == rule->Id;
+        if (!seen)
+            list.Add(rule.release());
+    });
 }
 
 bool TManipulaDadosDB::LoadGprsAlarmsOfServer(TServidor& server, TqvAlarmGprsList& list)
@@ -636,26 +600,23 @@ bool TManipulaDadosDB::LoadConfig(TConfiguracao& settings)
     if (!IsOpen())
         return false;
     m_builder->Select("configuracao");
-    if (!Run()) {
-        ShowLastError();
-        return false;
-    }
-    try {
+    bool first = true;
+    return ReadRows(m_builder->GetSql(), [&] {
+        if (!first)
+            return;
+        first = false;
+        // Read whole before anything is set: a bad value changes nothing.
         const std::int32_t version = m_query->FieldAsInteger("versao");
         const bool askToClose = m_query->FieldAsInteger("pw_to_close") != 0;
-        settings.AdmName = m_query->FieldAsString("adm_name");
-        settings.AdmEmail = m_query->FieldAsString("adm_email");
-        settings.AdmPassword = m_query->FieldAsString("adm_password");
+        std::string name = m_query->FieldAsString("adm_name");
+        std::string email = m_query->FieldAsString("adm_email");
+        std::string password = m_query->FieldAsString("adm_password");
         settings.Versao = version;
         settings.PwToClose = askToClose;
-    } catch (const Exception& e) {
-        TakeReadError(e, m_builder->GetSql());
-        m_query->Close();
-        ShowLastError();
-        return false;
-    }
-    m_query->Close();
-    return true;
+        settings.AdmName = std::move(name);
+        settings.AdmEmail = std::move(email);
+        settings.AdmPassword = std::move(password);
+    });
 }
 
 bool TManipulaDadosDB::SaveConfig(const TConfiguracao& settings)

@@ -346,6 +346,7 @@ TEST_F(DataFileSchemaTest, ACreationFailingHalfWayLeavesNoFileBehind)
     EXPECT_NE(made.GetLastErrorDetail().find("create table"), std::string::npos);
     EXPECT_FALSE(made.IsOpen());
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
 TEST_F(DataFileSchemaTest, AGivenConnectionIsTakenOverWithTheSettingsAttached)
