@@ -16,3 +16,9 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// An object that must be given or bound was not.
+class EInvalidPointer : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,373 @@
+// Creating, opening and upgrading data files, checked with the sqlite3 shell
+// on files the shell wrote from the layouts' own statements.
+#include "core/GrupoServidorList.h"
+#include "core/ServidorList.h"
+#include "core/ServidorLocal.h"
+#include "core/UConfiguracao.h"
+#include "core/qvSqliteApi.h"
+#include "core/qvSqliteStorage.h"
+#include "platform/Exception.h"
+#include "tests/core/DataFileSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace datafile;
+
+namespace {
+
+// The statements of the current layout, as a new file must be made.
+const char* const kGrupos = "create table grupos (id smallint not null, nome varchar(35) not null);";
+const char* const kServidores =
+    "create table servidores (id smallint not null, id_grupo smallint, nome varchar(35) not null, ativo char(1) not "
+    "null, constraint grupo_id_fk foreign key (id_grupo) references grupos (id));";
+const char* const kServidorLocal =
+    "create table servidor_local (serv_id smallint not null, ip varchar(30) not null, porta smallint not null, "
+    "periodo smallint not null, usuario varchar(15), senha varchar(64), constraint servidor_local_id_fk foreign key "
+    "(serv_id) references servidores (id));";
+const char* const kServidorGprs =
+    "create table servidor_gprs  (serv_id smallint not null, phone varchar(30) not null, keepAlive smallint not "
+    "null, imei varchar(15), pluginSMS varchar(30), constraint servidor_gprs_id_fk foreign key (serv_id) references "
+    "servidores (id));";
+const char* const kInstrumentos =
+    "create table instrumentos (id smallint not null, serv_id smallint not null, endereco smallint not null, modelo "
+    "smallint not null, tipo smallint, tipo2 smallint, descricao varchar(30) not null, status smallint not null, "
+    "constraint instrumentos_pk primary key (id));";
+const char* const kConfiguracao =
+    "create table configuracao (versao smallint not null, adm_name varchar(64), adm_email varchar(50), adm_password "
+    "varchar(32), pw_to_close char(1) not null);";
+const char* const kConfigStorage =
+    "create table config_storage (Session varchar(256) not null, Name varchar(256) not null, Value varchar(500));";
+const char* const kAlarmeGprs =
+    "create table alarmeGprs (id smallint not null, instr_id smallint not null, Sequencia smallint not null, "
+    "Descricao varchar(50) not null, msg_erro varchar(150) not null, ativo char(1), constraint alarme_gprs_pk "
+    "primary key (id));";
+const char* const kAlarmeCondicao =
+    "create table alarmeCondicao (sequenc smallint not null, alarme_id smallint not null, TipoDado smallint not "
+    "null, PosPacote smallint not null, Operacao smallint not null, ValComp1 smallint not null, ValComp2 smallint "
+    "not null, constraint alarme_condicao_pk primary key (sequenc, alarme_id), constraint alarme_condicao_fk "
+    "foreign key (alarme_id) references alarmeGprs (id));";
+// The settings store's two tables, as it makes them and as the engine keeps them.
+const char* const kStoreTables =
+    "CREATE TABLE config_storage_blob (Session varchar(64), Name varchar(64), Value varchar(500));\n"
+    "CREATE TABLE REGISTERS_BLOB (SUBPATH varchar(64), FIELD varchar(64), VALUE varchar(500));\n";
+const char* const kStoredStoreTables =
+    "CREATE TABLE config_storage_blob (Session varchar(64), Name varchar(64), Value varchar(500))\n"
+    "CREATE TABLE REGISTERS_BLOB (SUBPATH varchar(64), FIELD varchar(64), VALUE varchar(500))\n";
+
+// The first layout: the local servers' connection columns in servidores.
+std::string FirstLayout(const char* ipColumn = "ip varchar(30) not null")
+{
+    return std::string(kGrupos) +
+           "create table servidores (id smallint not null, id_grupo smallint, nome varchar(35) not null, " + ipColumn +
+           ", porta smallint not null, periodo smallint not null, usuario varchar(15), senha varchar(64), ativo "
+           "char(1) not null, constraint grupo_id_fk foreign key (id_grupo) references grupos (id));" +
+           kConfiguracao + kConfigStorage +
+           "insert into configuracao (versao, adm_name, pw_to_close) values (3, 'Jo\xE3o d''Avila', '1');"
+           "insert into grupos values (1, 'Frigor\xED" "fico d''Oeste');"
+           "insert into servidores values (4, 1, 'C\xE2mara fria', '10.0.0.7', 5005, 15, 'oper', '" +
+           EncryptStoredText("s3nh@ d'ouro") +
+           "', '1');"
+           "insert into servidores values (2, 0, 'Loja', 'loja.example', 5006, 60, NULL, NULL, '0');";
+}
+
+std::string Tables(const std::string& file)
+{
+    return Shell(file, "select name from sqlite_master where type = 'table' order by rowid;");
+}
+
+std::string SqlOf(const std::string& file, const std::string& table)
+{
+    return Shell(file, "select sql from sqlite_master where name = '" + table + "';");
+}
+
+// Makes a file or a folder unwritable for the test's lifetime, also for root
+// (through the immutable flag, which root's rights do not pass).
+class Unwritable {
+public:
+    explicit Unwritable(const std::string& path) : m_path(QString::fromStdString(path))
+    {
+        if (geteuid() == 0)
+            m_applied = test::RunProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), m_path}, {}, nullptr) == 0;
+        else
+            m_applied = QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    // False where the file system has no immutable flag (some containers).
+    bool Applied() const { return m_applied; }
+    ~Unwritable()
+    {
+        if (geteuid() == 0)
+            test::RunProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path}, {}, nullptr);
+        else
+            QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+private:
+    QString m_path;
+    bool m_applied = false;
+};
+
+class DataFileSchemaTest : public DataFileTest {};
+
+} // namespace
+
+TEST(DataFileObject, NeedsALanguageAndStartsWithoutFile)
+{
+    try {
+        TManipulaDadosDB db(nullptr);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Parameter 'Lang' must be defined");
+    }
+    const Language language(kMessages, 5, 1);
+    TManipulaDadosDB db(&language);
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_EQ(db.GetFileName(), "");
+    EXPECT_EQ(db.Settings(), nullptr);
+    TServidorList servers;
+    EXPECT_FALSE(db.LoadServers(servers));
+}
+
+TEST_F(DataFileSchemaTest, CreatesANewFileWithTheTenStatements)
+{
+    OpenFile();
+    EXPECT_EQ(db->GetFileName(), path);
+    EXPECT_EQ(Shell(path, "select sql from sqlite_master where type = 'table' order by rowid;"),
+              Stored(kGrupos) + "\n" + Stored(kServidores) + "\n" + Stored(kServidorLocal) + "\n" +
+                  Stored(kServidorGprs) + "\n" + Stored(kInstrumentos) + "\n" + Stored(kConfiguracao) + "\n" +
+                  Stored(kConfigStorage) + "\n" + Stored(kAlarmeGprs) + "\n" + Stored(kAlarmeCondicao) + "\n" +
+                  kStoredStoreTables);
+    EXPECT_EQ(Shell(path, "select versao, adm_name is null, adm_email is null, adm_password is null, pw_to_close, "
+                          "typeof(pw_to_close) from configuracao;"),
+              "8|1|1|1|0|text\n");
+    EXPECT_NE(db->Settings(), nullptr);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(DataFileSchemaTest, OpeningACurrentFileChangesNothing)
+{
+    OpenFile();
+    db.reset();
+    const std::string before = FileBytes(path);
+    OpenFile();
+    db.reset();
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(DataFileSchemaTest, UpgradesTheFirstLayoutInOneGo)
+{
+    Shell(path, FirstLayout());
+    const std::string groupsBefore = Shell(path, "select * from grupos;");
+    OpenFile();
+
+    EXPECT_EQ(Tables(path), "grupos\nconfiguracao\nconfig_storage\nservidores\nservidor_local\nservidor_gprs\n"
+                            "instrumentos\nalarmeGprs\nalarmeCondicao\nconfig_storage_blob\nREGISTERS_BLOB\n");
+    for (const auto& [table, statement] :
+         {std::pair{"servidores", kServidores}, {"servidor_local", kServidorLocal}, {"servidor_gprs", kServidorGprs},
+          {"instrumentos", kInstrumentos}, {"alarmeGprs", kAlarmeGprs}, {"alarmeCondicao", kAlarmeCondicao}})
+        EXPECT_EQ(SqlOf(path, table), Stored(statement) + "\n") << table;
+    EXPECT_EQ(Shell(path, "select * from servidores order by id;"), "2|0|Loja|0\n4|1|C\xE2mara fria|1\n");
+    EXPECT_EQ(Shell(path, "select serv_id, ip, porta, periodo, usuario, senha = '" +
+                              EncryptStoredText("s3nh@ d'ouro") + "' from servidor_local order by serv_id;"),
+              "2|loja.example|5006|60||\n4|10.0.0.7|5005|15|oper|1\n");
+    EXPECT_EQ(Shell(path, "select * from configuracao;"), "8|Jo\xE3o d'Avila|||1\n");
+    EXPECT_EQ(Shell(path, "select * from grupos;"), groupsBefore);
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    TServidorList servers;
+    ASSERT_TRUE(db->LoadServers(servers));
+    ASSERT_EQ(servers.Count(), 2);
+    const auto* camara = dynamic_cast<TServidorLocal*>(servers.Get(0));
+    ASSERT_NE(camara, nullptr);
+    EXPECT_EQ(camara->Name, "C\xE2mara fria");
+    EXPECT_EQ(camara->Password(), "s3nh@ d'ouro");
+    EXPECT_EQ(camara->GroupId(), 1);
+}
+
+TEST_F(DataFileSchemaTest, AddsTheMissingImeiColumnAndAlarmTables)
+{
+    const std::string gprsWithoutImei =
+        "create table servidor_gprs  (serv_id smallint not null, phone varchar(30) not null, keepAlive smallint not "
+        "null, pluginSMS varchar(30), constraint servidor_gprs_id_fk foreign key (serv_id) references servidores "
+        "(id));";
+    Shell(path, std::string(kGrupos) + kServidores + kServidorLocal + gprsWithoutImei + kInstrumentos + kConfiguracao +
+                    kConfigStorage +
+                    "insert into configuracao (versao, pw_to_close) values (7, '0');"
+                    "insert into servidores values (1, 0, 'M\xF3" "dulo', '1');"
+                    "insert into servidor_gprs values (1, '+5511999', 5, 'lyra');"
+                    "insert into instrumentos values (1, 1, 5, 12, 1, -1, 'Freezer', 0);");
+    OpenFile();
+    EXPECT_EQ(SqlOf(path, "servidor_gprs"),
+              "CREATE TABLE servidor_gprs  (serv_id smallint not null, phone varchar(30) not null, keepAlive smallint "
+              "not null, pluginSMS varchar(30), imei varchar(15) default '', constraint servidor_gprs_id_fk foreign key "
+              "(serv_id) references servidores (id))\n");
+    EXPECT_EQ(Shell(path, "select serv_id, phone, keepAlive, pluginSMS, imei, typeof(imei) from servidor_gprs;"),
+              "1|+5511999|5|lyra||text\n");
+    EXPECT_EQ(SqlOf(path, "alarmeGprs"), Stored(kAlarmeGprs) + "\n");
+    EXPECT_EQ(SqlOf(path, "alarmeCondicao"), Stored(kAlarmeCondicao) + "\n");
+    EXPECT_EQ(Shell(path, "select * from instrumentos;"), "1|1|5|12|1|-1|Freezer|0\n");
+    EXPECT_EQ(Shell(path, "select versao from configuracao;"), "8\n");
+}
+
+TEST_F(DataFileSchemaTest, WarnsAboutANewerFileAndChangesNothing)
+{
+    Shell(path, std::string(kGrupos) + kServidores + kServidorLocal + kServidorGprs + kInstrumentos + kConfiguracao +
+                    kConfigStorage + kAlarmeGprs + kAlarmeCondicao + kStoreTables +
+                    "insert into configuracao (versao, pw_to_close) values (9, '0');");
+    const std::string before = FileBytes(path);
+    OpenFile();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+    EXPECT_EQ(boxes.Boxes[0].Text, "Warning!!\n\n This data file was created on a more recent version of Tavrol "
+                                   "Viewer. Please update your software.");
+    ASSERT_EQ(boxes.Boxes[0].Buttons.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Buttons[0].Result, mrOk);
+    EXPECT_TRUE(db->IsOpen());
+    db.reset();
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(DataFileSchemaTest, AnUpgradeFailingHalfWayLeavesTheFileAsItWas)
+{
+    // The old table let a server without address in; the new one refuses it
+    // after servidores has already been renamed and made again.
+    Shell(path, FirstLayout("ip varchar(30)") + "insert into servidores values (5, 0, 'Sem IP', NULL, 5005, 10, "
+                                                "NULL, NULL, '1');" +
+                    kStoreTables);
+    const std::string before = FileBytes(path);
+    OpenFile(); // the file is still opened, in its old layout
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+    EXPECT_EQ(boxes.Boxes[0].Text, "N\xE3o foi poss\xEDvel executar comando Sql.");
+    EXPECT_EQ(db->GetLastError(), "N\xE3o foi poss\xEDvel executar comando Sql.");
+    EXPECT_EQ(db->GetLastErrorDetail(), ""); // shown
+    db.reset();
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+TEST_F(DataFileSchemaTest, AFileWithoutSettingsRowOpensQuietly)
+{
+    Shell(path, "create table outra (x);");
+    OpenFile();
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_EQ(db->GetLastError(), "N\xE3o foi poss\xEDvel executar comando Sql.");
+    EXPECT_NE(db->GetLastErrorDetail().find("no such table: configuracao"), std::string::npos);
+    EXPECT_EQ(Tables(path), "outra\nconfig_storage_blob\nREGISTERS_BLOB\n");
+    TConfiguracao settings(db.get());
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(boxes.Boxes.size(), 1u); // the first read of the settings shows the error
+}
+
+TEST_F(DataFileSchemaTest, RefusesFilesItCannotUseAndLeavesThemUntouched)
+{
+    const auto makeDataFile = [this](const std::string& file) {
+        TManipulaDadosDB made(&language);
+        EXPECT_TRUE(made.Open(file)) << made.GetLastError();
+    };
+    const std::string text = dir.File("notes.vwr");
+    {
+        QFile out(QString::fromStdString(text));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Sites to visit on Monday: C\xE2mara 1, Loja, d'Oeste. Nothing else; this is no database.\n");
+    }
+    // A data file whose second page (the groups' table) is overwritten.
+    const std::string damaged = dir.File("damaged.vwr");
+    makeDataFile(damaged);
+    {
+        QFile out(QString::fromStdString(damaged));
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(out.seek(4096));
+        out.write(QByteArray(200, '\xFF'));
+    }
+    const std::string locked = dir.File("locked.vwr");
+    makeDataFile(locked);
+    const Unwritable lockedFile(locked);
+    QDir(dir.Path()).mkdir(QStringLiteral("share"));
+    const std::string shared = dir.File("share/site.vwr");
+    makeDataFile(shared);
+    const Unwritable lockedFolder(dir.File("share"));
+    if (!lockedFile.Applied() || !lockedFolder.Applied())
+        GTEST_SKIP() << "this file system cannot make a file unwritable for root";
+
+    const struct {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {text, "file is not a database"},
+        {damaged, "database disk image is malformed"},
+        {dir.Path().toStdString(), "unable to open database file"},
+        {locked, "attempt to write a readonly database"},
+        {shared, "attempt to write a readonly database"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = FileBytes(c.file);
+        TManipulaDadosDB refused(&language);
+        EXPECT_FALSE(refused.Open(c.file)) << c.file;
+        EXPECT_EQ(refused.GetLastError(),
+                  "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o banco de dados.\n" + c.reason)
+            << c.file;
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_EQ(refused.Settings(), nullptr);
+        EXPECT_EQ(FileBytes(c.file), before) << c.file;
+        EXPECT_FALSE(std::filesystem::exists(c.file + "-journal"));
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(DataFileSchemaTest, AFileThatCannotBeCreatedIsReported)
+{
+    TManipulaDadosDB refused(&language);
+    EXPECT_FALSE(refused.Open(dir.File("missing/site.vwr")));
+    EXPECT_EQ(refused.GetLastError(),
+              "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o banco de dados.\nunable to open database file");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+TEST_F(DataFileSchemaTest, ACreationFailingHalfWayLeavesNoFileBehind)
+{
+    // A disk that fills up after two pages: the third table does not fit.
+    const auto timing = TqvSqliteQuery::GetBusyTiming();
+    TqvSqliteQuery::SetBusyTiming({std::chrono::milliseconds(50), std::chrono::milliseconds(5)});
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{8192, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    TManipulaDadosDB made(&language);
+    const bool opened = made.Open(path);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    TqvSqliteQuery::SetBusyTiming(timing);
+
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(made.GetLastError(), "N\xE3o foi poss\xEDvel executar comando Sql.");
+    EXPECT_NE(made.GetLastErrorDetail().find("create table"), std::string::npos);
+    EXPECT_FALSE(made.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+TEST_F(DataFileSchemaTest, AGivenConnectionIsTakenOverWithTheSettingsAttached)
+{
+    {
+        TManipulaDadosDB made(&language);
+        ASSERT_TRUE(made.Open(path));
+    }
+    auto connection = std::make_unique<TqvSqliteServer>("", kEngineLibraryName);
+    ASSERT_TRUE(connection->Connect(path));
+    TManipulaDadosDB attached(&language, std::move(connection));
+    EXPECT_TRUE(attached.IsOpen());
+    ASSERT_NE(attached.Settings(), nullptr);
+    attached.Settings()->SetSubPath("main");
+    attached.Settings()->WriteInteger("Width", 1024);
+    EXPECT_EQ(Shell(path, "select * from config_storage_blob;"), "main|Width|1024\n");
+    TGrupoServidorList groups;
+    EXPECT_TRUE(attached.LoadGroups(groups));
+}
