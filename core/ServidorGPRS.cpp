@@ -81,6 +81,7 @@ void TServidorGprs::SetConnectionLost()
         ConnectionId = -1;
     }
     ReceiveBuffer.Clear();
+    AlarmSendBuffer.Position = 0;
     LastContact = Now();
     ConnectionRequested = false;
     CurrentOperation = 0;
