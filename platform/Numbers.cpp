@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -170,46 +169,4 @@ std::string FormatFixed(double value, int decimals)
     if (decimals > 0)
         out += "." + fraction;
     return out;
-}
-
-std::optional<std::int64_t> ScaledIntFromText(std::string_view text, int scale)
-{
-    if (scale < 0 || scale > 18)
-        return std::nullopt;
-    text = Trim(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return std::nullopt;
-    // Magnitudes gather as unsigned so that the most negative value still fits.
-    constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
-    std::uint64_t magnitude = 0;
-    const auto take = [&](char digit) {
-        if (digit < '0' || digit > '9')
-            return false;
-        const auto d = static_cast<std::uint64_t>(digit - '0');
-        if (magnitude > (limit - d) / 10)
-            return false;
-        magnitude = magnitude * 10 + d;
-        return true;
-    };
-    for (char c : whole)
-        if (!take(c))
-            return std::nullopt;
-    for (int i = 0; i < scale; ++i)
-        if (!take(static_cast<std::size_t>(i) < fraction.size() ? fraction[static_cast<std::size_t>(i)] : '0'))
-            return std::nullopt;
-    // The digits past the scale are dropped, but they must still be digits.
-    for (std::size_t i = static_cast<std::size_t>(scale); i < fraction.size(); ++i)
-        if (fraction[i] < '0' || fraction[i] > '9')
-            return std::nullopt;
-    if (!negative && magnitude == limit)
-        return std::nullopt;
-    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }

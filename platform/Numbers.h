@@ -24,10 +24,3 @@ std::string FloatToStr(double value);
 // A value with a fixed number of decimals: first rounded to 15 significant
 // digits, then half away from zero to the decimals; zero never shows a minus sign.
 std::string FormatFixed(double value, int decimals);
-// The integer of a decimal text times 10 to the power of scale, truncated
-// toward zero from the text's own digits (no binary rounding on the way:
-// "0.29" with scale 2 is 29, "-1.259" with scale 2 is -125); blanks around
-// it are ignored, "." is the decimal mark; nullopt for a text that is not a
-// plain decimal number (no exponent), for a scale outside 0 to 18, or when
-// the result leaves the 64-bit range.
-std::optional<std::int64_t> ScaledIntFromText(std::string_view text, int scale);

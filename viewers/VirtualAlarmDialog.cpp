@@ -1,10 +1,9 @@
 #include "viewers/VirtualAlarmDialog.h"
 
+#include "core/EstruturaAlarmesGprs.h"
 #include "platform/Exception.h"
-#include "platform/Numbers.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 std::int32_t VirtualAlarmScale(std::int32_t decimals)
@@ -15,12 +14,15 @@ std::int32_t VirtualAlarmScale(std::int32_t decimals)
     return scale;
 }
 
+// A limit scales like a GPRS rule's compare value, by at least one decimal.
 std::optional<std::int32_t> VirtualAlarmLimitFromText(std::string_view text, std::int32_t decimals)
 {
-    const std::optional<std::int64_t> value = ScaledIntFromText(text, std::clamp(decimals, 1, 9));
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*value);
+    return ScaleCompareValue(text, std::clamp(decimals, 1, 9));
+}
+
+std::optional<std::int32_t> VirtualAlarmLimitFromValue(double value, std::int32_t decimals)
+{
+    return ScaleCompareValue(value, std::clamp(decimals, 1, 9));
 }
 
 IVirtualAlarmDialog::~IVirtualAlarmDialog() = default;

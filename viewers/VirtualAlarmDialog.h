@@ -30,6 +30,8 @@ std::int32_t VirtualAlarmScale(std::int32_t decimals);
 // unchanged ("0.29" with 2 decimals is 29). nullopt for a text that is no
 // decimal number or whose integer leaves the 32-bit range.
 std::optional<std::int32_t> VirtualAlarmLimitFromText(std::string_view text, std::int32_t decimals);
+// The same for an edit's value, taken at the 15 significant digits it shows.
+std::optional<std::int32_t> VirtualAlarmLimitFromValue(double value, std::int32_t decimals);
 
 // Made for one edit, freed by whoever made it. The calling order the dialog
 // relies on: SetExtraSlotsVisible(true) where a model has six slots; for each

@@ -4,6 +4,7 @@
 #include "components/qvLabeledDisplay.h"
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
+#include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
 #include "platform/QtText.h"
 #include "platform/Vcl.h"
@@ -118,6 +119,11 @@ void TVwrBaseInstrument::GetGprsAlarmVariables(TqvAlarmVariaveisGprsList* list, 
 {
     if (!m_model || !list || !instrument)
         return;
+    const TInstrumentValues values(*instrument);
+    for (const TGprsVariableDesc& desc : m_model->GprsVariables)
+        list->Add(new TqvAlarmVariavelGprs(std::string(desc.Name), desc.DataType,
+                                           static_cast<std::uint8_t>(desc.Position.Of(values)),
+                                           desc.Decimals.Of(values), desc.Mask));
 }
 
 std::int32_t TVwrBaseInstrument::GetGprsFrameLength(const TInstrumento* instrument) const

@@ -51,24 +51,3 @@ TEST(Numbers, ParsingAcceptsDecimalTextOnly)
     for (const char* bad : {"inf", "nan", "0x1p3", "", ".", "1e999", "1.2.3x"})
         EXPECT_EQ(TryStrToFloat(bad), std::nullopt) << bad;
 }
-
-TEST(Numbers, ScaledIntFromTextTruncatesFromTheDigits)
-{
-    struct Case {
-        const char* text;
-        int scale;
-        std::optional<std::int64_t> value;
-    } cases[] = {
-        {"0.29", 2, 29},   {"-0.29", 2, -29},  {"12.34", 1, 123},  {"-1.25", 1, -12},  {"-1.259", 2, -125},
-        {"25", 1, 250},    {" 2.5 ", 1, 25},   {"+7", 0, 7},       {".5", 1, 5},       {"3.", 2, 300},
-        {"0.001", 2, 0},   {"-0.001", 2, 0},   {"1.1", 3, 1100},
-        {"9223372036854775807", 0, std::numeric_limits<std::int64_t>::max()},
-        {"-9223372036854775808", 0, std::numeric_limits<std::int64_t>::min()},
-        {"9223372036854775808", 0, std::nullopt}, {"922337203685477581", 1, std::nullopt},
-        {"", 1, std::nullopt},  {".", 1, std::nullopt},   {"-", 1, std::nullopt},   {"1e3", 1, std::nullopt},
-        {"1,5", 1, std::nullopt}, {"1.2.3", 1, std::nullopt}, {"1.2x", 0, std::nullopt}, {"--1", 0, std::nullopt},
-        {"inf", 0, std::nullopt}, {"1", -1, std::nullopt},  {"1", 19, std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScaledIntFromText(c.text, c.scale), c.value) << '"' << c.text << "\" scale " << c.scale;
-}

@@ -1,5 +1,6 @@
 // The KV318 temperature viewers: panels built from a reply row, decoded and
 // blanked; their GPRS frame rules and virtual-alarm slots.
+#include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
@@ -388,4 +389,54 @@ TEST_F(KV318FrameTest, WithoutAnOpenDataFileAFrameSetsTipoButStoresNothing)
     EXPECT_FALSE(TVwrKV318Xt().ApplyGprsFrame(Instrument(16), frame, 3));
     EXPECT_EQ(Instrument(16)->Tipo, 1);
     EXPECT_EQ(Stored(16), (std::pair {5, 6}));
+}
+
+TEST_F(KV318Test, GprsAlarmVariablesInTheEditorsOrder)
+{
+    struct Variable {
+        std::string name;
+        int type, position, decimals, mask;
+        bool operator==(const Variable&) const = default;
+    };
+    struct Case {
+        std::unique_ptr<TVwrBaseInstrument> viewer;
+        int tipo;
+        std::vector<Variable> variables;
+    };
+    Case cases[] = {
+        {std::make_unique<TVwrKV318J42>(), 0, {{"Temperatura", 1, 5, 1, 0}, {"Sa\xED" "da THERM", 0, 3, 0, 1}}},
+        {std::make_unique<TVwrKV318Xt>(), 1,
+         {{"Temperatura", 3, 31, 1, 0}, {"Sa\xED" "da REFRIG", 0, 3, 0, 1}, {"Sa\xED" "da DEFROST", 0, 4, 0, 1}}},
+        {std::make_unique<TVwrKV318dat>(), 0,
+         {{"Temperatura", 3, 21, 1, 0},
+          {"Sa\xED" "da REFRIG", 0, 3, 0, 2},
+          {"Sa\xED" "da DEFROST", 0, 3, 0, 4},
+          {"Alarme - Sensor desconectado", 0, 3, 0, 1},
+          {"Alarme - Mem\xF3ria cheia", 0, 4, 0, 2}}},
+        {std::make_unique<TVwrKV318dat>(), 1,
+         {{"Temperatura", 3, 21, 0, 0},
+          {"Sa\xED" "da REFRIG", 0, 3, 0, 2},
+          {"Sa\xED" "da DEFROST", 0, 3, 0, 4},
+          {"Alarme - Sensor desconectado", 0, 3, 0, 1},
+          {"Alarme - Mem\xF3ria cheia", 0, 4, 0, 2}}},
+        {std::make_unique<TVwrKV318NDat>(), 0, {}},
+    };
+    for (const Case& c : cases) {
+        TInstrumento instrument;
+        instrument.Tipo = c.tipo;
+        TqvAlarmVariaveisGprsList list;
+        c.viewer->GetGprsAlarmVariables(&list, &instrument);
+        std::vector<Variable> got;
+        for (int i = 0; i < list.Count(); ++i) {
+            const TqvAlarmVariavelGprs* v = list.Get(i);
+            got.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
+        }
+        EXPECT_TRUE(got == c.variables) << c.viewer->ClassName() << " tipo " << c.tipo;
+        // Frame positions lie inside the model's frame, whose length fits one byte.
+        for (const Variable& v : got)
+            EXPECT_LT(v.position, c.viewer->GetGprsFrameLength(&instrument)) << v.name;
+        c.viewer->GetGprsAlarmVariables(&list, nullptr);
+        c.viewer->GetGprsAlarmVariables(nullptr, &instrument);
+        EXPECT_EQ(list.Count(), static_cast<int>(c.variables.size()));
+    }
 }

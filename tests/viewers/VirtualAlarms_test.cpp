@@ -256,4 +256,9 @@ TEST(VirtualAlarmLimits, ScaleAndIntegerFormFollowTheSlotsDecimals)
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualAlarmLimitFromText(c.text, c.decimals), c.value) << c.text << " with " << c.decimals;
+    // An edit's value: 12.34 in tenths is 123, -1.25 is -12, 0.29 in hundredths 29.
+    EXPECT_EQ(VirtualAlarmLimitFromValue(12.34, 1), 123);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(-1.25, 1), -12);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(0.29, 2), 29);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(25, 0), 250);
 }
