@@ -326,34 +326,47 @@ void TVwrBaseInstrument::EditVirtualAlarms(TInstrumento* instrument) const
         return;
     }
     const std::unique_ptr<IVirtualAlarmDialog> dialog = MakeVirtualAlarmDialog();
-    // Only a local server's login gives a profile, and only its link takes
-    // the limits: any other instrument is shown read-only.
-    const auto* server = dynamic_cast<const TServidorLocal*>(instrument->Server);
-    const bool readOnly = !server || server->Profile() > 2;
+    const bool readOnly = VirtualAlarmsReadOnly(*instrument);
     FillVirtualAlarmRows(instrument, dialog.get(), readOnly);
-
-    // The dialog's event loop may see the server disconnect (by the user or
-    // a lost link), which frees the instrument: watch it.
-    TTrackedList<TInstrumento> watched(false);
-    watched.AddUnique(instrument);
-    dialog->ShowModal();
-    if (!dialog->Accepted() || readOnly || watched.IndexOf(instrument) < 0)
+    if (!ShowVirtualAlarmDialog(instrument, *dialog) || !dialog->Accepted() || readOnly)
         return;
-
     for (std::int32_t slot = 0; slot < 6; ++slot) {
         const VirtualAlarmSlot limits = dialog->Slot(slot);
         UpperLimit(*instrument, slot + 1) = limits.Upper;
         LowerLimit(*instrument, slot + 1) = limits.Lower;
     }
+    SendVirtualAlarms(*instrument, dialog->Caption());
+}
+
+bool TVwrBaseInstrument::VirtualAlarmsReadOnly(const TInstrumento& instrument)
+{
+    // Only a local server's login gives a profile, and only its link takes
+    // the limits: any other instrument is shown read-only.
+    const auto* server = dynamic_cast<const TServidorLocal*>(instrument.Server);
+    return !server || server->Profile() > 2;
+}
+
+bool TVwrBaseInstrument::ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog)
+{
+    // The dialog's event loop may see the server disconnect (by the user or
+    // a lost link), which frees the instrument: watch it.
+    TTrackedList<TInstrumento> watched(false);
+    watched.AddUnique(instrument);
+    dialog.ShowModal();
+    return watched.IndexOf(instrument) >= 0;
+}
+
+void TVwrBaseInstrument::SendVirtualAlarms(TInstrumento& instrument, const std::string& title)
+{
     // The server as it is now: the link may have ended meanwhile.
-    server = dynamic_cast<const TServidorLocal*>(instrument->Server);
+    const auto* server = dynamic_cast<const TServidorLocal*>(instrument.Server);
     TPollingThread* thread = server ? server->Thread() : nullptr;
     ClManipulaDados* link = thread ? thread->ManipulaDados() : nullptr;
     if (!link) {
         const Language linkTexts(LinkErrorTable, LinkErrorTableRows, CurrentLanguageNumber());
-        ShowWarning(linkTexts.Text("CONEX\xC3O_PERDIDA"), dialog->Caption());
+        ShowWarning(linkTexts.Text("CONEX\xC3O_PERDIDA"), title);
         return;
     }
-    if (!link->SaveAlarms(*instrument))
-        ShowWarning(link->GetLastError(), dialog->Caption());
+    if (!link->SaveAlarms(instrument))
+        ShowWarning(link->GetLastError(), title);
 }

@@ -130,6 +130,17 @@ protected:
     // has one); the Language is kept until the viewer goes.
     const Language& AddClassLanguage(const LanguageTable* table, std::int32_t rows);
 
+    // The pieces of EditVirtualAlarms, for a viewer that runs the dialog its
+    // own way. Read-only unless the instrument's server is a local one whose
+    // login profile is 2 or less.
+    static bool VirtualAlarmsReadOnly(const TInstrumento& instrument);
+    // Shows the dialog modally; false when the instrument was freed meanwhile
+    // (its server disconnected), which leaves nothing to save.
+    static bool ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog);
+    // Sends the instrument's twelve limits over its server's link; a refusal,
+    // a failed link or no link at all shows a warning titled title.
+    static void SendVirtualAlarms(TInstrumento& instrument, const std::string& title);
+
     // One update step on the panel, for a viewer whose own UpdatePanel adds
     // steps of a description to its own code.
     void RunUpdateStep(const TUpdateStep& step, const TRowValues& row, TqvPanelDisplay* panel) const;
