@@ -50,6 +50,8 @@ public:
     // The click of a display, lamp or outputs panel: acts as a click on the
     // instrument panel it sits on (that panel's OnClick, with the panel as
     // sender); nothing when sender is no control or sits on no panel.
+    // The handlers the factories give their controls forward the click the
+    // same way without the viewer object, so that no panel refers to a viewer.
     virtual void DisplayClick(QObject* sender) const;
     // control Left + Width + 20.
     virtual std::int32_t NextLeft(const QWidget* control) const;
