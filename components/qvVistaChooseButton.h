@@ -30,20 +30,8 @@ class TqvVistaChooseButton : public TbsSkinPanel {
     // The caption as form translation sets it, by name through Qt's meta-object system.
     Q_PROPERTY(QString Caption READ TranslatedCaption WRITE SetTranslatedCaption)
 public:
-    QStringList TranslatedLines() const
-    {
-        QStringList out;
-        for (const std::string& line : GetLines())
-            out << ToQString(line);
-        return out;
-    }
-    void SetTranslatedLines(const QStringList& lines)
-    {
-        std::vector<std::string> texts;
-        for (const QString& line : lines)
-            texts.push_back(FromQString(line));
-        SetLines(texts);
-    }
+    QStringList TranslatedLines() const { return ToQStringList(GetLines()); }
+    void SetTranslatedLines(const QStringList& lines) { SetLines(FromQStringList(lines)); }
     QString TranslatedCaption() const { return ToQString(GetCaption()); }
     void SetTranslatedCaption(const QString& text) { SetCaption(FromQString(text)); }
     // owner frees the button (see platform/Component.h); it gets no parent.

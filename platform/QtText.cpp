@@ -21,3 +21,21 @@ std::string FromQString(const QString& text)
     }
     return out;
 }
+
+QStringList ToQStringList(const std::vector<std::string>& ansi)
+{
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(ansi.size()));
+    for (const std::string& text : ansi)
+        out << ToQString(text);
+    return out;
+}
+
+std::vector<std::string> FromQStringList(const QStringList& texts)
+{
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(texts.size()));
+    for (const QString& text : texts)
+        out.push_back(FromQString(text));
+    return out;
+}

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Conversions between the system's Windows-1252 texts and Qt's Unicode strings,
 // used only where Qt shows, edits or stores a text.
 QString ToQString(std::string_view ansi);
 std::string FromQString(const QString& text);
+QStringList ToQStringList(const std::vector<std::string>& ansi);
+std::vector<std::string> FromQStringList(const QStringList& texts);

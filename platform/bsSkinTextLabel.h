@@ -17,20 +17,8 @@ class TbsSkinTextLabel : public TCustomLabel {
     // The lines as form translation sets them, by name through Qt's meta-object system.
     Q_PROPERTY(QStringList Lines READ TranslatedLines WRITE SetTranslatedLines)
 public:
-    QStringList TranslatedLines() const
-    {
-        QStringList out;
-        for (const std::string& line : Lines())
-            out << ToQString(line);
-        return out;
-    }
-    void SetTranslatedLines(const QStringList& lines)
-    {
-        std::vector<std::string> texts;
-        for (const QString& line : lines)
-            texts.push_back(FromQString(line));
-        SetLines(texts);
-    }
+    QStringList TranslatedLines() const { return ToQStringList(Lines()); }
+    void SetTranslatedLines(const QStringList& lines) { SetLines(FromQStringList(lines)); }
     // owner frees the label (see platform/Component.h); it gets no parent.
     explicit TbsSkinTextLabel(QObject* owner = nullptr);
 
