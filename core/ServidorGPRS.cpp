@@ -7,6 +7,7 @@ TServidorGprs::TServidorGprs() = default;
 TServidorGprs::~TServidorGprs()
 {
     ReceiveBuffer.Clear();
+    OutgoingRules.Clear();
     NewInstruments.Clear();
 }
 
@@ -80,7 +81,9 @@ void TServidorGprs::SetConnectionLost()
         LinkState = 3;
         ConnectionId = -1;
     }
+    // A transfer cut off by the drop cannot be resumed on a new connection.
     ReceiveBuffer.Clear();
+    OutgoingRules.Clear();
     LastContact = Now();
     ConnectionRequested = false;
     CurrentOperation = 0;

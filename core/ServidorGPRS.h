@@ -77,6 +77,10 @@ public:
     // The step kept while a connection is requested; run once by RunPendingAction.
     GprsStep PendingAction;
     TGprsByteBuffer ReceiveBuffer;
+    // The serialised alarm-rule set on its way to the module, page by page;
+    // kept apart from ReceiveBuffer so that what the module sends meanwhile
+    // never mixes with it.
+    TGprsByteBuffer OutgoingRules;
     // Instruments collected while a module's instrument list or search is
     // handled; they are also in Instruments, which owns them.
     TInstrumentoList NewInstruments {false};
