@@ -181,10 +181,13 @@ void TGprsServerManager::Accept(int socket)
     }
     connect(thread, &QThread::finished, this, [this, thread] { OnConnThreadTerminate(thread); });
     thread->SetMaxErrorCount(m_maxErrorCount);
-    thread->OnSendReceive = [this](TGprsConnThread*, std::int32_t id) {
-        if (OnSendReceive && !m_destroying)
-            OnSendReceive(this, id);
-    };
+    // Each report is a synchronised call: the thread gets one only when
+    // somebody listens.
+    if (OnSendReceive)
+        thread->OnSendReceive = [this](TGprsConnThread*, std::int32_t id) {
+            if (OnSendReceive && !m_destroying)
+                OnSendReceive(this, id);
+        };
     thread->OnError = [this](TGprsConnThread*, const std::exception& error, int code, std::int32_t id) {
         ReportError(error, code, id);
     };

@@ -112,6 +112,8 @@ public:
     TServidorGprs* AwaitedServer() const;
     const TInstrumentoList& LostInstruments() const { return m_lostInstruments; }
     const Language& Lang() const { return m_language; }
+    // The interface language (a LanguageNumber); the global data module's at creation.
+    void SelectLanguage(std::int32_t languageNumber) { m_language.SetLanguage(languageNumber); }
     // The live connection of that id; nil when none.
     TGprsConnThread* FindConnection(std::int32_t id) const;
     std::int32_t LiveConnections() const;
