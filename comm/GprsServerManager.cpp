@@ -17,6 +17,7 @@
 #include "platform/QtText.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -31,10 +32,11 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGprs, "tavrol.gprs.server")
 
-// Whole units of the given length (in days) from then to now.
-std::int64_t WholeSince(TDateTime then, double unitDays)
+// Milliseconds from then to now (date-times are days: counted to the
+// millisecond, so that whole seconds and minutes do not lose one to rounding).
+std::int64_t MillisecondsSince(TDateTime then)
 {
-    return static_cast<std::int64_t>(std::floor((Now() - then) / unitDays));
+    return std::llround((Now() - then) * 86400000.0);
 }
 
 } // namespace
@@ -179,7 +181,11 @@ void TGprsServerManager::Accept(int socket)
         std::lock_guard guard(m_connectionsLock);
         m_connections.push_back(thread);
     }
-    connect(thread, &QThread::finished, this, [this, thread] { OnConnThreadTerminate(thread); });
+    connect(thread, &QThread::finished, this, [this, guarded = QPointer<TGprsConnThread>(thread)] {
+        // The manager's destructor frees the threads it finds still running.
+        if (guarded && !m_destroying)
+            OnConnThreadTerminate(guarded);
+    });
     thread->SetMaxErrorCount(m_maxErrorCount);
     // Each report is a synchronised call: the thread gets one only when
     // somebody listens.
@@ -215,8 +221,6 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
         }
     }
     thread->deleteLater();
-    if (m_destroying)
-        return;
     ReportStatus(this, " Client disconnected");
     TServidorGprs* awaited = AwaitedServer();
     if (awaited && id != -1 && awaited->ConnectionId == id) {
@@ -325,7 +329,7 @@ void TGprsServerManager::OnConnectTimer()
         if (!server || server->Status() != 0)
             continue;
         connecting = true;
-        if (WholeSince(server->RequestTime, 1.0 / 86400) <= GprsTimings().ConnectTimeout.count())
+        if (MillisecondsSince(server->RequestTime) / 1000 <= GprsTimings().ConnectTimeout.count())
             continue;
         Beep();
         if (m_dialogs && !m_dialogs->HasConnectTimeoutDialog(server))
@@ -357,7 +361,7 @@ void TGprsServerManager::UpdateNoResponseAlarm(TServidorGprs* server)
     item.Message = Text("SERVIDOR_N\xC3O_RESPONDE");
     item.FirstTime = item.LastTime = Now();
     item.Server = server;
-    const std::int64_t minutes = WholeSince(server->LastContact, 1.0 / 1440);
+    const std::int64_t minutes = MillisecondsSince(server->LastContact) / 60000;
     if (minutes > 2 * static_cast<std::int64_t>(server->KeepAlive)) {
         item.Extra = std::to_string(minutes) + " min";
         m_window->AddAlarm(server, item);
