@@ -219,8 +219,7 @@ void TGprsServerManager::CloseProgress()
     if (!m_progress)
         return;
     std::unique_ptr<IGprsProgress> closed = std::move(m_progress);
-    closed->OnCancel = nullptr;
-    closed->Finish();
+    closed->Finish(); // no cancel event after this
     // Freed once the event loop is back: this may run inside its own cancel.
     m_closedProgress.push_back(std::move(closed));
     QTimer::singleShot(0, this, [this] { m_closedProgress.clear(); });

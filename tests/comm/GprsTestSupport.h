@@ -240,6 +240,12 @@ public:
     }
     void Show() override { m_log.push_back("show"); }
     void Finish() override { m_log.push_back("finish"); }
+    // The user presses Cancel.
+    void Cancel()
+    {
+        if (OnCancel)
+            OnCancel();
+    }
     std::string message;
 
 private:
@@ -299,7 +305,9 @@ public:
     std::unique_ptr<IGprsProgress> CreateProgress() override
     {
         ++progressMade;
-        return std::make_unique<FakeProgress>(progressLog);
+        auto made = std::make_unique<FakeProgress>(progressLog);
+        lastProgress = made.get();
+        return made;
     }
     bool ConfirmLostInstruments(const TInstrumentoList& instruments, TInstrumentoList& removed) override
     {
@@ -329,6 +337,7 @@ public:
     std::vector<TDateTime> mergeTimes;
     std::vector<std::int32_t> lostOffered;
     std::string defaultPlugin;
+    FakeProgress* lastProgress = nullptr;
     bool confirmLost = false;
     int merges = 0, iconUpdates = 0, soundUpdates = 0, progressMade = 0;
 };
@@ -402,11 +411,11 @@ public:
     void ApplyGprsFrame(TInstrumento& instrument, const std::uint8_t* frame, std::size_t length) override
     {
         applied.push_back(instrument.Address);
-        if (length > 2)
-            instrument.Tipo = frame[2];
+        frames.emplace_back(frame, frame + length);
     }
     std::int32_t frameLength = 35;
     std::vector<std::int32_t> applied;
+    std::vector<std::vector<std::uint8_t>> frames;
 };
 
 } // namespace gprs
