@@ -8,6 +8,7 @@
 #include "comm/GprsPackage.h"
 #include "comm/GprsServerManager.h"
 #include "comm/SmsPlugin.h"
+#include "core/EstruturaAlarmesGprs.h"
 #include "core/Formata.h"
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
@@ -21,6 +22,21 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcGprsOps, "tavrol.gprs.operations")
+
+TGprsCommand PageCommand(TGprsAlarmPageKind kind)
+{
+    switch (kind) {
+    case TGprsAlarmPageKind::First:
+        return TGprsCommand::AddAlarmPageBegin;
+    case TGprsAlarmPageKind::Middle:
+        return TGprsCommand::AddAlarmPage;
+    case TGprsAlarmPageKind::Last:
+        return TGprsCommand::AddAlarmPageEnd;
+    case TGprsAlarmPageKind::Whole:
+        break;
+    }
+    return TGprsCommand::AddAlarm;
+}
 
 } // namespace
 
@@ -102,8 +118,8 @@ void TGprsServerManager::SendAlarmConfig(TServidorGprs* server)
     if (IsBusy(server, true))
         return;
     // A set a module cannot keep, or none at all, never starts a transfer.
-    const std::size_t length = server->OutgoingRules.Length();
-    if (length == 0 || length > MaxRuleBytes) {
+    const std::size_t length = server->AlarmSendBuffer.Length();
+    if (length == 0 || length > GprsAlarmBufferCapacity) {
         qCWarning(lcGprsOps) << "A rule set of" << length << "bytes was not sent";
         FailStep(server);
         return;
@@ -374,35 +390,15 @@ void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
 {
     SetAwaitedServer(server);
     ShowProgressText("ENVIANDO_ALARME");
-    TGprsByteBuffer& rules = server->OutgoingRules;
-    const std::size_t length = rules.Length();
-    const std::size_t at = rules.Position;
-    if (at >= length) {
-        // Nothing left (the set went with a link that dropped): the step fails.
+    const std::optional<TGprsAlarmPageBytes> next = TakeNextAlarmPage(server->AlarmSendBuffer);
+    if (!next) {
+        // Nothing left to send: the step fails rather than send nothing.
         FailStep(server);
         return;
     }
-    TGprsCommand command = TGprsCommand::AddAlarm;
-    std::size_t count = length - at;
-    if (length > RulePageSize) {
-        if (at == 0) {
-            command = TGprsCommand::AddAlarmPageBegin;
-            count = RulePageSize;
-        } else if (length - at > RulePageSize) {
-            command = TGprsCommand::AddAlarmPage;
-            count = RulePageSize;
-        } else {
-            command = TGprsCommand::AddAlarmPageEnd;
-        }
-        if (command != TGprsCommand::AddAlarmPageEnd)
-            server->PendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
-    }
-    const auto first = rules.Bytes.begin() + static_cast<std::ptrdiff_t>(at);
-    const std::vector<std::uint8_t> page(first, first + static_cast<std::ptrdiff_t>(count));
-    rules.Position += count;
-    if (rules.Position >= length)
-        rules.Clear();
-    Send(server, command, page);
+    if (next->Page.MoreFollow())
+        server->PendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
+    Send(server, PageCommand(next->Page.Kind), next->Bytes);
 }
 
 void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)

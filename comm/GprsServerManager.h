@@ -125,8 +125,8 @@ public:
     void RequestConnection(TServidorGprs* server);
     void DropConnection(TServidorGprs* server);
     void FindInstruments(TServidorGprs* server);
-    // Sends the server's OutgoingRules in pages; refused (StepError, nothing
-    // sent) when they are empty or more than a module keeps.
+    // Sends the server's AlarmSendBuffer in pages; refused (StepError,
+    // nothing sent) when it is empty or more than a module keeps.
     void SendAlarmConfig(TServidorGprs* server);
     void ReadAlarmConfig(TServidorGprs* server);
     void EnterConfigMode(TServidorGprs* server);
@@ -150,10 +150,6 @@ public:
     void OnConnectTimer();
     void OnWatchTimer();
     void UpdateNoResponseAlarm(TServidorGprs* server);
-
-    // The most rules a module keeps: six pages of 264 bytes.
-    static constexpr std::size_t RulePageSize = 264;
-    static constexpr std::size_t MaxRuleBytes = 6 * RulePageSize;
 
 private:
     void Accept(int socket);

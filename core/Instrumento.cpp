@@ -1,6 +1,7 @@
 #include "core/Instrumento.h"
 
 #include "core/AlarmeListVwr.h"
+#include "core/EstruturaAlarmesGprs.h"
 
 TInstrumento::TInstrumento() = default;
 
@@ -12,6 +13,7 @@ TInstrumento::~TInstrumento()
     }
     LeaveLists();
     TAlarmeItemVwr::ReleaseInstrument(this);
+    TqvAlarmGprs::ReleaseInstrument(this);
     for (const QPointer<QWidget>& display : m_displays)
         delete display.data();
 }

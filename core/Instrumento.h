@@ -20,8 +20,8 @@ class TServidor;
 class TInstrumento : public TListMember<TInstrumento> {
 public:
     TInstrumento();
-    // Fires OnDestroy first; then leaves every list and alarm item that points
-    // to it and frees its displays.
+    // Fires OnDestroy first; then leaves every list, alarm item and GPRS alarm
+    // rule that points to it and frees its displays.
     virtual ~TInstrumento();
     TInstrumento(const TInstrumento&) = delete;
     TInstrumento& operator=(const TInstrumento&) = delete;

@@ -7,7 +7,6 @@ TServidorGprs::TServidorGprs() = default;
 TServidorGprs::~TServidorGprs()
 {
     ReceiveBuffer.Clear();
-    OutgoingRules.Clear();
     NewInstruments.Clear();
 }
 
@@ -81,9 +80,8 @@ void TServidorGprs::SetConnectionLost()
         LinkState = 3;
         ConnectionId = -1;
     }
-    // A transfer cut off by the drop cannot be resumed on a new connection.
     ReceiveBuffer.Clear();
-    OutgoingRules.Clear();
+    AlarmSendBuffer.Position = 0;
     LastContact = Now();
     ConnectionRequested = false;
     CurrentOperation = 0;

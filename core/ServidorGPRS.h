@@ -76,11 +76,14 @@ public:
     std::uint64_t Version = 0;
     // The step kept while a connection is requested; run once by RunPendingAction.
     GprsStep PendingAction;
+    // What the module sends over several packages (GetAlarmCfg pieces, alarm
+    // records); emptied when the link drops.
     TGprsByteBuffer ReceiveBuffer;
-    // The serialised alarm-rule set on its way to the module, page by page;
-    // kept apart from ReceiveBuffer so that what the module sends meanwhile
-    // never mixes with it.
-    TGprsByteBuffer OutgoingRules;
+    // The rule set going out to the module in pages (StoreAlarmsForSending
+    // fills it, TakeNextAlarmPage takes it page by page), kept apart from the
+    // incoming pieces so that neither spoils the other. A dropped link sends
+    // it again from its first page.
+    TGprsByteBuffer AlarmSendBuffer;
     // Instruments collected while a module's instrument list or search is
     // handled; they are also in Instruments, which owns them.
     TInstrumentoList NewInstruments {false};

@@ -308,7 +308,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
     std::size_t seen = 1; // the AuthOK
     for (const Case& c : cases) {
         const std::string rules = Bytes(c.length, static_cast<int>(c.length));
-        server->OutgoingRules.Bytes = Raw(rules);
+        server->AlarmSendBuffer.Bytes = Raw(rules);
         server->NextStep = [&](TServidorGprs* s) {
             ++finished;
             s->NextStep = nullptr;
@@ -325,7 +325,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
         }
         seen = sent.size();
         EXPECT_EQ(sim->With("RULES ").back(), Hex(rules)) << c.length;
-        EXPECT_TRUE(server->OutgoingRules.Empty());
+        EXPECT_TRUE(server->AlarmSendBuffer.Empty());
     }
     // One wait dialog for all of it, open across the acknowledgements.
     EXPECT_EQ(window.progressMade, 1);
@@ -334,7 +334,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
     // More than a module keeps is refused before anything goes out.
     int failed = 0;
     server->StepError = [&](TServidorGprs*) { ++failed; };
-    server->OutgoingRules.Bytes = Raw(Bytes(1585, 1));
+    server->AlarmSendBuffer.Bytes = Raw(Bytes(1585, 1));
     manager->SendAlarmConfig(server);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(server->CurrentOperation, 0);

@@ -476,11 +476,15 @@ TEST(GprsServer, LostLinkWithAndWithoutUserDisconnect)
     server.SetConnected();
     server.ReceiveBuffer.Bytes = {1, 2, 3};
     server.ReceiveBuffer.Position = 2;
+    server.AlarmSendBuffer.Bytes.assign(600, 7); // a rule set cut after its first page
+    server.AlarmSendBuffer.Position = 264;
     server.ConnectionRequested = true;
     server.CurrentOperation = 3;
     log.Take();
 
     server.SetConnectionLost();
+    EXPECT_EQ(server.AlarmSendBuffer.Length(), 600u); // kept, to go again from its first page
+    EXPECT_EQ(server.AlarmSendBuffer.Position, 0u);
     EXPECT_EQ(server.Status(), 1);
     EXPECT_TRUE(server.IsConnected());
     EXPECT_EQ(server.LinkState, 3);

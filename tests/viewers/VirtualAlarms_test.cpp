@@ -1,0 +1,264 @@
+// Editing an instrument's virtual alarms: the status and profile rules, the
+// dialog (a fake) and the save over the server link (tools/monitor-sim).
+#include "comm/LinkTimings.h"
+#include "comm/ThreadComunica.h"
+#include "core/Instrumento.h"
+#include "core/ServidorGPRS.h"
+#include "core/ServidorLocal.h"
+#include "core/SkinMessage.h"
+#include "platform/Exception.h"
+#include "tests/comm/MonitorSim.h"
+#include "tests/viewers/ViewerTestSupport.h"
+#include "viewers/VwrKV318Xt.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
+using test::FakeDialog;
+using test::MonitorSim;
+using test::WaitUntil;
+
+namespace {
+
+class VirtualAlarmsTest : public test::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        test::ViewerTest::SetUp();
+        m_saved = LinkTimings();
+        LinkTimings().LoginPause = 0ms;
+        TThreadComunica::Install();
+        viewer = std::make_unique<TVwrKV318Xt>();
+    }
+    void TearDown() override
+    {
+        if (server && server->IsConnected()) {
+            QPointer<QObject> thread = dynamic_cast<QObject*>(server->Thread());
+            server->Disconnect();
+            EXPECT_TRUE(WaitUntil([&] { return thread.isNull(); }));
+        }
+        server.reset();
+        LinkTimings() = m_saved;
+        test::ViewerTest::TearDown();
+    }
+
+    // An instrument of a local server with the given login profile, not connected.
+    TInstrumento* Instrument(int status, int profile)
+    {
+        server = std::make_unique<TServidorLocal>();
+        server->Name = "Loja 1";
+        server->SetProfile(profile);
+        auto* instrument = new TInstrumento;
+        instrument->Address = 1;
+        instrument->Status = status;
+        instrument->Tipo = 0;
+        instrument->alarme1H = 80;
+        instrument->alarme1L = -50;
+        instrument->alarme2H = 7;
+        instrument->alarme6L = -7;
+        server->AddInstrument(instrument);
+        return instrument;
+    }
+
+    // The same instrument behind a server polled from the simulator.
+    TInstrumento* ConnectedInstrument(MonitorSim& sim)
+    {
+        TInstrumento* instrument = Instrument(0, 0);
+        server->SetHost("127.0.0.1");
+        server->SetPort(sim.Port());
+        server->SetUser("operador");
+        server->SetPassword("segredo");
+        bool connected = false;
+        server->OnConnect = [&](TServidor*) { connected = true; };
+        server->Connect();
+        EXPECT_TRUE(WaitUntil([&] { return connected; }));
+        server->OnConnect = nullptr;
+        return instrument;
+    }
+
+    // Sets slot 0 as the user would and presses OK.
+    static void Confirm(FakeDialog& dialog, int upper, int lower)
+    {
+        dialog.Slots[0].Upper = upper;
+        dialog.Slots[0].Lower = lower;
+        dialog.Accept();
+    }
+
+    std::unique_ptr<TVwrKV318Xt> viewer;
+    std::unique_ptr<TServidorLocal> server;
+    test::FakeDialogs dialogs;
+    TMessageScript boxes;
+
+private:
+    TLinkTimings m_saved;
+};
+
+} // namespace
+
+TEST_F(VirtualAlarmsTest, AnInstrumentInMaintenanceOrFailingGetsOnlyAWarning)
+{
+    for (int status : {1, 2, 3, 4, 5}) {
+        boxes.Boxes.clear();
+        viewer->EditVirtualAlarms(Instrument(status, 0));
+        ASSERT_EQ(boxes.Boxes.size(), 1u) << status;
+        EXPECT_EQ(boxes.Boxes[0].Type, mtWarning);
+        EXPECT_EQ(boxes.Boxes[0].Title, "Virtual Alarms");
+        EXPECT_EQ(boxes.Boxes[0].Text, "Instrument is in maintenance or has a problem");
+    }
+    EXPECT_EQ(dialogs.made, 0);
+    viewer->EditVirtualAlarms(nullptr);
+    EXPECT_EQ(dialogs.made, 0);
+}
+
+TEST_F(VirtualAlarmsTest, StatusZeroAndSixOpenTheDialogFilledFromTheInstrument)
+{
+    for (int status : {0, 6}) {
+        viewer->EditVirtualAlarms(Instrument(status, 2));
+        ASSERT_FALSE(dialogs.calls.empty()) << status;
+        EXPECT_EQ(dialogs.calls[0], "SetupSlot 0 enabled ' Temperature ' 1");
+        EXPECT_EQ(dialogs.calls[1], "Upper 0 80");
+        EXPECT_EQ(dialogs.calls[2], "Lower 0 -50");
+    }
+    EXPECT_EQ(dialogs.made, 2);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(VirtualAlarmsTest, AProfileAboveTwoShowsTheLimitsAndSavesNothing)
+{
+    TInstrumento* instrument = Instrument(0, 3);
+    dialogs.OnShow = [](FakeDialog& dialog) { Confirm(dialog, 999, 1); };
+    viewer->EditVirtualAlarms(instrument);
+    EXPECT_EQ(dialogs.calls[0], "SetupSlot 0 disabled ' Temperature ' 1");
+    EXPECT_EQ(instrument->alarme1H, 80);
+    EXPECT_EQ(instrument->alarme1L, -50);
+    EXPECT_EQ(instrument->alarme2H, 7);
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // An instrument of a GPRS server has no login and no link: read-only too.
+    TServidorGprs gprs;
+    auto* behindModule = new TInstrumento;
+    behindModule->alarme1H = 80;
+    gprs.AddInstrument(behindModule);
+    viewer->EditVirtualAlarms(behindModule);
+    EXPECT_EQ(dialogs.calls[0], "SetupSlot 0 disabled ' Temperature ' 1");
+    EXPECT_EQ(behindModule->alarme1H, 80);
+}
+
+TEST_F(VirtualAlarmsTest, ConfirmedLimitsGoToTheServerWithZeroForTheUnusedPairs)
+{
+    MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6"), QStringLiteral("--profile"),
+                    QStringLiteral("2")});
+    TInstrumento* instrument = ConnectedInstrument(sim);
+    ASSERT_NE(instrument, nullptr);
+    dialogs.OnShow = [](FakeDialog& dialog) { Confirm(dialog, 95, -20); };
+    viewer->EditVirtualAlarms(instrument);
+
+    ASSERT_TRUE(sim.WaitForCount("SAVE ", 1));
+    EXPECT_EQ(sim.With("SAVE ")[0], "ENDERECO=1 ALARME1H=95 ALARME1L=-20 ALARME2H=0 ALARME2L=0 ALARME3H=0 "
+                                    "ALARME3L=0 ALARME4H=0 ALARME4L=0 ALARME5H=0 ALARME5L=0 ALARME6H=0 ALARME6L=0");
+    EXPECT_EQ(instrument->alarme1H, 95);
+    EXPECT_EQ(instrument->alarme1L, -20);
+    EXPECT_EQ(instrument->alarme2H, 0);
+    EXPECT_EQ(instrument->alarme6L, 0);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(VirtualAlarmsTest, ARefusedSaveIsShownAndTheInstrumentKeepsTheEditedLimits)
+{
+    MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6"), QStringLiteral("--refuse-save"),
+                    QStringLiteral("Limite fora da faixa")});
+    TInstrumento* instrument = ConnectedInstrument(sim);
+    ASSERT_NE(instrument, nullptr);
+    dialogs.OnShow = [](FakeDialog& dialog) { Confirm(dialog, 95, -20); };
+    viewer->EditVirtualAlarms(instrument);
+
+    // The link's own box, then the viewer's titled with the dialog.
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[0].Title, "Tavrol Remote");
+    EXPECT_EQ(boxes.Boxes[1].Type, mtWarning);
+    EXPECT_EQ(boxes.Boxes[1].Title, "Virtual Alarms");
+    EXPECT_EQ(boxes.Boxes[1].Text, "Limite fora da faixa");
+    EXPECT_EQ(instrument->alarme1H, 95);
+    EXPECT_EQ(instrument->alarme2H, 0);
+}
+
+TEST_F(VirtualAlarmsTest, CancelChangesNothingAndSendsNothing)
+{
+    MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6")});
+    TInstrumento* instrument = ConnectedInstrument(sim);
+    ASSERT_NE(instrument, nullptr);
+    dialogs.OnShow = [](FakeDialog& dialog) { dialog.Slots[0].Upper = 500; };
+    viewer->EditVirtualAlarms(instrument);
+    EXPECT_EQ(instrument->alarme1H, 80);
+    EXPECT_EQ(instrument->alarme2H, 7);
+    // A later save still goes: nothing was left pending.
+    dialogs.OnShow = [](FakeDialog& dialog) { Confirm(dialog, 81, -50); };
+    viewer->EditVirtualAlarms(instrument);
+    ASSERT_TRUE(sim.WaitForCount("SAVE ", 1));
+    EXPECT_EQ(sim.Count("SAVE "), 1);
+}
+
+TEST_F(VirtualAlarmsTest, AnInstrumentFreedWhileTheDialogIsOpenIsLeftAlone)
+{
+    TInstrumento* instrument = Instrument(0, 0);
+    dialogs.OnShow = [&](FakeDialog& dialog) {
+        // The link is lost meanwhile: the server frees its instruments.
+        server->Instruments.Clear();
+        Confirm(dialog, 95, -20);
+    };
+    viewer->EditVirtualAlarms(instrument);
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(VirtualAlarmsTest, ASaveWithoutALinkSaysTheConnectionIsLost)
+{
+    TInstrumento* instrument = Instrument(6, 1);
+    dialogs.OnShow = [](FakeDialog& dialog) { Confirm(dialog, 95, -20); };
+    viewer->EditVirtualAlarms(instrument);
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Title, "Virtual Alarms");
+    EXPECT_EQ(boxes.Boxes[0].Text, "Connection with the Tavrol was lost");
+    EXPECT_EQ(instrument->alarme1H, 95);
+}
+
+TEST_F(VirtualAlarmsTest, WithoutADialogTheEditFailsPlainly)
+{
+    SetVirtualAlarmDialogFactory({});
+    try {
+        viewer->EditVirtualAlarms(Instrument(0, 0));
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Virtual-alarm dialog must be defined");
+    }
+}
+
+TEST(VirtualAlarmLimits, ScaleAndIntegerFormFollowTheSlotsDecimals)
+{
+    EXPECT_EQ(VirtualAlarmScale(0), 10);
+    EXPECT_EQ(VirtualAlarmScale(1), 10);
+    EXPECT_EQ(VirtualAlarmScale(2), 100);
+    EXPECT_EQ(VirtualAlarmScale(3), 1000);
+    EXPECT_EQ(VirtualAlarmScale(-1), 10);
+
+    struct Case {
+        const char* text;
+        int decimals;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0.29", 2, 29},       {"12.34", 1, 123},    {"-1.25", 1, -12},    {"25", 0, 250},
+        {"2.50", 2, 250},      {"-0.05", 1, 0},      {"7.5", 0, 75},       {"0.001", 3, 1},
+        {"214748364.7", 1, 2147483647},              {"214748364.8", 1, std::nullopt},
+        {"-214748364.8", 1, -2147483647 - 1},        {"abc", 1, std::nullopt}, {"", 2, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualAlarmLimitFromText(c.text, c.decimals), c.value) << c.text << " with " << c.decimals;
+    // An edit's value: 12.34 in tenths is 123, -1.25 is -12, 0.29 in hundredths 29.
+    EXPECT_EQ(VirtualAlarmLimitFromValue(12.34, 1), 123);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(-1.25, 1), -12);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(0.29, 2), 29);
+    EXPECT_EQ(VirtualAlarmLimitFromValue(25, 0), 250);
+}

@@ -1,0 +1,73 @@
+#include "viewers/ManipulaModelosVwr.h"
+
+#include "core/SplashProgress.h"
+#include "platform/Exception.h"
+#include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrKV318DAT.h"
+#include "viewers/VwrKV318J42.h"
+#include "viewers/VwrKV318NDat.h"
+#include "viewers/VwrKV318Xt.h"
+
+#include <initializer_list>
+#include <string>
+
+TManipulaModelos* ManipulaModelos = nullptr;
+
+namespace {
+
+template <class Viewer> std::unique_ptr<TVwrBaseInstrument> Make()
+{
+    return std::make_unique<Viewer>();
+}
+
+// One viewer class: the codes it serves and the code at which it is made.
+struct TRegistration {
+    std::int32_t MadeAt;
+    std::initializer_list<std::int32_t> Codes;
+    std::unique_ptr<TVwrBaseInstrument> (*MakeViewer)();
+};
+
+// Every model viewer, by the code at which it is made. A new model class
+// adds its line here (docs/viewers.md).
+const TRegistration Registrations[] = {
+    {8, {8}, &Make<TVwrKV318J42>},
+    {16, {16}, &Make<TVwrKV318Xt>},
+    {30, {30}, &Make<TVwrKV318dat>},
+    {73, {73}, &Make<TVwrKV318NDat>},
+};
+
+} // namespace
+
+TManipulaModelos::TManipulaModelos(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("ManipulaModelos"));
+    StepSplashProgress();
+    m_viewers.fill(nullptr);
+    for (std::int32_t code = 0; code < static_cast<std::int32_t>(m_viewers.size()); ++code) {
+        for (const TRegistration& registration : Registrations) {
+            if (registration.MadeAt != code)
+                continue;
+            m_owned.push_back(registration.MakeViewer());
+            for (std::int32_t served : registration.Codes) {
+                if (served < 1 || served > 83 || m_viewers[static_cast<std::size_t>(served)])
+                    throw Exception("Model code registered twice or out of range: " + std::to_string(served));
+                m_viewers[static_cast<std::size_t>(served)] = m_owned.back().get();
+            }
+        }
+    }
+}
+
+TManipulaModelos::~TManipulaModelos()
+{
+    m_viewers.fill(nullptr);
+    m_owned.clear();
+    if (ManipulaModelos == this)
+        ManipulaModelos = nullptr;
+}
+
+TVwrBaseInstrument* TManipulaModelos::GetViewer(std::int32_t code) const
+{
+    if (code < 1 || code > 83)
+        return nullptr;
+    return m_viewers[static_cast<std::size_t>(code)];
+}
