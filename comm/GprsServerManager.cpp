@@ -8,6 +8,7 @@
 #include "comm/GprsServerTable.h"
 #include "comm/GprsTimings.h"
 #include "core/AlarmeListVwr.h"
+#include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/SkinMessage.h"
@@ -135,6 +136,16 @@ void TGprsServerManager::SetMaxErrorCount(std::int32_t value)
     std::lock_guard guard(m_connectionsLock);
     for (TGprsConnThread* thread : m_connections)
         thread->SetMaxErrorCount(value);
+}
+
+GprsFrameLengthOf TGprsServerManager::FrameLengths() const
+{
+    return [lookup = m_viewers](const TInstrumento& instrument) -> std::optional<std::int32_t> {
+        IGprsModelViewer* viewer = lookup ? lookup(instrument.Model) : nullptr;
+        if (!viewer)
+            return std::nullopt;
+        return viewer->GetGprsFrameLength(instrument);
+    };
 }
 
 TServidorGprs* TGprsServerManager::AwaitedServer() const

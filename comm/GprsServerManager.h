@@ -3,6 +3,7 @@
 #include "comm/GprsModelViewer.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsPayloads.h"
+#include "core/EstruturaAlarmesGprs.h"
 #include "core/InstrumentoList.h"
 #include "core/Language.h"
 #include "core/ServidorList.h"
@@ -88,6 +89,9 @@ public:
     // Must outlive the manager's connections (they write to it themselves).
     void SetMonitor(ICommMonitor* monitor) { m_monitor = monitor; }
     void SetViewerLookup(GprsViewerLookup lookup) { m_viewers = std::move(lookup); }
+    // The reading-frame length of an instrument's model by its viewer, as
+    // the rule set's writer asks for it.
+    GprsFrameLengthOf FrameLengths() const;
 
     // The open data file's servers and the data file; nil while none is open.
     TServidorList* Servers = nullptr;
