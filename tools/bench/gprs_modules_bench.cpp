@@ -11,13 +11,13 @@
 // under 10 %, at most 1,100 ms).
 //
 // Arguments: [modules [seconds]] (500 and 60 by default).
-#include "comm/GprsMainWindow.h"
 #include "comm/GprsServerManager.h"
 #include "comm/GprsTimings.h"
 #include "core/Language.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorList.h"
+#include "tools/GprsQuietMainWindow.h"
 #include "tools/bench/GprsModuleCrowd.h"
 
 #include <QCoreApplication>
@@ -84,23 +84,6 @@ const char* Met(bool met)
 {
     return met ? "met" : "NOT met";
 }
-
-// The main window's alarm side as far as an authentication reaches it: the
-// no-response alarm is looked up and finds nothing active.
-class QuietMainWindow : public IGprsMainWindow {
-public:
-    void AddAlarm(TServidor*, const TAlarmeItemVwr&) override {}
-    bool DeactivateAlarm(TServidor*, const TAlarmeItemVwr&, bool) override { return false; }
-    void MergeServerAlarms(TServidor*, TAlarmeListVwr&, TDateTime) override {}
-    void UpdateAlarmIcons(TServidor*) override {}
-    void UpdateAlarmSound() override {}
-    TbsSkinPanel* GetServerPanel(TServidor*) override { return nullptr; }
-    void SetStatusText(const std::string&) override {}
-    std::string DefaultSmsPluginId() override { return {}; }
-    TqvSqliteStorage* SettingsStore() override { return nullptr; }
-    std::unique_ptr<IGprsProgress> CreateProgress() override { return nullptr; }
-    bool ConfirmLostInstruments(const TInstrumentoList&, TInstrumentoList&) override { return false; }
-};
 
 // Runs the event loop, as the program idles in it, until done holds when
 // the check fires (at every line of the crowd and every tenth of a second)
@@ -219,7 +202,8 @@ int main(int argc, char** argv)
     for (std::int32_t i = 0; i < servers.Count(); ++i)
         servers.Get(i)->SetStatus(0);
 
-    QuietMainWindow window;
+    // Authentications look up the no-response alarm and find none active.
+    TGprsQuietMainWindow window;
     TGprsServerManager manager;
     manager.SetMainWindow(&window);
     auto byConnection = [&servers](std::int32_t id) -> TServidorGprs* {

@@ -7,9 +7,9 @@
 //
 // The first byte is the size of the pieces (0: one empty piece first, then
 // the rest as the end); the rest are the records.
-#include "comm/GprsMainWindow.h"
 #include "comm/GprsPayloads.h"
 #include "core/AlarmeListVwr.h"
+#include "tools/GprsQuietMainWindow.h"
 #include "tools/fuzz/GprsDispatchHarness.h"
 
 #include <QDate>
@@ -29,10 +29,8 @@ struct MergedItem {
 };
 
 // Keeps what each merge was given.
-class RecordingWindow : public IGprsMainWindow {
+class RecordingWindow : public TGprsQuietMainWindow {
 public:
-    void AddAlarm(TServidor*, const TAlarmeItemVwr&) override {}
-    bool DeactivateAlarm(TServidor*, const TAlarmeItemVwr&, bool) override { return false; }
     void MergeServerAlarms(TServidor* server, TAlarmeListVwr& alarms, TDateTime time) override
     {
         std::vector<MergedItem> items;
@@ -44,14 +42,6 @@ public:
         merges.push_back(items);
         times.push_back(time);
     }
-    void UpdateAlarmIcons(TServidor*) override {}
-    void UpdateAlarmSound() override {}
-    TbsSkinPanel* GetServerPanel(TServidor*) override { return nullptr; }
-    void SetStatusText(const std::string&) override {}
-    std::string DefaultSmsPluginId() override { return {}; }
-    TqvSqliteStorage* SettingsStore() override { return nullptr; }
-    std::unique_ptr<IGprsProgress> CreateProgress() override { return nullptr; }
-    bool ConfirmLostInstruments(const TInstrumentoList&, TInstrumentoList&) override { return false; }
 
     std::vector<std::vector<MergedItem>> merges;
     std::vector<TDateTime> times;
