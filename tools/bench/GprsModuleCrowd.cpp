@@ -50,7 +50,7 @@ double Ms(Clock::duration d)
 
 struct Module {
     int Fd = -1;
-    enum class State { Connecting, Authenticating, Ready, Closed } Now = State::Connecting;
+    enum class State { Connecting, Authenticating, Ready, Closed } Phase = State::Connecting;
     std::vector<std::uint8_t> In;
     Clock::time_point AuthSent;
     Clock::time_point KeepAliveSent;
@@ -98,7 +98,7 @@ public:
         m_start = Clock::now();
         const Clock::time_point end = m_start + m_options.Duration;
         for (int i = 0; i < m_options.Count; ++i)
-            if (m_modules[static_cast<std::size_t>(i)].Now == Module::State::Ready)
+            if (m_modules[static_cast<std::size_t>(i)].Phase == Module::State::Ready)
                 m_due.push({m_start + m_options.Period * i / m_options.Count, i});
         while (!m_due.empty() || Awaiting()) {
             const Clock::time_point now = Clock::now();
@@ -177,9 +177,9 @@ private:
         for (int e = 0; e < n; ++e) {
             const int index = static_cast<int>(events[e].data.u32);
             Module& module = m_modules[static_cast<std::size_t>(index)];
-            if (module.Now == Module::State::Connecting && (events[e].events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+            if (module.Phase == Module::State::Connecting && (events[e].events & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
                 Connected(index, now);
-            if (module.Now != Module::State::Connecting && module.Now != Module::State::Closed &&
+            if (module.Phase != Module::State::Connecting && module.Phase != Module::State::Closed &&
                 (events[e].events & (EPOLLIN | EPOLLERR | EPOLLHUP)))
                 Read(index, now);
         }
@@ -201,7 +201,7 @@ private:
         epoll_ctl(m_epoll, EPOLL_CTL_MOD, module.Fd, &event);
         char number[12];
         std::snprintf(number, sizeof number, "%04d", index);
-        module.Now = Module::State::Authenticating;
+        module.Phase = Module::State::Authenticating;
         module.AuthSent = now;
         Send(index, Package(kAuth, m_options.ImeiPrefix + number + ";1.4.0.12;CONEX=0;ALARM=1;"));
     }
@@ -209,7 +209,7 @@ private:
     void SendKeepAlive(int index)
     {
         Module& module = m_modules[static_cast<std::size_t>(index)];
-        if (module.Now != Module::State::Ready)
+        if (module.Phase != Module::State::Ready)
             return;
         // The previous reply never came: counted missing, not waited for.
         module.Awaiting = true;
@@ -256,11 +256,11 @@ private:
     void Answered(int index, std::uint16_t command, Clock::time_point now)
     {
         Module& module = m_modules[static_cast<std::size_t>(index)];
-        if (module.Now == Module::State::Authenticating) {
+        if (module.Phase == Module::State::Authenticating) {
             ++m_answered;
             if (command == kAuthOk) {
                 ++m_authenticated;
-                module.Now = Module::State::Ready;
+                module.Phase = Module::State::Ready;
                 m_auths.Add(Ms(now - (module.AuthSent + m_options.FirstSpacing)));
             } else {
                 ++m_unexpected;
@@ -277,11 +277,11 @@ private:
     void Close(int index)
     {
         Module& module = m_modules[static_cast<std::size_t>(index)];
-        if (module.Now == Module::State::Closed)
+        if (module.Phase == Module::State::Closed)
             return;
-        if (module.Now == Module::State::Connecting || module.Now == Module::State::Authenticating)
+        if (module.Phase == Module::State::Connecting || module.Phase == Module::State::Authenticating)
             ++m_answered;
-        module.Now = Module::State::Closed;
+        module.Phase = Module::State::Closed;
         module.Awaiting = false;
         ++m_closed;
         epoll_ctl(m_epoll, EPOLL_CTL_DEL, module.Fd, nullptr);
