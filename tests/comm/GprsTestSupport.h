@@ -368,14 +368,17 @@ public:
         open.insert(server);
     }
     void CloseConnectTimeoutDialog(TServidorGprs* server) override { open.erase(server); }
-    void SendRulesFromEditor(TServidorGprs* server) override
+    bool SendRulesFromEditor(TServidorGprs* server) override
     {
         ++rulesSent;
         if (OnSendRules)
             OnSendRules(server);
+        return hasEditor;
     }
     std::set<TServidorGprs*> open;
     std::function<void(TServidorGprs*)> OnSendRules;
+    // False: no editor, the module server sends the stored rules itself.
+    bool hasEditor = true;
     int shown = 0, rulesSent = 0;
 };
 
