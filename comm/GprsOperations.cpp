@@ -402,6 +402,8 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
         ExitConfigMode(server);
         return;
     }
+    // Sends whose server was freed before they ended can never end.
+    std::erase_if(m_storedRulesSends, [](const auto& held) { return !held->Transfer.Server(); });
     auto send = std::make_unique<TGprsStoredRulesSend>(*this, *server);
     // A set that did not load whole would go out as less than the stored
     // one and then replace it in the data file too. The data file has shown
