@@ -15,6 +15,7 @@ public:
     // Closes the first time-out dialog open for the server, if any.
     virtual void CloseConnectTimeoutDialog(TServidorGprs* server) = 0;
     // Re-sends the server's stored rules through a hidden editor, which runs
-    // the transfer steps itself and stays alive until they end.
-    virtual void SendRulesFromEditor(TServidorGprs* server) = 0;
+    // the transfer steps itself and stays alive until they end; false when
+    // there is no editor to do it, and the module server sends them itself.
+    virtual bool SendRulesFromEditor(TServidorGprs* server) = 0;
 };

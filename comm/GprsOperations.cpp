@@ -6,14 +6,17 @@
 #include "comm/GprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
+#include "comm/GprsRuleTransfer.h"
 #include "comm/GprsServerManager.h"
 #include "comm/SmsPlugin.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Formata.h"
 #include "core/Instrumento.h"
+#include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
+#include "platform/QtText.h"
 #include "platform/Secrets.h"
 
 #include <QLoggingCategory>
@@ -375,8 +378,7 @@ void TGprsServerManager::FinishSearch(TServidorGprs* server)
     if (sendRules) {
         server->CurrentOperation = 0;
         server->NextStep = nullptr;
-        if (m_dialogs)
-            m_dialogs->SendRulesFromEditor(server);
+        SendRulesFromEditor(server);
         return;
     }
     server->NextStep = nullptr;
@@ -384,6 +386,55 @@ void TGprsServerManager::FinishSearch(TServidorGprs* server)
     if (server->CurrentOperation == 3)
         ShowProgressText("SAINDO_CONFIGURACAO");
     Send(server, TGprsCommand::ExitCfgMode, " ");
+}
+
+void TGprsServerManager::SendRulesFromEditor(TServidorGprs* server)
+{
+    if (m_dialogs && m_dialogs->SendRulesFromEditor(server))
+        return;
+    SendStoredRules(server);
+}
+
+void TGprsServerManager::SendStoredRules(TServidorGprs* server)
+{
+    if (!DataFile) {
+        qCWarning(lcGprsOps) << "No data file: the rules of" << ToQString(server->Name) << "were not sent";
+        ExitConfigMode(server);
+        return;
+    }
+    // Sends whose server was freed before they ended can never end.
+    std::erase_if(m_storedRulesSends, [](const auto& held) { return !held->Transfer.Server(); });
+    auto send = std::make_unique<TGprsStoredRulesSend>(*this, *server);
+    // A set that did not load whole would go out as less than the stored
+    // one and then replace it in the data file too. The data file has shown
+    // its error.
+    if (!DataFile->LoadGprsAlarmsOfServer(*server, send->Rules)) {
+        qCWarning(lcGprsOps) << "The rules of" << ToQString(server->Name) << "did not load; they were not sent";
+        ExitConfigMode(server);
+        return;
+    }
+    RemovePlaceholders(send->Rules);
+    TGprsStoredRulesSend* sending = send.get();
+    sending->Transfer.OnFinished = [this, sending](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+        using Outcome = TGprsRuleTransfer::Outcome;
+        // A failure is told; a busy server's box has told it already.
+        TServidorGprs* sent = sending->Transfer.Server();
+        if (outcome == Outcome::SendFailed)
+            ShowCommandFailed(sent);
+        else if (outcome == Outcome::Refused || outcome == Outcome::StoreFailed)
+            Warn(sent, reason);
+        else if (outcome == Outcome::Sent && sent)
+            qCInfo(lcGprsOps) << "The stored rules of" << ToQString(sent->Name) << "were sent";
+        // Freed once the event loop is back: this runs inside the transfer.
+        QTimer::singleShot(0, this, [this, sending] {
+            std::erase_if(m_storedRulesSends, [sending](const auto& held) { return held.get() == sending; });
+        });
+    };
+    m_storedRulesSends.push_back(std::move(send));
+    // The search left the module in configuration mode; a set that does not
+    // go does not keep it there.
+    if (!sending->Transfer.Send(sending->Rules))
+        ExitConfigMode(server);
 }
 
 void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)

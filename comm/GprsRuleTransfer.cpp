@@ -13,15 +13,16 @@ Q_LOGGING_CATEGORY(lcGprsRules, "tavrol.gprs.rules")
 
 } // namespace
 
-TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server, TManipulaDadosDB* dataFile)
-    : m_manager(manager), m_dataFile(dataFile)
+TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
 {
     m_server.AddUnique(&server);
 }
 
 TGprsRuleTransfer::~TGprsRuleTransfer()
 {
-    ClearSteps();
+    // Steps set since by another operation are not ours to clear.
+    if (m_running)
+        ClearSteps();
 }
 
 TServidorGprs* TGprsRuleTransfer::Server() const
@@ -46,38 +47,38 @@ void TGprsRuleTransfer::ClearSteps()
 
 bool TGprsRuleTransfer::Send(TqvAlarmGprsList& rules)
 {
-    TServidorGprs* server = Server();
-    if (!server)
-        return false;
-    if (m_manager.IsBusy(server, true)) {
-        Finish(Outcome::Busy, {});
-        return false;
-    }
-    m_rules = &rules;
-    m_reading = false;
-    m_storeFailed = false;
-    PrepareAlarmsForSending(rules, *server);
-    std::string error;
-    if (!StoreAlarmsForSending(*server, rules, m_manager.FrameLengths(), error)) {
-        Finish(Outcome::Refused, error);
-        return false;
-    }
-    SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
-    m_manager.EnterConfigMode(server);
-    return true;
+    return Start(rules, false);
 }
 
 bool TGprsRuleTransfer::Read(TqvAlarmGprsList& rules)
 {
+    return Start(rules, true);
+}
+
+bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
+{
     TServidorGprs* server = Server();
-    if (!server)
+    if (!server || m_running)
         return false;
     if (m_manager.IsBusy(server, true)) {
         Finish(Outcome::Busy, {});
         return false;
     }
     m_rules = &rules;
-    m_reading = true;
+    m_reading = reading;
+    m_storeFailed = false;
+    m_reason.clear();
+    if (!reading) {
+        PrepareAlarmsForSending(rules, *server);
+        std::string error;
+        // A set the module cannot keep is refused here, before anything goes out.
+        if (!StoreAlarmsForSending(*server, rules, m_manager.FrameLengths(), error)) {
+            RemovePlaceholders(rules);
+            Finish(Outcome::Refused, error);
+            return false;
+        }
+    }
+    m_running = true;
     SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
     m_manager.EnterConfigMode(server);
     return true;
@@ -102,9 +103,12 @@ void TGprsRuleTransfer::AlarmConfigSent(TServidorGprs* server)
             m_storeFailed = true;
             m_reason = "An instrument of the rules was deleted during the transfer";
         }
-    if (m_dataFile && !m_storeFailed && !m_dataFile->ReplaceGprsAlarms(*server, *m_rules)) {
+    // The module now evaluates this set, and reports its alarms by the order
+    // sent: the data file must hold the same, or the failure is told.
+    TManipulaDadosDB* dataFile = m_manager.DataFile;
+    if (dataFile && !m_storeFailed && !dataFile->ReplaceGprsAlarms(*server, *m_rules)) {
         m_storeFailed = true;
-        m_reason = m_dataFile->GetLastError();
+        m_reason = dataFile->GetLastError();
     }
     RemovePlaceholders(*m_rules);
     SetSteps(&TGprsRuleTransfer::OperationFinished);
@@ -145,10 +149,24 @@ void TGprsRuleTransfer::OperationFailed(TServidorGprs* server)
 {
     ClearSteps();
     server->ReceiveBuffer.Clear();
-    Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, {});
+    if (!m_reading) {
+        // Nothing of a failed send goes out later: no page waits for the
+        // module's next acknowledgement, or for its return after a lost link.
+        server->PendingAction = nullptr;
+        server->AlarmSendBuffer.Clear();
+        RemovePlaceholders(*m_rules);
+    }
+    Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
 }
 
 void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
 {
+    m_running = false;
     FireEvent(OnFinished, outcome, reason);
+}
+
+TGprsStoredRulesSend::~TGprsStoredRulesSend()
+{
+    for (std::int32_t i = 0; i < Rules.Count(); ++i)
+        delete Rules.Get(i);
 }

@@ -7,21 +7,21 @@
 #include <string>
 
 class TGprsServerManager;
-class TManipulaDadosDB;
 class TServidorGprs;
 
 // The module steps of the alarm-rule editor without its window: sending a
 // server's rule set to its module (configuration mode, the pages, storing the
-// set in the data file, leaving configuration mode) and reading the module's
-// set back. The editor window drives one and shows its outcome; re-sending a
-// server's stored rules uses one alone.
+// set in the manager's data file, leaving configuration mode) and reading the
+// module's set back. The editor window drives one and shows its outcome; the
+// module server re-sending a server's stored rules uses one alone.
 //
 // Main thread. The steps run through the server's NextStep and StepError,
 // which call back into this object: it must live until OnFinished has run,
-// or be destroyed before (which clears the server's steps). The rules belong
-// to the caller, who frees them; a send puts them in the order sent (each
-// instrument's placeholder first), a read replaces them, placeholders taken
-// out either way.
+// or be destroyed before (which takes its steps out of the server; the
+// package already sent still gets its answer, which then calls nothing). The
+// rules belong to the caller, who frees them and keeps them alive meanwhile;
+// a send puts them in the order sent, a read replaces them, and every end
+// leaves them without placeholders.
 class TGprsRuleTransfer {
 public:
     enum class Outcome {
@@ -34,22 +34,27 @@ public:
         StoreFailed, // the module took the set but the data file did not store it
     };
 
-    // The data file may be nil (nothing is stored then).
-    TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server, TManipulaDadosDB* dataFile);
+    TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server);
     ~TGprsRuleTransfer();
     TGprsRuleTransfer(const TGprsRuleTransfer&) = delete;
     TGprsRuleTransfer& operator=(const TGprsRuleTransfer&) = delete;
 
-    // The end of a transfer, with the reason of a failure; run once.
+    // The end of a transfer, with the reason of a failure; run once per
+    // transfer started, as its last act (the handler may free this object).
     std::function<void(Outcome outcome, const std::string& reason)> OnFinished;
 
-    // Prepares and writes the set; false (OnFinished Refused or Busy run
-    // already) when it does not start.
+    // Prepares and writes the set, then starts the steps; false when the
+    // transfer does not start: OnFinished has then run with Refused or Busy,
+    // except while this object's previous transfer is still under way (no
+    // call then) or its server has been freed.
     bool Send(TqvAlarmGprsList& rules);
     bool Read(TqvAlarmGprsList& rules);
+    bool Running() const { return m_running; }
+    // Nil once the server has been freed.
+    TServidorGprs* Server() const;
 
 private:
-    TServidorGprs* Server() const;
+    bool Start(TqvAlarmGprsList& rules, bool reading);
     void SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
     void ClearSteps();
     void ConfigModeEntered(TServidorGprs* server);
@@ -62,9 +67,23 @@ private:
     TGprsServerManager& m_manager;
     // Holds the one server; a server freed leaves it by itself.
     TServidorList m_server {false};
-    TManipulaDadosDB* m_dataFile;
     TqvAlarmGprsList* m_rules = nullptr;
+    // From a start until OnFinished: the server's steps are this object's.
+    bool m_running = false;
     bool m_reading = false;
     bool m_storeFailed = false;
     std::string m_reason;
+};
+
+// A server's rules loaded from the data file and the transfer that sends
+// them, for a sender that keeps neither: the module server re-sending a
+// server's stored rules. Frees the rules.
+struct TGprsStoredRulesSend {
+    TGprsStoredRulesSend(TGprsServerManager& manager, TServidorGprs& server) : Transfer(manager, server) {}
+    ~TGprsStoredRulesSend();
+    TGprsStoredRulesSend(const TGprsStoredRulesSend&) = delete;
+    TGprsStoredRulesSend& operator=(const TGprsStoredRulesSend&) = delete;
+
+    TqvAlarmGprsList Rules;
+    TGprsRuleTransfer Transfer;
 };

@@ -5,6 +5,7 @@
 #include "comm/GprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
+#include "comm/GprsRuleTransfer.h"
 #include "comm/GprsServerTable.h"
 #include "comm/GprsTimings.h"
 #include "core/AlarmeListVwr.h"

@@ -29,6 +29,7 @@ class IGprsProgress;
 class ISmsPluginHost;
 class TGprsConnThread;
 class TGprsPackage;
+struct TGprsStoredRulesSend;
 class TManipulaDadosDB;
 class TqvAlarmGprsList;
 class TServidorGprs;
@@ -200,6 +201,10 @@ private:
     void RequestNextSetup(TServidorGprs* server);
     void ReadCurrentAlarms(TServidorGprs* server);
     void FinishSearch(TServidorGprs* server);
+    // Re-sends the server's stored rules: through a hidden alarm-rule editor
+    // when the dialogs have one, else by a rule transfer of the manager's own.
+    void SendRulesFromEditor(TServidorGprs* server);
+    void SendStoredRules(TServidorGprs* server);
     void SendNextAlarmPage(TServidorGprs* server);
     void DoReadAlarmConfig(TServidorGprs* server);
     void DoEnterConfigMode(TServidorGprs* server);
@@ -230,6 +235,9 @@ private:
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
     bool m_destroying = false;
+    // The stored rule sets being re-sent by the manager itself, each freed
+    // once its transfer has ended (or with the manager).
+    std::vector<std::unique_ptr<TGprsStoredRulesSend>> m_storedRulesSends;
 
     IGprsMainWindow* m_window = nullptr;
     IGprsDialogs* m_dialogs = nullptr;

@@ -111,13 +111,21 @@ TEST_F(GprsConnThreadTest, RepliesKeepTheSpacingOnTheWire)
         EXPECT_TRUE(wire[i + 1].FromViewer);
         EXPECT_EQ(wire[i + 1].Payload, kNeedAuth);
     }
-    const long long first = wire[1].Ms - wire[0].Ms;
-    EXPECT_GE(first, 245);
-    EXPECT_LT(first, 600);
-    EXPECT_GE(wire[3].Ms - wire[2].Ms, 995);
-    EXPECT_LT(wire[3].Ms - wire[2].Ms, 1400);
-    EXPECT_GE(wire[5].Ms - wire[4].Ms, 995);
-    EXPECT_LT(wire[5].Ms - wire[4].Ms, 1400);
+    // On the wire, less what the simulator may be late in stamping a
+    // package; at the connection, exactly.
+    EXPECT_GE(wire[1].Ms - wire[0].Ms, 200);
+    EXPECT_GE(wire[3].Ms - wire[2].Ms, 950);
+    EXPECT_GE(wire[5].Ms - wire[4].Ms, 950);
+    const auto read = monitor.Times(" <-- ");
+    const auto sent = monitor.Times(" --> ");
+    ASSERT_EQ(read.size(), 3u);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_GE(sent[0] - read[0], 250ms);
+    EXPECT_LT(sent[0] - read[0], 600ms);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(sent[i] - read[i], 1000ms) << i;
+        EXPECT_LT(sent[i] - read[i], 1400ms) << i;
+    }
 }
 
 TEST_F(GprsConnThreadTest, FramingBySplitMergedAndHalfPackages)
@@ -194,16 +202,22 @@ TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
 TEST_F(GprsConnThreadTest, RealSilenceOfTwoMinutesDrops)
 {
     Server();
+    // The silence counts from the silent module's accept, just before its
+    // thread starts waiting; the talking one is started only after it.
+    std::chrono::steady_clock::time_point start {};
+    manager->OnStatus = [&](QObject*, const std::string& text) {
+        if (text == " 127.0.0.1 connected" && start == std::chrono::steady_clock::time_point {})
+            start = std::chrono::steady_clock::now();
+    };
     GprsSim silent(manager->BoundPort(), {QStringLiteral("--no-auth")});
+    ASSERT_TRUE(WaitUntil([&] { return manager->LiveConnections() == 1; }));
     GprsSim talking(manager->BoundPort(), {QStringLiteral("--no-auth")});
-    ASSERT_TRUE(silent.WaitFor("CONNECTED"));
     ASSERT_TRUE(talking.WaitFor("CONNECTED"));
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - start > 60s; }, 70000));
     talking.Command("keepalive");
     ASSERT_TRUE(WaitUntil([&] { return silent.Has("CLOSED"); }, 70000));
     const auto dropped = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(dropped, 119s);
+    EXPECT_GE(dropped, 120s);
     EXPECT_LT(dropped, 124s);
     EXPECT_FALSE(talking.Has("CLOSED"));
     EXPECT_TRUE(monitor.Contains(" dropping 127.0.0.1"));
@@ -233,18 +247,23 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     EXPECT_EQ(sent[1].Payload, gprs::Hex("1"));
     EXPECT_EQ(sent[2].Payload, gprs::Hex("2"));
     EXPECT_EQ(sent[3].Payload, gprs::Hex("3"));
-    for (std::size_t i = 1; i < sent.size(); ++i)
-        EXPECT_GE(sent[i].Ms - sent[i - 1].Ms, 995) << i;
+    // On the wire, less what the simulator may be late in stamping a
+    // package; at the connection, to the moment the reply's line took.
+    const auto times = harness.monitor.Times(" --> ");
+    ASSERT_EQ(times.size(), 4u);
+    for (std::size_t i = 1; i < sent.size(); ++i) {
+        EXPECT_GE(sent[i].Ms - sent[i - 1].Ms, 950) << i;
+        EXPECT_GE(times[i] - times[i - 1], 995ms) << i;
+    }
 
     // Outside a hand-over the main thread sends itself, after the spacing;
     // a package that fails its checksum is not sent, an empty one raises.
     auto direct = std::make_unique<TGprsPackage>();
     direct->Build(TGprsCommand::ExitCfgMode, " ");
-    const auto before = std::chrono::steady_clock::now();
     thread->QueuePackage(std::move(direct));
-    EXPECT_GE(std::chrono::steady_clock::now() - before, 900ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - times.back(), 1000ms);
     ASSERT_TRUE(sim.WaitForViewer(17, 1));
-    EXPECT_GE(sim.FromViewer().back().Ms - sent.back().Ms, 995);
+    EXPECT_GE(sim.FromViewer().back().Ms - sent.back().Ms, 950);
     thread->QueuePackage(std::make_unique<TGprsPackage>());
     auto empty = std::make_unique<TGprsPackage>();
     empty->Build(TGprsCommand::ExitCfgMode, "");

@@ -111,18 +111,40 @@ TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetu
 TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRules)
 {
     TServidorGprs* server = AddServer("Loja 1", "111", "1");
-    AddInstrument(server, 5, 12, "Camara");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
     TInstrumento* gone = AddInstrument(server, 6, 3, "Balcao");
+    AddRule(camara, 1, 0, "");
+    AddRule(camara, 2, 5, "Temperatura alta");
+    AddRule(gone, 3, 0, "");
     const std::int32_t goneId = gone->Id;
     window.confirmLost = true;
+    // Without an editor the module server sends the stored rules itself.
+    dialogs.hasEditor = false;
     auto sim = Connected(server, "{\"search\": [[5,12],[9,30]], \"frame_length\": 48}");
     manager->FindInstruments(server);
     EXPECT_EQ(server->CurrentOperation, 3);
-    ASSERT_TRUE(WaitUntil([&] { return dialogs.rulesSent == 1; }));
-    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 4}));
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(dialogs.rulesSent, 1);
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 4, 11, 6, 17}));
     const auto sent = sim->FromViewer();
     EXPECT_EQ(sent[3].Payload, "0920");
     EXPECT_EQ(sent[4].Payload, "0520");
+    // Each instrument's placeholder first, then its rules; the new one at 9
+    // has only its placeholder. The data file holds the set as sent.
+    EXPECT_EQ(sent[6].Payload, "050c2302" "00000000" "01000500" "091e3001" "00000000");
+    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {sent[6].Payload});
+    TqvAlarmGprsList rules;
+    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, rules));
+    rules.SortBySequence();
+    ASSERT_EQ(rules.Count(), 3);
+    EXPECT_EQ(rules.Get(1)->MsgErro, "Temperatura alta");
+    EXPECT_EQ(rules.Get(2)->Instrumento, server->FindInstrument(9));
+    for (std::int32_t i = 0; i < rules.Count(); ++i) {
+        EXPECT_EQ(rules.Get(i)->Sequencia, i + 1);
+        delete rules.Get(i);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(window.lostOffered, std::vector<std::int32_t> {6});
     EXPECT_EQ(server->FindInstrument(6), nullptr);
     EXPECT_EQ(server->Instruments.Count(), 2);
@@ -157,6 +179,37 @@ TEST_F(GprsServerTest, ASearchWithoutChangesAsksBeforeSendingTheRules)
     manager->FindInstruments(server);
     ASSERT_TRUE(WaitUntil([&] { return dialogs.rulesSent == 1; }));
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 17, 11, 3, 4}));
+}
+
+TEST_F(GprsServerTest, WithoutAnEditorRulesThatCannotBeStoredOrLoadedAreReported)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    AddRule(camara, 2, 5, "Temperatura alta");
+    dialogs.hasEditor = false;
+    auto sim = Connected(server, "{\"search\": [[5,12]]}");
+
+    // The module takes the set; the data file refuses it.
+    datafile::Shell(path, "create trigger refuse before insert on alarmeGprs "
+                          "begin select raise(abort, 'refused'); end;");
+    boxes.Answer(mrOk);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17}));
+    ASSERT_EQ(boxes.Boxes.size(), 2u); // after the question
+    EXPECT_EQ(boxes.Boxes[1].Text, db->GetLastError());
+    EXPECT_EQ(boxes.Boxes[1].Title, "Loja 1");
+
+    // Rules that do not load whole are not sent: less than the stored set
+    // would replace the module's and the stored one.
+    datafile::Shell(path, "drop trigger refuse; drop table alarmeCondicao;");
+    boxes.Answer(mrOk);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17, 2));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17, 11, 3, 4, 17}));
+    ASSERT_EQ(boxes.Boxes.size(), 4u); // the data file's own error after the question
 }
 
 TEST_F(GprsServerTest, ABusyServerRefusesOperationsButLeavesConfigurationAndTheClockEndsItsAlarm)

@@ -148,6 +148,9 @@ TEST_F(GprsServerTest, ConnectionIdsAreNeverReusedAndReportedWithEveryEnd)
 
 TEST_F(GprsServerTest, AModuleAskedToConnectThatDoesNotBeepsAndShowsOneDialog)
 {
+    // The ticks come from the test until the end: a tick of the timer's own
+    // while the module starts would beep once more.
+    GprsTimings().ConnectCheckPeriod = 1h;
     TServidorGprs* late = AddServer("Loja 1", "1", "1");
     TServidorGprs* onTime = AddServer("Loja 2", "2", "2");
     late->SetStatus(0);
@@ -164,10 +167,18 @@ TEST_F(GprsServerTest, AModuleAskedToConnectThatDoesNotBeepsAndShowsOneDialog)
     GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("1")});
     ASSERT_TRUE(sim.WaitForViewer(15));
     EXPECT_FALSE(dialogs.HasConnectTimeoutDialog(late));
-    // Once nobody is connecting any more the ticks stop beeping.
-    onTime->SetStatus(2);
-    manager->OnConnectTimer();
     EXPECT_EQ(beeps, 2);
+    // While a server is connecting the timer ticks by itself, one dialog for
+    // all its beeps; once nobody is connecting it stops.
+    GprsTimings().ConnectCheckPeriod = 20ms;
+    onTime->RequestTime = Now() - 91.0 / 86400;
+    manager->OnConnectTimer();
+    ASSERT_TRUE(WaitUntil([&] { return beeps >= 6; }));
+    EXPECT_EQ(dialogs.shown, 2);
+    onTime->SetStatus(2);
+    const int beeped = beeps;
+    gprs::Pump(200);
+    EXPECT_EQ(beeps, beeped);
 }
 
 TEST_F(GprsServerTest, ALostModuleIsReportedAfterTwiceItsKeepAlive)

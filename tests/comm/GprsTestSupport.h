@@ -19,6 +19,7 @@
 #include <QProcess>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -198,13 +199,28 @@ public:
     bool IsMonitoring() override { return monitoring; }
     void PostLine(const std::string& text) override
     {
+        const auto now = std::chrono::steady_clock::now();
         std::lock_guard guard(m_lock);
         m_lines.push_back(text);
+        m_times.push_back(now);
     }
     std::vector<std::string> Lines() const
     {
         std::lock_guard guard(m_lock);
         return m_lines;
+    }
+    // When the lines that start with the prefix were posted. A connection
+    // posts each package as it has read or sent it, so that the time between
+    // such lines is the spacing it keeps (to the few microseconds a line
+    // takes), free of the simulator's own delays in reading and writing.
+    std::vector<std::chrono::steady_clock::time_point> Times(const std::string& prefix) const
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<std::chrono::steady_clock::time_point> times;
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].rfind(prefix, 0) == 0)
+                times.push_back(m_times[i]);
+        return times;
     }
     bool Contains(const std::string& text) const
     {
@@ -218,6 +234,7 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<std::string> m_lines;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
 };
 
 // The wait dialog: what it was told, in a log shared with the main window.
@@ -351,14 +368,17 @@ public:
         open.insert(server);
     }
     void CloseConnectTimeoutDialog(TServidorGprs* server) override { open.erase(server); }
-    void SendRulesFromEditor(TServidorGprs* server) override
+    bool SendRulesFromEditor(TServidorGprs* server) override
     {
         ++rulesSent;
         if (OnSendRules)
             OnSendRules(server);
+        return hasEditor;
     }
     std::set<TServidorGprs*> open;
     std::function<void(TServidorGprs*)> OnSendRules;
+    // False: no editor, the module server sends the stored rules itself.
+    bool hasEditor = true;
     int shown = 0, rulesSent = 0;
 };
 

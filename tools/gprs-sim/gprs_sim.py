@@ -31,6 +31,38 @@ Commands on standard input (<hex> "-" for an empty payload):
   close | connect         end / open the connection
   quit
 
+The scenario is one JSON object (--scenario file or --scenario-json text);
+every key may be left out:
+
+  instruments     [[address, model], ...]: the InstrumentList answer, and
+                  the InstrSearch answer when there is no "search"
+  search          [[address, model], ...]: the InstrSearch answer
+  setups          {"address": "<hex>"}: the GetSetup answer for an address;
+                  other addresses get a frame of frame_length bytes
+                  (address, model, counting bytes, 16-bit sum) whose model
+                  comes from search or instruments (0 when not listed)
+  frame_length    length of those frames (35)
+  alarm_records   ["<hex>", ...]: 45-byte records answering GetAlarmInfo in
+                  AlarmInfoAppend pieces of alarm_chunk records (2), the last
+                  piece as AlarmInfoEnd, each after the viewer's OK; after
+                  the OK to AlarmInfoEnd the module acknowledges GetAlarmInfo
+  alarm_end_empty true: every piece as AlarmInfoAppend, then an empty
+                  AlarmInfoEnd
+  rules           "<hex>": the module's rule set ("ff"), answering GetAlarmCfg
+                  in GetAlarmCfg pieces of rules_chunk bytes (100), the last
+                  as GetAlarmCfgEnd, each after the viewer's OK; every whole
+                  set the viewer writes (AddAlarm, or AddAlarmPageBegin to
+                  AddAlarmPageEnd) replaces it, bytes as they came
+  refuse          [cmd, ...]: answer these with Ack_ERROR_QVCel "ERRO"
+  too_many        [cmd, ...]: answer these with TooManyAlarms
+  ignore          [cmd, ...]: leave these unacknowledged
+
+InstrumentList, InstrSearch and GetSetup are answered from the scenario,
+GetAlarmInfo and GetAlarmCfg with their pieces. SetCfgMode, ExitCfgMode,
+SetRTC, SetFunction, SetKeepAlive, AddAlarm and the three page commands are
+acknowledged with Ack_OK_QVCel (unless refuse, too_many or ignore name them),
+AuthOK only with --conex 1. Anything else from the viewer gets no answer.
+
 With --count N the program is a crowd of N modules for the benchmark: each
 authenticates with its own IMEI (--imei followed by its number), sends a
 KeepAlive every --keepalive seconds for --duration seconds and measures the
@@ -365,14 +397,13 @@ async def run_crowd(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--host", default="127.0.0.1")
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--imei", default="356938035643809")
-    parser.add_argument("--version", default="1.4.0.12")
-    parser.add_argument("--conex", default="0")
+    parser.add_argument("--host", default="127.0.0.1", help="the viewer's address")
+    parser.add_argument("--port", type=int, required=True, help="the viewer's GPRS port")
+    parser.add_argument("--imei", default="356938035643809", help="the IMEI that Auth reports")
+    parser.add_argument("--version", default="1.4.0.12", help="the firmware version that Auth reports")
+    parser.add_argument("--conex", default="0", help="1: Auth says CONEX=1 (the module was woken by SMS)")
     parser.add_argument("--no-auth", action="store_true", help="connect without sending Auth")
-    parser.add_argument("--scenario", help="JSON file: instruments, search, setups, frame_length, "
-                        "alarm_records, alarm_chunk, alarm_end_empty, rules, rules_chunk, refuse, too_many, ignore")
+    parser.add_argument("--scenario", help="the scenario as a JSON file")
     parser.add_argument("--scenario-json", help="the scenario as JSON text")
     parser.add_argument("--count", type=int, default=0, help="benchmark crowd of this many modules")
     parser.add_argument("--keepalive", type=float, default=10.0)
