@@ -97,6 +97,9 @@ bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
     m_port = port;
     if (m_socket->isListening())
         m_socket->close();
+    // Modules call back together after the viewer or the network comes
+    // back: room for all of them in the accept queue, not Qt's 50.
+    m_socket->setListenBacklogSize(1024);
     if (m_socket->listen(address, static_cast<quint16>(port)))
         return true;
     const QAbstractSocket::SocketError error = m_socket->serverError();
