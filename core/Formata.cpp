@@ -23,7 +23,7 @@ std::string FormatText(const std::string& format, std::initializer_list<std::str
         const char conversion = i + 1 < format.size() ? format[i + 1] : '\0';
         if (conversion == '%') {
             result += '%';
-        } else if (conversion == 's' || conversion == 'd') {
+        } else if (conversion == 's' || conversion == 'd' || conversion == 'i') {
             if (next == arguments.end())
                 throw EConvertError("Format '" + format + "' invalid or incompatible with argument");
             result += *next++;

@@ -1,11 +1,9 @@
 #include "core/PollingThread.h"
 
 #include "cipher/LbClass.h"
+#include "core/MainThreadCall.h"
 #include "platform/Exception.h"
 #include "platform/Secrets.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <utility>
 
@@ -131,26 +129,7 @@ void TPollingThread::ReportTerminated()
 
 void TPollingThread::Synchronize(const std::function<void()>& call)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    if (QThread::currentThread() == application->thread()) {
-        call();
-        return;
-    }
-    std::exception_ptr error;
-    QMetaObject::invokeMethod(
-        application,
-        [&call, &error] {
-            try {
-                call();
-            } catch (...) {
-                error = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+    RunOnMainThread(call);
 }
 
 namespace {

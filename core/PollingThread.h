@@ -114,9 +114,7 @@ protected:
     // The last call of the thread, whatever ended it; afterwards it frees itself.
     void ReportTerminated();
 
-    // Runs the call on the main thread and waits for it (directly when called
-    // on the main thread; not at all once the application object is gone). An
-    // exception the call raises is carried back and rethrown in the caller.
+    // RunOnMainThread (core/MainThreadCall.h).
     static void Synchronize(const std::function<void()>& call);
 
 private:

@@ -11,3 +11,8 @@ std::string StoredDataPassPhrase()
 {
     return ReadMachineSetting("StoredDataPassPhrase", "4CA26D93E07B158F3D2A9E64C0B871D5");
 }
+
+std::string GprsWakeText()
+{
+    return ReadMachineSetting("GprsWakeText", "#*QVCONEX*#");
+}

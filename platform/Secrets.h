@@ -12,3 +12,6 @@ std::string LinkPassPhrase();
 // The text under which passwords and e-mail addresses kept in data files are
 // enciphered; files written under the default need it to be read back.
 std::string StoredDataPassPhrase();
+// The text message that asks a GPRS module to connect to the viewer; the
+// modules' firmware recognises it and it must match what they were given.
+std::string GprsWakeText();

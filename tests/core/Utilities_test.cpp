@@ -38,6 +38,7 @@ TEST(Utilities, FormatTextFillsTextArguments)
 {
     EXPECT_EQ(FormatText("Temperatura %s", {"1"}), "Temperatura 1");
     EXPECT_EQ(FormatText("%s de %d: 100%%", {"3", "6"}), "3 de 6: 100%");
+    EXPECT_EQ(FormatText("Esta\xE7\xE3o %i", {"7"}), "Esta\xE7\xE3o 7");
     EXPECT_EQ(FormatText("sem convers\xE3o", {}), "sem convers\xE3o");
     EXPECT_THROW(FormatText("Sensor %s %s", {"1"}), EConvertError);
     EXPECT_THROW(FormatText("%x", {"1"}), EConvertError);

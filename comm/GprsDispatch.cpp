@@ -1,0 +1,341 @@
+// TGprsServerManager: what the module sends and what it gets back.
+#include "comm/GprsConnThread.h"
+#include "comm/GprsMainWindow.h"
+#include "comm/GprsPackage.h"
+#include "comm/GprsServerManager.h"
+#include "core/AlarmeListVwr.h"
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/Formata.h"
+#include "core/Instrumento.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorGPRS.h"
+#include "platform/Exception.h"
+#include "platform/KeyState.h"
+#include "platform/bsSkinPanel.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGprsDispatch, "tavrol.gprs.dispatch")
+
+// Frees the rules a load appended, whatever ends the decoding.
+class OwnedRules {
+public:
+    ~OwnedRules()
+    {
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            delete list.Get(i);
+    }
+    TqvAlarmGprsList list;
+};
+
+} // namespace
+
+void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received, TGprsPackage& reply)
+{
+    auto* thread = qobject_cast<TGprsConnThread*>(sender);
+    if (!thread)
+        throw Exception("Parameter 'Sender' must be a TGprsConnThread class");
+    const std::uint16_t command = received.GetCommand();
+    if (!thread->Authenticated()) {
+        if (command == static_cast<std::uint16_t>(TGprsCommand::Auth))
+            Authenticate(thread, received, reply);
+        else
+            reply.Build(TGprsCommand::Ack_ERROR, "Need AUTH");
+        return;
+    }
+    TServidorGprs* server = ServerOfConnection(thread->ConnectionId());
+    if (!server)
+        throw Exception("Should have a connected server! Please inform Quorvel Controls.");
+
+    switch (static_cast<TGprsCommand>(command)) {
+    case TGprsCommand::KeepAlive:
+        reply.Build(TGprsCommand::Ack_OK, "OK");
+        break;
+    case TGprsCommand::Ack_OK_QVCel:
+        if (server->RunPendingAction())
+            break;
+        if (server->CurrentOperation != 5)
+            CloseProgress();
+        if (server->NextStep) {
+            FireEvent(server->NextStep, server);
+        } else {
+            if (server->CurrentOperation == 6)
+                ClearClockAlarm(server);
+            server->StepError = nullptr;
+            server->CurrentOperation = 0;
+        }
+        break;
+    case TGprsCommand::Ack_ERROR_QVCel:
+    case TGprsCommand::TooManyAlarms:
+        if (server->StepError) {
+            CloseProgress();
+            FireEvent(server->StepError, server);
+            server->StepError = nullptr;
+            server->NextStep = nullptr;
+            server->CurrentOperation = 0;
+        }
+        break;
+    case TGprsCommand::GetAlarmCfg:
+    case TGprsCommand::AlarmInfoAppend:
+        if (received.GetPayloadLength() > 0) {
+            AppendToBuffer(server, received);
+            reply.Build(TGprsCommand::Ack_OK, "OK");
+        } else {
+            reply.Build(TGprsCommand::Ack_ERROR, "ERROR");
+        }
+        break;
+    case TGprsCommand::GetAlarmCfgEnd:
+        AppendToBuffer(server, received);
+        FinishStep(server);
+        break;
+    case TGprsCommand::AlarmInfoEnd: {
+        AppendToBuffer(server, received);
+        const bool decoded = DecodeAlarmRecords(server);
+        if (server->CurrentOperation == 1)
+            server->PendingAction = StepOf(&TGprsServerManager::FinishSearch);
+        CloseProgress();
+        if (decoded)
+            reply.Build(TGprsCommand::Ack_OK, "OK");
+        else
+            reply.Build(TGprsCommand::Ack_ERROR, "Error");
+        break;
+    }
+    case TGprsCommand::InstrumentList: {
+        MergeInstrumentList(server, received);
+        if (server->NewInstruments.Count() == 0)
+            server->PendingAction = StepOf(&TGprsServerManager::ReadCurrentAlarms);
+        else if (server->LinkState == 2)
+            server->PendingAction = StepOf(&TGprsServerManager::RequestNextSetup);
+        else
+            server->PendingAction = StepOf(&TGprsServerManager::EnterConfigForSetup);
+        const auto minutes = static_cast<std::uint16_t>(server->KeepAlive);
+        reply.Build(TGprsCommand::SetKeepAlive,
+                    std::vector<std::uint8_t> {static_cast<std::uint8_t>(minutes >> 8),
+                                               static_cast<std::uint8_t>(minutes)});
+        break;
+    }
+    case TGprsCommand::InstrSearch:
+        MergeInstrumentList(server, received);
+        if (ConfirmLostInstruments(server))
+            server->NewInstrumentsFound = true;
+        for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
+            server->NewInstruments.AddUnique(server->Instruments.Get(i));
+        if (server->NewInstruments.Count() > 0)
+            RequestNextSetup(server);
+        else
+            FinishSearch(server);
+        break;
+    case TGprsCommand::GetSetup:
+        HandleSetupReply(server, received);
+        FinishStep(server);
+        break;
+    case TGprsCommand::AskingToClose:
+        if (server->Instruments.Count() > 0 && CtrlKeyDown()) {
+            reply.Build(TGprsCommand::SetCfgMode, " ");
+            // The first instrument's setup is read again.
+            server->NewInstruments.AddUnique(server->Instruments.Get(0));
+            server->PendingAction = StepOf(&TGprsServerManager::RequestNextSetup);
+        } else {
+            reply.Build(TGprsCommand::Ack_OK, "OK");
+        }
+        break;
+    default:
+        reply.Build(TGprsCommand::Ack_ERROR, "Unknow command '" + std::to_string(command) + "'");
+        break;
+    }
+}
+
+void TGprsServerManager::FinishStep(TServidorGprs* server)
+{
+    if (server->RunPendingAction())
+        return;
+    CloseProgress();
+    if (server->NextStep) {
+        FireEvent(server->NextStep, server);
+    } else {
+        server->StepError = nullptr;
+        server->CurrentOperation = 0;
+    }
+}
+
+void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)
+{
+    if (DataFile && server->Instruments.Count() == 0)
+        (void)DataFile->LoadInstruments(*server); // shows its own failure
+    m_lostInstruments.Clear();
+    for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
+        m_lostInstruments.AddUnique(server->Instruments.Get(i));
+    TbsSkinPanel* panel = m_window ? m_window->GetServerPanel(server) : nullptr;
+
+    const std::uint8_t* pairs = package.GetPayload();
+    const std::size_t length = package.GetPayloadLength();
+    for (std::size_t i = 0; pairs && i + 1 < length; i += 2) {
+        const std::int32_t address = pairs[i];
+        const std::int32_t reported = pairs[i + 1];
+        if (address == 0 || address >= 248)
+            continue;
+        const std::int32_t model = reported == 7 ? 6 : reported;
+        TInstrumento* instrument = server->FindInstrument(address);
+        if (!instrument) {
+            auto made = std::make_unique<TInstrumento>();
+            made->Id = -1;
+            made->Address = address;
+            made->Description = FormatText(Text("ESTA\xC7\xC3O"), {std::to_string(address)});
+            made->Model = model;
+            made->Status = 0;
+            made->Tipo = reported == 7 ? 1 : -1;
+            made->Tipo2 = -1;
+            made->Server = server;
+            instrument = made.release();
+            server->AddInstrument(instrument);
+            if (!DataFile)
+                throw Exception("'ManipulaDadosDB' is not set! Please inform Quorvel Controls.");
+            if (!DataFile->AddInstrument(*instrument))
+                qCWarning(lcGprsDispatch) << "A found instrument was not stored:" << DataFile->GetLastError().c_str();
+            server->NewInstruments.AddUnique(instrument);
+            server->NewInstrumentsFound = true;
+        } else if (instrument->Model == model) {
+            m_lostInstruments.Extract(instrument);
+        }
+    }
+    if (panel)
+        panel->setVisible(true);
+    if (m_window)
+        m_window->UpdateAlarmIcons(server);
+}
+
+bool TGprsServerManager::ConfirmLostInstruments(TServidorGprs* server)
+{
+    if (m_lostInstruments.Count() == 0)
+        return false;
+    TInstrumentoList shown {false};
+    for (std::int32_t i = 0; i < m_lostInstruments.Count(); ++i)
+        shown.AddUnique(m_lostInstruments.Get(i));
+    TInstrumentoList removed {false};
+    if (!m_window || !m_window->ConfirmLostInstruments(shown, removed))
+        return true;
+    if (removed.Count() > 0 && !DataFile)
+        throw Exception("'ManipulaDadosDB' is not set! Please inform Quorvel Controls.");
+    for (std::int32_t i = removed.Count() - 1; i >= 0; --i) {
+        TInstrumento* instrument = removed.Get(i);
+        if (!DataFile->DeleteInstrument(instrument->Id)) {
+            Warn(server, DataFile->GetLastError());
+            return false;
+        }
+        delete server->RemoveInstrument(instrument);
+    }
+    return true;
+}
+
+void TGprsServerManager::AppendToBuffer(TServidorGprs* server, TGprsPackage& package)
+{
+    const std::uint8_t* payload = package.GetPayload();
+    const std::size_t length = package.GetPayloadLength();
+    if (payload && length > 0)
+        server->ReceiveBuffer.Bytes.insert(server->ReceiveBuffer.Bytes.end(), payload, payload + length);
+}
+
+bool TGprsServerManager::DecodeAlarmRecords(TServidorGprs* server)
+{
+    TGprsByteBuffer& buffer = server->ReceiveBuffer;
+    if (buffer.Empty())
+        return false;
+    if (buffer.Length() < GprsAlarmRecordSize) {
+        buffer.Clear();
+        return false;
+    }
+    OwnedRules rules;
+    if (!DataFile || !DataFile->LoadGprsAlarmsOfServer(*server, rules.list))
+        return false;
+    rules.list.SortBySequence();
+    for (std::size_t at = 0; at + GprsAlarmRecordSize <= buffer.Length(); at += GprsAlarmRecordSize) {
+        if (buffer.Bytes[at] == 0xFF)
+            break;
+        DecodeAlarmRecord(server, rules.list, buffer.Bytes.data() + at);
+    }
+    buffer.Clear();
+    return true;
+}
+
+void TGprsServerManager::DecodeAlarmRecord(TServidorGprs* server, TqvAlarmGprsList& rules,
+                                           const std::uint8_t* bytes)
+{
+    const TGprsAlarmRecord record = DecodeGprsAlarmRecord(bytes, Now());
+    TAlarmeListVwr alarms;
+    for (int i = 0; i < GprsAlarmFlagCount; ++i) {
+        if (!record.FlagSet(i))
+            continue;
+        if (i >= rules.Count())
+            break;
+        const TqvAlarmGprs* rule = rules.Get(i);
+        if (!rule->Instrumento)
+            continue;
+        auto item = std::make_unique<TAlarmeItemVwr>();
+        item->Address = rule->Instrumento->Address;
+        item->Description = rule->Instrumento->Description;
+        item->Message = rule->Condicao->Operacao == 0 ? Text("FALHA_INSTRUMENTO") : rule->MsgErro;
+        item->FirstTime = item->LastTime = record.Time;
+        item->Server = server;
+        item->Instrument = rule->Instrumento;
+        alarms.InsertAt(0, item.release());
+    }
+    if (record.ClockInvalid) {
+        auto item = std::make_unique<TAlarmeItemVwr>();
+        item->Message = Text("RTC_INV\xC1LIDO");
+        item->FirstTime = item->LastTime = Now();
+        item->Server = server;
+        alarms.InsertAt(0, item.release());
+    }
+    if (!m_window)
+        return;
+    m_window->MergeServerAlarms(server, alarms, record.ClockInvalid ? 0 : record.Time);
+    m_window->UpdateAlarmSound();
+}
+
+void TGprsServerManager::HandleSetupReply(TServidorGprs* server, TGprsPackage& package)
+{
+    const std::uint8_t* frame = package.GetPayload();
+    const std::size_t length = package.GetPayloadLength();
+    const std::optional<TGprsSetupHead> head = GprsSetupHead(frame, length);
+    if (!head)
+        return;
+    TInstrumento* instrument = server->FindInstrument(head->Address);
+    if (!instrument || instrument->Model != head->Model) {
+        Monitor(" modelo diferente!");
+        return;
+    }
+    IGprsModelViewer* viewer = m_viewers ? m_viewers(head->Model) : nullptr;
+    if (!viewer) {
+        Monitor(" modelo n\xE3o implementado!");
+        return;
+    }
+    const std::int32_t frameLength = viewer->GetGprsFrameLength(*instrument);
+    if (!GprsSetupSumMatches(frame, length, frameLength)) {
+        Monitor(" CheckSum inv\xE1lido!");
+        return;
+    }
+    // The viewer reads fixed bytes of the model's frame: a shorter one would
+    // be read past its end.
+    if (frameLength > 0 && length < static_cast<std::size_t>(frameLength)) {
+        qCWarning(lcGprsDispatch) << "A setup frame of" << length << "bytes, shorter than the model's" << frameLength
+                                  << ", was ignored";
+        return;
+    }
+    viewer->ApplyGprsFrame(*instrument, frame, length);
+}
+
+void TGprsServerManager::ClearClockAlarm(TServidorGprs* server)
+{
+    if (!m_window)
+        return;
+    TAlarmeItemVwr item;
+    item.Message = Text("RTC_INV\xC1LIDO");
+    item.FirstTime = item.LastTime = Now();
+    item.Server = server;
+    m_window->DeactivateAlarm(server, item, true);
+    m_window->UpdateAlarmSound();
+}

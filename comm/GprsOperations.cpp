@@ -1,0 +1,485 @@
+// TGprsServerManager: the operations the user starts on a module and their
+// steps. Each step sends one package; the dispatcher runs the next when the
+// module answers.
+#include "comm/CommMonitor.h"
+#include "comm/GprsConnThread.h"
+#include "comm/GprsDialogs.h"
+#include "comm/GprsMainWindow.h"
+#include "comm/GprsPackage.h"
+#include "comm/GprsRuleTransfer.h"
+#include "comm/GprsServerManager.h"
+#include "comm/SmsPlugin.h"
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/Formata.h"
+#include "core/Instrumento.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorGPRS.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/QtText.h"
+#include "platform/Secrets.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGprsOps, "tavrol.gprs.operations")
+
+TGprsCommand PageCommand(TGprsAlarmPageKind kind)
+{
+    switch (kind) {
+    case TGprsAlarmPageKind::First:
+        return TGprsCommand::AddAlarmPageBegin;
+    case TGprsAlarmPageKind::Middle:
+        return TGprsCommand::AddAlarmPage;
+    case TGprsAlarmPageKind::Last:
+        return TGprsCommand::AddAlarmPageEnd;
+    case TGprsAlarmPageKind::Whole:
+        break;
+    }
+    return TGprsCommand::AddAlarm;
+}
+
+} // namespace
+
+std::function<void(TServidorGprs*)> TGprsServerManager::StepOf(Step step)
+{
+    return [this, step](TServidorGprs* server) { (this->*step)(server); };
+}
+
+bool TGprsServerManager::IsBusy(TServidorGprs* server, bool tell)
+{
+    if (server->CurrentOperation == 0)
+        return false;
+    if (tell)
+        Warn(server, Text("ERRO_PROCESSO_EM_ANDAMENTO"));
+    return true;
+}
+
+void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
+{
+    if (server->LinkState == 3) {
+        server->PendingAction = StepOf(step);
+        RequestConnectionForStep(server);
+    } else {
+        (this->*step)(server);
+    }
+}
+
+void TGprsServerManager::RequestConnection(TServidorGprs* server)
+{
+    if (!SendWakeSms(server)) {
+        DropConnection(server);
+        return;
+    }
+    if (server->Imei.empty()) {
+        AwaitInstead(server);
+        ShowProgress();
+    }
+    server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
+    server->LinkState = 2;
+    m_connectTimer.start();
+    server->ConnectionRequested = true;
+    server->CurrentOperation = 1;
+}
+
+void TGprsServerManager::RequestConnectionForStep(TServidorGprs* server)
+{
+    if (!SendWakeSms(server)) {
+        DropConnection(server);
+        return;
+    }
+    AwaitInstead(server);
+    ShowProgress();
+    server->ConnectionRequested = true;
+}
+
+void TGprsServerManager::DropConnection(TServidorGprs* server)
+{
+    if (TGprsConnThread* thread = FindConnection(server->ConnectionId)) {
+        Monitor(" dropping " + thread->RemoteAddress());
+        thread->Drop();
+    }
+    if (server == AwaitedServer()) {
+        SetAwaitedServer(nullptr);
+        CloseProgress();
+    }
+}
+
+void TGprsServerManager::FindInstruments(TServidorGprs* server)
+{
+    if (IsBusy(server, true))
+        return;
+    server->CurrentOperation = 3;
+    server->NewInstrumentsFound = false;
+    RunOrWake(server, &TGprsServerManager::EnterConfigForSearch);
+}
+
+void TGprsServerManager::SendAlarmConfig(TServidorGprs* server)
+{
+    if (IsBusy(server, true))
+        return;
+    // A set a module cannot keep, or none at all, never starts a transfer.
+    const std::size_t length = server->AlarmSendBuffer.Length();
+    if (length == 0 || length > GprsAlarmBufferCapacity) {
+        qCWarning(lcGprsOps) << "A rule set of" << length << "bytes was not sent";
+        FailStep(server);
+        return;
+    }
+    server->CurrentOperation = 5;
+    RunOrWake(server, &TGprsServerManager::SendNextAlarmPage);
+}
+
+void TGprsServerManager::ReadAlarmConfig(TServidorGprs* server)
+{
+    if (IsBusy(server, true))
+        return;
+    server->CurrentOperation = 4;
+    RunOrWake(server, &TGprsServerManager::DoReadAlarmConfig);
+}
+
+void TGprsServerManager::EnterConfigMode(TServidorGprs* server)
+{
+    if (IsBusy(server, true))
+        return;
+    RunOrWake(server, &TGprsServerManager::DoEnterConfigMode);
+}
+
+void TGprsServerManager::ExitConfigMode(TServidorGprs* server)
+{
+    RunOrWake(server, &TGprsServerManager::DoExitConfigMode);
+}
+
+void TGprsServerManager::SyncClock(TServidorGprs* server)
+{
+    if (IsBusy(server, true))
+        return;
+    server->CurrentOperation = 6;
+    RunOrWake(server, &TGprsServerManager::DoSyncClock);
+}
+
+void TGprsServerManager::SendFunction(TServidorGprs* server, TGprsFunctionParams params)
+{
+    SendFunctionPayload(server, params, false);
+}
+
+void TGprsServerManager::SendGroupFunction(TServidorGprs* server, TGprsFunctionParams params)
+{
+    SendFunctionPayload(server, params, true);
+}
+
+void TGprsServerManager::SendFunctionPayload(TServidorGprs* server, const TGprsFunctionParams& params, bool group)
+{
+    if (IsBusy(server, true))
+        return;
+    server->CurrentOperation = 8;
+    SetAwaitedServer(server);
+    ShowProgressText("ENVIANDO_PARAMETRO");
+    Send(server, TGprsCommand::SetFunction, GprsFunctionPayload(params, group));
+}
+
+bool TGprsServerManager::SendWakeSms(TServidorGprs* server)
+{
+    std::string id = server->PluginId;
+    if (id.empty() && m_window)
+        id = m_window->DefaultSmsPluginId();
+    ISmsPlugin* plugin = m_plugins ? m_plugins->FindById(id) : nullptr;
+    if (!plugin) {
+        Warn(server, Text("ERRO_PLUGIN_NAO_DEFINIDO"));
+        return false;
+    }
+    const bool loaded = plugin->Load();
+    if (loaded)
+        m_plugins->LoadPluginSettings(*plugin, m_window ? m_window->SettingsStore() : nullptr);
+    if (m_window)
+        m_window->SetStatusText(Text("ENVIANDO_SMS"));
+    const bool sent = loaded && plugin->SendSMS(GprsWakeText(), server->Phone);
+    if (m_window)
+        m_window->SetStatusText("");
+    if (!sent) {
+        const std::string reason = loaded ? plugin->GetError() : std::string();
+        Warn(server, FormatText(Text("ERRO_ENVIANDO_SMS"), {server->Phone}) + "\n\n" + reason);
+    }
+    // Every use of a plug-in ends with its unload: the host keeps one
+    // library loaded at a time.
+    if (loaded)
+        plugin->Unload();
+    return true;
+}
+
+void TGprsServerManager::ShowProgress()
+{
+    if (!m_progress) {
+        if (!m_window)
+            return;
+        m_progress = m_window->CreateProgress();
+        if (!m_progress)
+            return;
+        m_progress->Prepare(6, 9, true);
+        m_progress->SetEndless(true);
+        m_progress->OnCancel = [this] { CancelWait(); };
+    }
+    m_progress->Show();
+}
+
+void TGprsServerManager::ShowProgressText(const char* key)
+{
+    ShowProgress();
+    if (!m_progress)
+        return;
+    m_progress->SetCancelVisible(false);
+    m_progress->SetMessageKey(-1);
+    m_progress->SetMessage(Text(key));
+}
+
+void TGprsServerManager::CloseProgress()
+{
+    if (!m_progress)
+        return;
+    std::unique_ptr<IGprsProgress> closed = std::move(m_progress);
+    closed->Finish(); // no cancel event after this
+    // Freed once the event loop is back: this may run inside its own cancel.
+    m_closedProgress.push_back(std::move(closed));
+    QTimer::singleShot(0, this, [this] { m_closedProgress.clear(); });
+}
+
+void TGprsServerManager::CancelWait()
+{
+    if (TServidorGprs* server = AwaitedServer()) {
+        server->CurrentOperation = 0;
+        server->PendingAction = nullptr;
+        server->NextStep = nullptr;
+        server->StepError = nullptr;
+        if (server->Status() == 0)
+            server->Disconnect();
+    }
+    SetAwaitedServer(nullptr);
+    CloseProgress();
+}
+
+void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package)
+{
+    // Threads are freed on the main thread only, so the one found stays
+    // alive while the package goes out; the list's lock is not held meanwhile.
+    TGprsConnThread* thread = FindConnection(connectionId);
+    if (!thread) {
+        qCInfo(lcGprsOps) << "No connection" << connectionId << "for a package; it was discarded";
+        return;
+    }
+    thread->QueuePackage(std::move(package));
+}
+
+void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload)
+{
+    auto package = std::make_unique<TGprsPackage>();
+    package->Build(command, payload);
+    QueueToConnection(server->ConnectionId, std::move(package));
+}
+
+void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::string& text)
+{
+    auto package = std::make_unique<TGprsPackage>();
+    package->Build(command, text);
+    QueueToConnection(server->ConnectionId, std::move(package));
+}
+
+void TGprsServerManager::ShowCommandFailed(TServidorGprs* server)
+{
+    Warn(server, Text("N\xC3O_PROCESSOU_COMANDO"));
+}
+
+void TGprsServerManager::FailStep(TServidorGprs* server)
+{
+    const auto failed = server->StepError;
+    server->StepError = nullptr;
+    server->NextStep = nullptr;
+    server->CurrentOperation = 0;
+    CloseProgress();
+    if (failed)
+        failed(server);
+}
+
+void TGprsServerManager::RequestInstrumentList(TServidorGprs* server)
+{
+    Send(server, TGprsCommand::InstrumentList, " ");
+}
+
+void TGprsServerManager::EnterConfigForSearch(TServidorGprs* server)
+{
+    server->NextStep = StepOf(&TGprsServerManager::ContinueSearch);
+    if (server->CurrentOperation == 3)
+        ShowProgressText("ENTRANDO_CONFIGURACAO");
+    Send(server, TGprsCommand::SetCfgMode, " ");
+}
+
+void TGprsServerManager::ContinueSearch(TServidorGprs* server)
+{
+    if (server->CurrentOperation == 3)
+        StartInstrumentSearch(server);
+}
+
+void TGprsServerManager::StartInstrumentSearch(TServidorGprs* server)
+{
+    server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
+    SetAwaitedServer(server);
+    ShowProgressText("PROCURANDO_INSTRUMENTOS");
+    Send(server, TGprsCommand::InstrSearch, " ");
+}
+
+void TGprsServerManager::EnterConfigForSetup(TServidorGprs* server)
+{
+    server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
+    if (server->CurrentOperation == 3)
+        ShowProgressText("ENTRANDO_CONFIGURACAO");
+    Send(server, TGprsCommand::SetCfgMode, " ");
+}
+
+void TGprsServerManager::RequestNextSetup(TServidorGprs* server)
+{
+    if (server->NewInstruments.Count() < 2) {
+        server->NextStep = nullptr;
+        server->PendingAction = server->LinkState == 2 ? StepOf(&TGprsServerManager::ReadCurrentAlarms)
+                                                       : StepOf(&TGprsServerManager::FinishSearch);
+    } else {
+        server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
+    }
+    if (server->CurrentOperation == 3)
+        ShowProgressText("MSG_INFO_NOVOS_INSTRUMENTOS");
+    if (server->NewInstruments.Count() == 0)
+        return;
+    TInstrumento* next = server->NewInstruments.Get(0);
+    server->NewInstruments.Extract(next);
+    Send(server, TGprsCommand::GetSetup,
+         std::vector<std::uint8_t> {static_cast<std::uint8_t>(next->Address), 0x20});
+}
+
+void TGprsServerManager::ReadCurrentAlarms(TServidorGprs* server)
+{
+    server->NextStep = nullptr;
+    if (server->CurrentOperation != 1)
+        ShowProgressText("LENDO_ALARMES_ATUAIS");
+    Send(server, TGprsCommand::GetAlarmInfo, std::vector<std::uint8_t> {0xFF});
+}
+
+void TGprsServerManager::FinishSearch(TServidorGprs* server)
+{
+    bool sendRules = false;
+    if (server->CurrentOperation == 3) {
+        if (server->NewInstrumentsFound) {
+            sendRules = true;
+        } else {
+            const TbsSkinMessage unskinned(nullptr);
+            const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+            sendRules = box.MessageDlg(Text("MSG_DESEJA_ENVIAR_ALARMES"), Text("ALARMES"), mtWarning,
+                                       {mbOK, mbCancel}) == mrOk;
+        }
+    }
+    if (sendRules) {
+        server->CurrentOperation = 0;
+        server->NextStep = nullptr;
+        SendRulesFromEditor(server);
+        return;
+    }
+    server->NextStep = nullptr;
+    server->LinkState = 1;
+    if (server->CurrentOperation == 3)
+        ShowProgressText("SAINDO_CONFIGURACAO");
+    Send(server, TGprsCommand::ExitCfgMode, " ");
+}
+
+void TGprsServerManager::SendRulesFromEditor(TServidorGprs* server)
+{
+    if (m_dialogs && m_dialogs->SendRulesFromEditor(server))
+        return;
+    SendStoredRules(server);
+}
+
+void TGprsServerManager::SendStoredRules(TServidorGprs* server)
+{
+    if (!DataFile) {
+        qCWarning(lcGprsOps) << "No data file: the rules of" << ToQString(server->Name) << "were not sent";
+        ExitConfigMode(server);
+        return;
+    }
+    // Sends whose server was freed before they ended can never end.
+    std::erase_if(m_storedRulesSends, [](const auto& held) { return !held->Transfer.Server(); });
+    auto send = std::make_unique<TGprsStoredRulesSend>(*this, *server);
+    // A set that did not load whole would go out as less than the stored
+    // one and then replace it in the data file too. The data file has shown
+    // its error.
+    if (!DataFile->LoadGprsAlarmsOfServer(*server, send->Rules)) {
+        qCWarning(lcGprsOps) << "The rules of" << ToQString(server->Name) << "did not load; they were not sent";
+        ExitConfigMode(server);
+        return;
+    }
+    RemovePlaceholders(send->Rules);
+    TGprsStoredRulesSend* sending = send.get();
+    sending->Transfer.OnFinished = [this, sending](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+        using Outcome = TGprsRuleTransfer::Outcome;
+        // A failure is told; a busy server's box has told it already.
+        TServidorGprs* sent = sending->Transfer.Server();
+        if (outcome == Outcome::SendFailed)
+            ShowCommandFailed(sent);
+        else if (outcome == Outcome::Refused || outcome == Outcome::StoreFailed)
+            Warn(sent, reason);
+        else if (outcome == Outcome::Sent && sent)
+            qCInfo(lcGprsOps) << "The stored rules of" << ToQString(sent->Name) << "were sent";
+        // Freed once the event loop is back: this runs inside the transfer.
+        QTimer::singleShot(0, this, [this, sending] {
+            std::erase_if(m_storedRulesSends, [sending](const auto& held) { return held.get() == sending; });
+        });
+    };
+    m_storedRulesSends.push_back(std::move(send));
+    // The search left the module in configuration mode; a set that does not
+    // go does not keep it there.
+    if (!sending->Transfer.Send(sending->Rules))
+        ExitConfigMode(server);
+}
+
+void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
+{
+    SetAwaitedServer(server);
+    ShowProgressText("ENVIANDO_ALARME");
+    const std::optional<TGprsAlarmPageBytes> next = TakeNextAlarmPage(server->AlarmSendBuffer);
+    if (!next) {
+        // Nothing left to send: the step fails rather than send nothing.
+        FailStep(server);
+        return;
+    }
+    if (next->Page.MoreFollow())
+        server->PendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
+    Send(server, PageCommand(next->Page.Kind), next->Bytes);
+}
+
+void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)
+{
+    SetAwaitedServer(server);
+    ShowProgressText("RECEBENDO_ALARME");
+    Send(server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
+    server->ReceiveBuffer.Clear();
+}
+
+void TGprsServerManager::DoEnterConfigMode(TServidorGprs* server)
+{
+    SetAwaitedServer(server);
+    ShowProgressText("ENTRANDO_CONFIGURACAO");
+    Send(server, TGprsCommand::SetCfgMode, " ");
+}
+
+void TGprsServerManager::DoExitConfigMode(TServidorGprs* server)
+{
+    SetAwaitedServer(server);
+    ShowProgressText("SAINDO_CONFIGURACAO");
+    Send(server, TGprsCommand::ExitCfgMode, " ");
+}
+
+void TGprsServerManager::DoSyncClock(TServidorGprs* server)
+{
+    server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
+    server->NextStep = nullptr;
+    SetAwaitedServer(server);
+    ShowProgressText("SINCRONIZANDO_RTC");
+    Send(server, TGprsCommand::SetRTC, GprsClockPayload(Now()));
+    server->ReceiveBuffer.Clear();
+}

@@ -1,0 +1,172 @@
+#include "comm/GprsRuleTransfer.h"
+
+#include "comm/GprsServerManager.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorGPRS.h"
+#include "platform/QtText.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGprsRules, "tavrol.gprs.rules")
+
+} // namespace
+
+TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
+{
+    m_server.AddUnique(&server);
+}
+
+TGprsRuleTransfer::~TGprsRuleTransfer()
+{
+    // Steps set since by another operation are not ours to clear.
+    if (m_running)
+        ClearSteps();
+}
+
+TServidorGprs* TGprsRuleTransfer::Server() const
+{
+    return m_server.Count() > 0 ? static_cast<TServidorGprs*>(m_server.Get(0)) : nullptr;
+}
+
+void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
+{
+    TServidorGprs* server = Server();
+    server->NextStep = [this, next](TServidorGprs* s) { (this->*next)(s); };
+    server->StepError = [this](TServidorGprs* s) { OperationFailed(s); };
+}
+
+void TGprsRuleTransfer::ClearSteps()
+{
+    if (TServidorGprs* server = Server()) {
+        server->NextStep = nullptr;
+        server->StepError = nullptr;
+    }
+}
+
+bool TGprsRuleTransfer::Send(TqvAlarmGprsList& rules)
+{
+    return Start(rules, false);
+}
+
+bool TGprsRuleTransfer::Read(TqvAlarmGprsList& rules)
+{
+    return Start(rules, true);
+}
+
+bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
+{
+    TServidorGprs* server = Server();
+    if (!server || m_running)
+        return false;
+    if (m_manager.IsBusy(server, true)) {
+        Finish(Outcome::Busy, {});
+        return false;
+    }
+    m_rules = &rules;
+    m_reading = reading;
+    m_storeFailed = false;
+    m_reason.clear();
+    if (!reading) {
+        PrepareAlarmsForSending(rules, *server);
+        std::string error;
+        // A set the module cannot keep is refused here, before anything goes out.
+        if (!StoreAlarmsForSending(*server, rules, m_manager.FrameLengths(), error)) {
+            RemovePlaceholders(rules);
+            Finish(Outcome::Refused, error);
+            return false;
+        }
+    }
+    m_running = true;
+    SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
+    m_manager.EnterConfigMode(server);
+    return true;
+}
+
+void TGprsRuleTransfer::ConfigModeEntered(TServidorGprs* server)
+{
+    if (m_reading) {
+        SetSteps(&TGprsRuleTransfer::AlarmConfigRead);
+        m_manager.ReadAlarmConfig(server);
+    } else {
+        SetSteps(&TGprsRuleTransfer::AlarmConfigSent);
+        m_manager.SendAlarmConfig(server);
+    }
+}
+
+void TGprsRuleTransfer::AlarmConfigSent(TServidorGprs* server)
+{
+    // A rule whose instrument went meanwhile cannot be stored as sent.
+    for (std::int32_t i = 0; i < m_rules->Count(); ++i)
+        if (!m_rules->Get(i)->Instrumento) {
+            m_storeFailed = true;
+            m_reason = "An instrument of the rules was deleted during the transfer";
+        }
+    // The module now evaluates this set, and reports its alarms by the order
+    // sent: the data file must hold the same, or the failure is told.
+    TManipulaDadosDB* dataFile = m_manager.DataFile;
+    if (dataFile && !m_storeFailed && !dataFile->ReplaceGprsAlarms(*server, *m_rules)) {
+        m_storeFailed = true;
+        m_reason = dataFile->GetLastError();
+    }
+    RemovePlaceholders(*m_rules);
+    SetSteps(&TGprsRuleTransfer::OperationFinished);
+    server->ReceiveBuffer.Clear();
+    m_manager.ExitConfigMode(server);
+}
+
+void TGprsRuleTransfer::AlarmConfigRead(TServidorGprs* server)
+{
+    for (std::int32_t i = 0; i < m_rules->Count(); ++i)
+        delete m_rules->Get(i);
+    m_rules->Clear();
+    TGprsAlarmParse parsed = ParseAlarms(server->ReceiveBuffer.Bytes, *server);
+    if (!parsed.Complete)
+        qCWarning(lcGprsRules) << "The rule set of" << ToQString(server->Name) << "ended early at byte"
+                               << parsed.Offset << ":" << ToQString(parsed.Error);
+    parsed.MoveTo(*m_rules);
+    RemovePlaceholders(*m_rules);
+    SetSteps(&TGprsRuleTransfer::OperationFinished);
+    m_manager.ExitConfigMode(server);
+}
+
+void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
+{
+    ClearSteps();
+    server->ReceiveBuffer.Clear();
+    server->CurrentOperation = 0;
+    m_manager.CloseProgress();
+    if (m_reading)
+        Finish(Outcome::Read, {});
+    else if (m_storeFailed)
+        Finish(Outcome::StoreFailed, m_reason);
+    else
+        Finish(Outcome::Sent, {});
+}
+
+void TGprsRuleTransfer::OperationFailed(TServidorGprs* server)
+{
+    ClearSteps();
+    server->ReceiveBuffer.Clear();
+    if (!m_reading) {
+        // Nothing of a failed send goes out later: no page waits for the
+        // module's next acknowledgement, or for its return after a lost link.
+        server->PendingAction = nullptr;
+        server->AlarmSendBuffer.Clear();
+        RemovePlaceholders(*m_rules);
+    }
+    Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
+}
+
+void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
+{
+    m_running = false;
+    FireEvent(OnFinished, outcome, reason);
+}
+
+TGprsStoredRulesSend::~TGprsStoredRulesSend()
+{
+    for (std::int32_t i = 0; i < Rules.Count(); ++i)
+        delete Rules.Get(i);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/ServidorList.h"
+
+#include <functional>
+#include <string>
+
+class TGprsServerManager;
+class TServidorGprs;
+
+// The module steps of the alarm-rule editor without its window: sending a
+// server's rule set to its module (configuration mode, the pages, storing the
+// set in the manager's data file, leaving configuration mode) and reading the
+// module's set back. The editor window drives one and shows its outcome; the
+// module server re-sending a server's stored rules uses one alone.
+//
+// Main thread. The steps run through the server's NextStep and StepError,
+// which call back into this object: it must live until OnFinished has run,
+// or be destroyed before (which takes its steps out of the server; the
+// package already sent still gets its answer, which then calls nothing). The
+// rules belong to the caller, who frees them and keeps them alive meanwhile;
+// a send puts them in the order sent, a read replaces them, and every end
+// leaves them without placeholders.
+class TGprsRuleTransfer {
+public:
+    enum class Outcome {
+        Sent,        // the module took the set and the data file stored it
+        Read,        // the module's set is in the rule list
+        Refused,     // the set cannot go to a module (too large, unwritable): nothing sent
+        Busy,        // the server runs another operation: nothing sent
+        SendFailed,  // the module could not take the set, or its link dropped
+        ReadFailed,  // the module could not give its set, or its link dropped
+        StoreFailed, // the module took the set but the data file did not store it
+    };
+
+    TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server);
+    ~TGprsRuleTransfer();
+    TGprsRuleTransfer(const TGprsRuleTransfer&) = delete;
+    TGprsRuleTransfer& operator=(const TGprsRuleTransfer&) = delete;
+
+    // The end of a transfer, with the reason of a failure; run once per
+    // transfer started, as its last act (the handler may free this object).
+    std::function<void(Outcome outcome, const std::string& reason)> OnFinished;
+
+    // Prepares and writes the set, then starts the steps; false when the
+    // transfer does not start: OnFinished has then run with Refused or Busy,
+    // except while this object's previous transfer is still under way (no
+    // call then) or its server has been freed.
+    bool Send(TqvAlarmGprsList& rules);
+    bool Read(TqvAlarmGprsList& rules);
+    bool Running() const { return m_running; }
+    // Nil once the server has been freed.
+    TServidorGprs* Server() const;
+
+private:
+    bool Start(TqvAlarmGprsList& rules, bool reading);
+    void SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
+    void ClearSteps();
+    void ConfigModeEntered(TServidorGprs* server);
+    void AlarmConfigSent(TServidorGprs* server);
+    void AlarmConfigRead(TServidorGprs* server);
+    void OperationFinished(TServidorGprs* server);
+    void OperationFailed(TServidorGprs* server);
+    void Finish(Outcome outcome, const std::string& reason);
+
+    TGprsServerManager& m_manager;
+    // Holds the one server; a server freed leaves it by itself.
+    TServidorList m_server {false};
+    TqvAlarmGprsList* m_rules = nullptr;
+    // From a start until OnFinished: the server's steps are this object's.
+    bool m_running = false;
+    bool m_reading = false;
+    bool m_storeFailed = false;
+    std::string m_reason;
+};
+
+// A server's rules loaded from the data file and the transfer that sends
+// them, for a sender that keeps neither: the module server re-sending a
+// server's stored rules. Frees the rules.
+struct TGprsStoredRulesSend {
+    TGprsStoredRulesSend(TGprsServerManager& manager, TServidorGprs& server) : Transfer(manager, server) {}
+    ~TGprsStoredRulesSend();
+    TGprsStoredRulesSend(const TGprsStoredRulesSend&) = delete;
+    TGprsStoredRulesSend& operator=(const TGprsStoredRulesSend&) = delete;
+
+    TqvAlarmGprsList Rules;
+    TGprsRuleTransfer Transfer;
+};

@@ -1,0 +1,388 @@
+#include "comm/GprsServerManager.h"
+
+#include "comm/CommMonitor.h"
+#include "comm/GprsConnThread.h"
+#include "comm/GprsDialogs.h"
+#include "comm/GprsMainWindow.h"
+#include "comm/GprsPackage.h"
+#include "comm/GprsRuleTransfer.h"
+#include "comm/GprsServerTable.h"
+#include "comm/GprsTimings.h"
+#include "core/AlarmeListVwr.h"
+#include "core/Instrumento.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorGPRS.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/Beep.h"
+#include "platform/Exception.h"
+#include "platform/QtText.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QLoggingCategory>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+TGprsServerManager* GprsServer = nullptr;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGprs, "tavrol.gprs.server")
+
+// Milliseconds from then to now (date-times are days: counted to the
+// millisecond, so that whole seconds and minutes do not lose one to rounding).
+std::int64_t MillisecondsSince(TDateTime then)
+{
+    return std::llround((Now() - then) * 86400000.0);
+}
+
+} // namespace
+
+void TGprsListenSocket::incomingConnection(qintptr socket)
+{
+    if (m_onAccepted)
+        m_onAccepted(static_cast<int>(socket));
+    else
+        ::close(static_cast<int>(socket));
+}
+
+TGprsServerManager::TGprsServerManager(QObject* owner)
+    : QObject(owner),
+      m_socket(new TGprsListenSocket([this](int socket) { Accept(socket); }, this)),
+      m_language(GprsServerTable, GprsServerTableRows, CurrentLanguageNumber())
+{
+    setObjectName(QStringLiteral("GprsServer"));
+    m_connectTimer.setInterval(static_cast<int>(GprsTimings().ConnectCheckPeriod.count()));
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] { OnConnectTimer(); });
+    m_watchTimer.setInterval(static_cast<int>(GprsTimings().WatchPeriod.count()));
+    connect(&m_watchTimer, &QTimer::timeout, this, [this] { OnWatchTimer(); });
+    m_watchTimer.start();
+}
+
+TGprsServerManager::~TGprsServerManager()
+{
+    m_destroying = true;
+    m_connectTimer.stop();
+    m_watchTimer.stop();
+    m_socket->close();
+    std::vector<TGprsConnThread*> threads;
+    {
+        std::lock_guard guard(m_connectionsLock);
+        threads.swap(m_connections);
+    }
+    for (TGprsConnThread* thread : threads) {
+        disconnect(thread, nullptr, this, nullptr);
+        thread->Drop();
+    }
+    // A thread may be waiting for a hand-over to the main thread; it finds
+    // itself dropped there and goes on to its end.
+    for (TGprsConnThread* thread : threads) {
+        while (!thread->wait(10))
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        delete thread;
+    }
+    if (m_progress)
+        m_progress->Finish();
+    if (GprsServer == this)
+        GprsServer = nullptr;
+}
+
+bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
+{
+    m_port = port;
+    if (m_socket->isListening())
+        m_socket->close();
+    // Modules call back together after the viewer or the network comes
+    // back: room for all of them in the accept queue, not Qt's 50.
+    m_socket->setListenBacklogSize(1024);
+    if (m_socket->listen(address, static_cast<quint16>(port)))
+        return true;
+    const QAbstractSocket::SocketError error = m_socket->serverError();
+    const bool bind = error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError ||
+                      error == QAbstractSocket::SocketAddressNotAvailableError;
+    ReportError(Exception(FromQString(m_socket->errorString())), bind ? qvErrorPortBind : qvErrorNone, -1);
+    return false;
+}
+
+void TGprsServerManager::Stop()
+{
+    m_socket->close();
+    std::vector<TGprsConnThread*> threads;
+    {
+        std::lock_guard guard(m_connectionsLock);
+        threads = m_connections;
+    }
+    for (TGprsConnThread* thread : threads)
+        thread->Drop();
+}
+
+bool TGprsServerManager::IsActive() const
+{
+    return m_socket->isListening();
+}
+
+std::int32_t TGprsServerManager::BoundPort() const
+{
+    return m_socket->isListening() ? m_socket->serverPort() : 0;
+}
+
+void TGprsServerManager::SetMaxErrorCount(std::int32_t value)
+{
+    value = std::max(value, 0);
+    if (value == m_maxErrorCount)
+        return;
+    m_maxErrorCount = value;
+    std::lock_guard guard(m_connectionsLock);
+    for (TGprsConnThread* thread : m_connections)
+        thread->SetMaxErrorCount(value);
+}
+
+GprsFrameLengthOf TGprsServerManager::FrameLengths() const
+{
+    return [lookup = m_viewers](const TInstrumento& instrument) -> std::optional<std::int32_t> {
+        IGprsModelViewer* viewer = lookup ? lookup(instrument.Model) : nullptr;
+        if (!viewer)
+            return std::nullopt;
+        return viewer->GetGprsFrameLength(instrument);
+    };
+}
+
+TServidorGprs* TGprsServerManager::AwaitedServer() const
+{
+    return m_awaited.Count() > 0 ? static_cast<TServidorGprs*>(m_awaited.Get(0)) : nullptr;
+}
+
+void TGprsServerManager::SetAwaitedServer(TServidorGprs* server)
+{
+    m_awaited.Clear();
+    if (server)
+        m_awaited.AddUnique(server);
+}
+
+void TGprsServerManager::AwaitInstead(TServidorGprs* server)
+{
+    TServidorGprs* other = AwaitedServer();
+    if (other && other != server)
+        DropConnection(other);
+    SetAwaitedServer(server);
+}
+
+TGprsConnThread* TGprsServerManager::FindConnection(std::int32_t id) const
+{
+    std::lock_guard guard(m_connectionsLock);
+    const auto it = std::find_if(m_connections.begin(), m_connections.end(),
+                                 [id](const TGprsConnThread* thread) { return thread->ConnectionId() == id; });
+    return it == m_connections.end() ? nullptr : *it;
+}
+
+std::int32_t TGprsServerManager::LiveConnections() const
+{
+    std::lock_guard guard(m_connectionsLock);
+    return static_cast<std::int32_t>(m_connections.size());
+}
+
+void TGprsServerManager::Accept(int socket)
+{
+    ++m_connectionCount;
+    auto* thread = new TGprsConnThread(this, &m_bytesReceived, &m_bytesSent, m_connectionCount, socket, m_monitor);
+    // The manager's child, so that none outlives it.
+    thread->setParent(this);
+    {
+        std::lock_guard guard(m_connectionsLock);
+        m_connections.push_back(thread);
+    }
+    connect(thread, &QThread::finished, this, [this, guarded = QPointer<TGprsConnThread>(thread)] {
+        // The manager's destructor frees the threads it finds still running.
+        if (guarded && !m_destroying)
+            OnConnThreadTerminate(guarded);
+    });
+    thread->SetMaxErrorCount(m_maxErrorCount);
+    // Each report is a synchronised call: the thread gets one only when
+    // somebody listens.
+    if (OnSendReceive)
+        thread->OnSendReceive = [this](TGprsConnThread*, std::int32_t id) {
+            if (OnSendReceive && !m_destroying)
+                OnSendReceive(this, id);
+        };
+    thread->OnError = [this](TGprsConnThread*, const std::exception& error, int code, std::int32_t id) {
+        ReportError(error, code, id);
+    };
+    thread->OnPackage = [this](TGprsConnThread* sender, TGprsPackage& received, TGprsPackage& reply) {
+        DispatchPackage(sender, received, reply);
+    };
+    try {
+        ReportStatus(m_socket, " " + thread->RemoteAddress() + " connected");
+    } catch (...) {
+        thread->start();
+        throw;
+    }
+    thread->start();
+}
+
+void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
+{
+    std::int32_t id = -1;
+    {
+        std::lock_guard guard(m_connectionsLock);
+        const auto it = std::find(m_connections.begin(), m_connections.end(), thread);
+        if (it != m_connections.end()) {
+            id = thread->ConnectionId();
+            m_connections.erase(it);
+        }
+    }
+    thread->deleteLater();
+    ReportStatus(this, " Client disconnected");
+    TServidorGprs* awaited = AwaitedServer();
+    if (awaited && id != -1 && awaited->ConnectionId == id) {
+        CloseProgress();
+        FireEvent(awaited->StepError, awaited);
+        SetAwaitedServer(nullptr);
+    }
+    if (OnCliDisconnect)
+        OnCliDisconnect(this, id);
+}
+
+void TGprsServerManager::ReportStatus(QObject* sender, const std::string& text)
+{
+    if (OnStatus)
+        OnStatus(sender, text);
+}
+
+void TGprsServerManager::ReportError(const std::exception& error, int code, std::int32_t id)
+{
+    if (OnError && !m_destroying)
+        OnError(this, error, code, id);
+}
+
+void TGprsServerManager::Warn(TServidorGprs* server, const std::string& text)
+{
+    const TbsSkinMessage unskinned(nullptr);
+    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    box.MessageDlg(text, server ? server->Name : std::string(), mtWarning, {mbOK});
+}
+
+void TGprsServerManager::Monitor(const std::string& line)
+{
+    if (m_monitor && m_monitor->IsMonitoring())
+        m_monitor->PostLine(line);
+}
+
+TServidorGprs* TGprsServerManager::ServerOfConnection(std::int32_t id) const
+{
+    if (!Servers)
+        return nullptr;
+    for (std::int32_t i = 0; i < Servers->Count(); ++i) {
+        auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+        if (server && server->ConnectionId == id)
+            return server;
+    }
+    return nullptr;
+}
+
+void TGprsServerManager::Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply)
+{
+    const TGprsAuthText auth = ParseGprsAuth(received.GetPayloadText());
+    const bool conex = auth.ConexSet();
+    if (auth.Imei.empty() || auth.Version.empty()) {
+        reply.Build(TGprsCommand::Ack_ERROR, "Unknow IMEI");
+        return;
+    }
+    TServidorGprs* awaited = AwaitedServer();
+    TServidorGprs* server = nullptr;
+    if (awaited && awaited->Imei == auth.Imei) {
+        server = awaited;
+    } else if (Servers) {
+        for (std::int32_t i = 0; i < Servers->Count(); ++i) {
+            auto* candidate = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+            if (!candidate || candidate->Imei != auth.Imei)
+                continue;
+            if (candidate->IsConnected() || candidate->Status() == 0)
+                server = candidate;
+            break;
+        }
+    }
+    if (!server && awaited && awaited->Imei.empty() && conex) {
+        awaited->Imei = auth.Imei;
+        if (DataFile && !DataFile->SaveServer(*awaited))
+            qCWarning(lcGprs) << "The IMEI of" << ToQString(awaited->Name)
+                              << "was not stored:" << ToQString(DataFile->GetLastError());
+        server = awaited;
+    }
+    if (!server) {
+        reply.Build(TGprsCommand::Ack_ERROR, "Unknow IMEI");
+        return;
+    }
+    if (server->ConnectionRequested && !conex) {
+        reply.Build(TGprsCommand::Ack_ERROR, "Server waiting a requested connection");
+        return;
+    }
+    server->ConnectionId = thread->ConnectionId();
+    server->Version = GprsVersionValue(auth.Version);
+    server->Conex = conex;
+    thread->SetAuthenticated();
+    reply.Build(server->CurrentOperation == 1 ? TGprsCommand::SetCfgMode : TGprsCommand::AuthOK, "WELCOME");
+    if (OnCliConnect)
+        OnCliConnect(this, thread->ConnectionId());
+    if (m_dialogs)
+        m_dialogs->CloseConnectTimeoutDialog(server);
+    UpdateNoResponseAlarm(server);
+}
+
+void TGprsServerManager::OnConnectTimer()
+{
+    if (!Servers)
+        return;
+    m_connectTimer.stop();
+    bool connecting = false;
+    for (std::int32_t i = 0; i < Servers->Count(); ++i) {
+        auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+        if (!server || server->Status() != 0)
+            continue;
+        connecting = true;
+        if (MillisecondsSince(server->RequestTime) / 1000 <= GprsTimings().ConnectTimeout.count())
+            continue;
+        Beep();
+        if (m_dialogs && !m_dialogs->HasConnectTimeoutDialog(server))
+            m_dialogs->ShowConnectTimeoutDialog(server);
+    }
+    if (connecting)
+        m_connectTimer.start(static_cast<int>(GprsTimings().ConnectCheckPeriod.count()));
+}
+
+void TGprsServerManager::OnWatchTimer()
+{
+    if (!Servers)
+        return;
+    m_watchTimer.stop();
+    for (std::int32_t i = 0; i < Servers->Count(); ++i) {
+        auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+        if (server && server->LinkState == 3)
+            UpdateNoResponseAlarm(server);
+    }
+    m_watchTimer.start(static_cast<int>(GprsTimings().WatchPeriod.count()));
+}
+
+void TGprsServerManager::UpdateNoResponseAlarm(TServidorGprs* server)
+{
+    if (!m_window)
+        return;
+    TAlarmeItemVwr item;
+    item.Address = 0;
+    item.Message = Text("SERVIDOR_N\xC3O_RESPONDE");
+    item.FirstTime = item.LastTime = Now();
+    item.Server = server;
+    const std::int64_t minutes = MillisecondsSince(server->LastContact) / 60000;
+    if (minutes > 2 * static_cast<std::int64_t>(server->KeepAlive)) {
+        item.Extra = std::to_string(minutes) + " min";
+        m_window->AddAlarm(server, item);
+        m_window->UpdateAlarmIcons(server);
+    } else if (m_window->DeactivateAlarm(server, item, false)) {
+        m_window->UpdateAlarmIcons(server);
+    }
+    m_window->UpdateAlarmSound();
+}

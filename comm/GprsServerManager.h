@@ -1,0 +1,250 @@
+#pragma once
+
+#include "comm/GprsModelViewer.h"
+#include "comm/GprsPackage.h"
+#include "comm/GprsPayloads.h"
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/InstrumentoList.h"
+#include "core/Language.h"
+#include "core/ServidorList.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ICommMonitor;
+class IGprsDialogs;
+class IGprsMainWindow;
+class IGprsProgress;
+class ISmsPluginHost;
+class TGprsConnThread;
+class TGprsPackage;
+struct TGprsStoredRulesSend;
+class TManipulaDadosDB;
+class TqvAlarmGprsList;
+class TServidorGprs;
+
+// The error codes of OnError: the listening port could not be bound, or any
+// other error (the connection threads always report 0).
+enum TqvErrorCode { qvErrorNone = 0, qvErrorPortBind = 2 };
+
+// The listening socket: hands every accepted descriptor to the manager,
+// which gives it a connection thread of its own.
+class TGprsListenSocket : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit TGprsListenSocket(std::function<void(int socket)> onAccepted, QObject* parent = nullptr)
+        : QTcpServer(parent), m_onAccepted(std::move(onAccepted))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr socket) override;
+
+private:
+    std::function<void(int socket)> m_onAccepted;
+};
+
+// The viewer's server for the QVGPRS modules (global GprsServer): listens on
+// the data file's GPRS port, gives every module connection its own
+// TGprsConnThread, authenticates each module against the GPRS servers of the
+// open data file, watches the modules' timing and runs every operation on
+// them, one package at a time, each next step when the module has answered
+// (NextStep, StepError and PendingAction of the server).
+//
+// Main thread: everything here, the listening socket's accepts included; the
+// connection threads hand their packages over through synchronised calls.
+// The main window owns the manager, sets its events and its neighbours at
+// once, and hands it the server list and the data file while one is open.
+class TGprsServerManager : public QObject {
+    Q_OBJECT
+public:
+    explicit TGprsServerManager(QObject* owner = nullptr);
+    // Stops listening, ends every connection and waits for its thread.
+    ~TGprsServerManager() override;
+
+    std::function<void(TGprsServerManager* sender, const std::exception& error, int errorCode, std::int32_t id)>
+        OnError;
+    std::function<void(TGprsServerManager* sender, std::int32_t id)> OnCliConnect;
+    std::function<void(TGprsServerManager* sender, std::int32_t id)> OnCliDisconnect;
+    std::function<void(TGprsServerManager* sender, std::int32_t id)> OnSendReceive;
+    // Called from the accept and the main thread alike (both are the main
+    // thread here).
+    std::function<void(QObject* sender, const std::string& message)> OnStatus;
+
+    // The neighbours, not owned; each may be nil (what needs it is then
+    // skipped). Set once at start-up.
+    void SetMainWindow(IGprsMainWindow* window) { m_window = window; }
+    void SetDialogs(IGprsDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetPluginHost(ISmsPluginHost* host) { m_plugins = host; }
+    // Must outlive the manager's connections (they write to it themselves).
+    void SetMonitor(ICommMonitor* monitor) { m_monitor = monitor; }
+    void SetViewerLookup(GprsViewerLookup lookup) { m_viewers = std::move(lookup); }
+    // The reading-frame length of an instrument's model by its viewer, as
+    // the rule set's writer asks for it.
+    GprsFrameLengthOf FrameLengths() const;
+
+    // The open data file's servers and the data file; nil while none is open.
+    TServidorList* Servers = nullptr;
+    TManipulaDadosDB* DataFile = nullptr;
+
+    // Listens on the port (0: any free port, see BoundPort) at the address.
+    // A failure reports OnError with qvErrorPortBind when the port could not
+    // be bound (in use, not allowed, no such address), else 0, and ID -1.
+    bool Listen(std::int32_t port, const QHostAddress& address = QHostAddress::Any);
+    // Closes the listening socket and ends every connection.
+    void Stop();
+    bool IsActive() const;
+    std::int32_t Port() const { return m_port; }
+    std::int32_t BoundPort() const;
+    std::int32_t MaxErrorCount() const { return m_maxErrorCount; }
+    void SetMaxErrorCount(std::int32_t value);
+    std::int32_t ConnectionCount() const { return m_connectionCount; }
+    std::uint32_t BytesSent() const { return m_bytesSent.load(); }
+    std::uint32_t BytesReceived() const { return m_bytesReceived.load(); }
+    // The server whose connection or answer is awaited with the wait dialog
+    // up; nil when none (also once that server has been freed).
+    TServidorGprs* AwaitedServer() const;
+    const TInstrumentoList& LostInstruments() const { return m_lostInstruments; }
+    const Language& Lang() const { return m_language; }
+    // The interface language (a LanguageNumber); the global data module's at creation.
+    void SelectLanguage(std::int32_t languageNumber) { m_language.SetLanguage(languageNumber); }
+    // The live connection of that id; nil when none.
+    TGprsConnThread* FindConnection(std::int32_t id) const;
+    std::int32_t LiveConnections() const;
+
+    // The connection thread's hand-over, main thread: answers one package.
+    void DispatchPackage(QObject* sender, TGprsPackage& received, TGprsPackage& reply);
+
+    // Operations on modules, main thread.
+    void RequestConnection(TServidorGprs* server);
+    void DropConnection(TServidorGprs* server);
+    void FindInstruments(TServidorGprs* server);
+    // Sends the server's AlarmSendBuffer in pages; refused (StepError,
+    // nothing sent) when it is empty or more than a module keeps.
+    void SendAlarmConfig(TServidorGprs* server);
+    void ReadAlarmConfig(TServidorGprs* server);
+    void EnterConfigMode(TServidorGprs* server);
+    void ExitConfigMode(TServidorGprs* server);
+    void SyncClock(TServidorGprs* server);
+    void SendFunction(TServidorGprs* server, TGprsFunctionParams params);
+    void SendGroupFunction(TServidorGprs* server, TGprsFunctionParams params);
+    // False when no plug-in is set for the server; true also when the send failed.
+    bool SendWakeSms(TServidorGprs* server);
+    // A server with an operation under way; the box says so when asked.
+    bool IsBusy(TServidorGprs* server, bool tell);
+    void ShowProgress();
+    void CloseProgress();
+    // The user pressed Cancel in the wait dialog.
+    void CancelWait();
+    // Sends or queues the package on the live connection of that id; the
+    // package is discarded when there is none.
+    void QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package);
+
+    // The module-answer checks, main thread (public for the timers' tests).
+    void OnConnectTimer();
+    void OnWatchTimer();
+    void UpdateNoResponseAlarm(TServidorGprs* server);
+
+private:
+    void Accept(int socket);
+    void OnConnThreadTerminate(TGprsConnThread* thread);
+    void ReportStatus(QObject* sender, const std::string& text);
+    void ReportError(const std::exception& error, int code, std::int32_t id);
+    void Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply);
+    TServidorGprs* ServerOfConnection(std::int32_t id) const;
+    void SetAwaitedServer(TServidorGprs* server);
+    // Drops the connection of an awaited server other than this one; this
+    // one becomes the awaited server.
+    void AwaitInstead(TServidorGprs* server);
+    std::string Text(const char* key) const { return m_language.Text(key); }
+    void Warn(TServidorGprs* server, const std::string& text);
+    void Monitor(const std::string& line);
+
+    // Dispatch.
+    void FinishStep(TServidorGprs* server);
+    void MergeInstrumentList(TServidorGprs* server, TGprsPackage& package);
+    bool ConfirmLostInstruments(TServidorGprs* server);
+    void AppendToBuffer(TServidorGprs* server, TGprsPackage& package);
+    bool DecodeAlarmRecords(TServidorGprs* server);
+    void DecodeAlarmRecord(TServidorGprs* server, TqvAlarmGprsList& rules, const std::uint8_t* record);
+    void HandleSetupReply(TServidorGprs* server, TGprsPackage& package);
+    void ClearClockAlarm(TServidorGprs* server);
+
+    // Operation steps: each sends one package.
+    using Step = void (TGprsServerManager::*)(TServidorGprs* server);
+    std::function<void(TServidorGprs*)> StepOf(Step step);
+    // Runs the step now, or keeps it pending and wakes the module when its
+    // link is lost.
+    void RunOrWake(TServidorGprs* server, Step step);
+    void RequestConnectionForStep(TServidorGprs* server);
+    void Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload);
+    void Send(TServidorGprs* server, TGprsCommand command, const std::string& text);
+    void ShowProgressText(const char* key);
+    void ShowCommandFailed(TServidorGprs* server);
+    void FailStep(TServidorGprs* server);
+    void RequestInstrumentList(TServidorGprs* server);
+    void EnterConfigForSearch(TServidorGprs* server);
+    void ContinueSearch(TServidorGprs* server);
+    void StartInstrumentSearch(TServidorGprs* server);
+    void EnterConfigForSetup(TServidorGprs* server);
+    void RequestNextSetup(TServidorGprs* server);
+    void ReadCurrentAlarms(TServidorGprs* server);
+    void FinishSearch(TServidorGprs* server);
+    // Re-sends the server's stored rules: through a hidden alarm-rule editor
+    // when the dialogs have one, else by a rule transfer of the manager's own.
+    void SendRulesFromEditor(TServidorGprs* server);
+    void SendStoredRules(TServidorGprs* server);
+    void SendNextAlarmPage(TServidorGprs* server);
+    void DoReadAlarmConfig(TServidorGprs* server);
+    void DoEnterConfigMode(TServidorGprs* server);
+    void DoExitConfigMode(TServidorGprs* server);
+    void DoSyncClock(TServidorGprs* server);
+    void SendFunctionPayload(TServidorGprs* server, const TGprsFunctionParams& params, bool group);
+
+    TGprsListenSocket* m_socket;
+    std::int32_t m_connectionCount = 0;
+    std::int32_t m_maxErrorCount = 0;
+    std::int32_t m_port = 0;
+    // Holds at most the one awaited server; a server freed leaves it by itself.
+    TServidorList m_awaited {false};
+    std::unique_ptr<IGprsProgress> m_progress;
+    // Closed dialogs wait here until the event loop is back: one may be
+    // closed from inside its own cancel event.
+    std::vector<std::unique_ptr<IGprsProgress>> m_closedProgress;
+    QTimer m_connectTimer;
+    QTimer m_watchTimer;
+    Language m_language;
+    // The server's instruments the module did not report; an instrument freed
+    // leaves it by itself.
+    TInstrumentoList m_lostInstruments {false};
+    // The live connection threads; guarded by m_connectionsLock, which is
+    // never held while calling into a thread or sending.
+    mutable std::mutex m_connectionsLock;
+    std::vector<TGprsConnThread*> m_connections;
+    std::atomic<std::uint32_t> m_bytesSent {0};
+    std::atomic<std::uint32_t> m_bytesReceived {0};
+    bool m_destroying = false;
+    // The stored rule sets being re-sent by the manager itself, each freed
+    // once its transfer has ended (or with the manager).
+    std::vector<std::unique_ptr<TGprsStoredRulesSend>> m_storedRulesSends;
+
+    IGprsMainWindow* m_window = nullptr;
+    IGprsDialogs* m_dialogs = nullptr;
+    ISmsPluginHost* m_plugins = nullptr;
+    ICommMonitor* m_monitor = nullptr;
+    GprsViewerLookup m_viewers;
+};
+
+// The program's one GPRS module server; made by the main window.
+extern TGprsServerManager* GprsServer;

@@ -1,0 +1,7 @@
+#include "comm/GprsTimings.h"
+
+TGprsTimings& GprsTimings()
+{
+    static TGprsTimings timings;
+    return timings;
+}

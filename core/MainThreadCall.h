@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+// The synchronised call of a worker thread: runs the call on the main thread
+// and waits for it (directly when called on the main thread; not at all once
+// the application object is gone). An exception the call raises is carried
+// back and rethrown in the caller. The caller must hold no lock that the main
+// thread may wait for.
+void RunOnMainThread(const std::function<void()>& call);

@@ -1,0 +1,586 @@
+// The module operations step by step against tools/gprs-sim: the user's
+// connection request with the SMS wake-up, instrument search, setups, alarm
+// records, rule pages and read-back, clock and functions; the replies of the
+// dispatcher and what reaches the main window.
+#include "comm/GprsPayloads.h"
+#include "core/ManipulaDadosDB.h"
+#include "tests/comm/GprsServerFixture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using gprs::GprsServerTest;
+using gprs::GprsSim;
+using gprs::Hex;
+using test::WaitUntil;
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// A 45-byte alarm record at the time with the given rule bits set, as hex.
+std::string Record(TDateTime time, std::initializer_list<int> bits)
+{
+    const QDateTime at = ToQDateTime(time);
+    std::string bytes(45, '\0');
+    bytes[0] = static_cast<char>(at.date().day());
+    bytes[1] = static_cast<char>(at.date().month());
+    bytes[2] = static_cast<char>(at.date().year() - 2000);
+    bytes[3] = static_cast<char>(at.time().hour());
+    bytes[4] = static_cast<char>(at.time().minute());
+    for (int bit : bits)
+        bytes[25 + bit / 8] = static_cast<char>(bytes[25 + bit / 8] | (1 << (bit % 8)));
+    return Hex(bytes);
+}
+
+std::string Bytes(std::size_t count, int seed)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += static_cast<char>((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Raw(const std::string& bytes)
+{
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetupsAndAlarms)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "5511999990001");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara fria");
+    AddRule(camara, 1, 0, "");
+    AddRule(camara, 2, 5, "Temperatura alta");
+    server->Instruments.Clear(); // a disconnected server holds none
+    const TDateTime recorded = Now() - 1.0 / 24;
+
+    ASSERT_TRUE(server->Connect());
+    ASSERT_EQ(Plugin().messages.size(), 1u);
+    EXPECT_EQ(Plugin().messages[0], std::make_pair(std::string("#*QVCONEX*#"), std::string("5511999990001")));
+    EXPECT_EQ(Plugin().unloads, 1);
+    EXPECT_EQ(window.statusTexts, (std::vector<std::string> {"Sending SMS...", ""}));
+    EXPECT_EQ(server->LinkState, 2);
+    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_EQ(manager->AwaitedServer(), nullptr); // a known IMEI needs no wait dialog
+
+    const std::string scenario = "{\"instruments\": [[5,12],[0,3],[250,1],[7,7]], \"frame_length\": 35, "
+                                 "\"alarm_records\": [" + Quoted(Record(recorded, {0, 1})) + "]}";
+    GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"), QStringLiteral("--conex"),
+                                       QStringLiteral("1"), QStringLiteral("--scenario-json"),
+                                       QString::fromStdString(scenario)});
+    ASSERT_TRUE(sim.WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim.ViewerCommands(), (std::vector<int> {11, 21, 16, 4, 23, 18, 17}));
+    const auto sent = sim.FromViewer();
+    EXPECT_EQ(sent[0].Payload, Hex("WELCOME"));
+    EXPECT_EQ(sent[2].Payload, "0005");
+    EXPECT_EQ(sent[3].Payload, "0720");
+    EXPECT_EQ(sent[4].Payload, "ff");
+    EXPECT_EQ(sim.With("KEEPALIVE "), std::vector<std::string> {"5"});
+    EXPECT_EQ(server->LinkState, 1);
+    EXPECT_TRUE(server->IsConnected());
+
+    // The known instrument came from the data file, the new one was stored.
+    ASSERT_EQ(server->Instruments.Count(), 2);
+    TInstrumento* found = server->FindInstrument(7);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Description, "Instrument 7");
+    EXPECT_EQ(found->Model, 6);
+    EXPECT_EQ(found->Tipo, 1);
+    EXPECT_GT(found->Id, 0);
+    EXPECT_TRUE(server->NewInstrumentsFound);
+    EXPECT_EQ(viewers[6].applied, std::vector<std::int32_t> {7});
+    EXPECT_TRUE(window.panels[server]->isVisible());
+
+    // Bit 0 is the instrument's placeholder rule, bit 1 its first own rule.
+    EXPECT_EQ(window.ActiveWith("Communication Error"), 1);
+    EXPECT_EQ(window.ActiveWith("Temperatura alta"), 1);
+    ASSERT_EQ(window.mergeTimes.size(), 1u);
+    EXPECT_NEAR(window.mergeTimes[0], recorded, 1.0 / 1440);
+    EXPECT_GT(window.soundUpdates, 0);
+}
+
+TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRules)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    TInstrumento* gone = AddInstrument(server, 6, 3, "Balcao");
+    AddRule(camara, 1, 0, "");
+    AddRule(camara, 2, 5, "Temperatura alta");
+    AddRule(gone, 3, 0, "");
+    const std::int32_t goneId = gone->Id;
+    window.confirmLost = true;
+    // Without an editor the module server sends the stored rules itself.
+    dialogs.hasEditor = false;
+    auto sim = Connected(server, "{\"search\": [[5,12],[9,30]], \"frame_length\": 48}");
+    manager->FindInstruments(server);
+    EXPECT_EQ(server->CurrentOperation, 3);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(dialogs.rulesSent, 1);
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 4, 11, 6, 17}));
+    const auto sent = sim->FromViewer();
+    EXPECT_EQ(sent[3].Payload, "0920");
+    EXPECT_EQ(sent[4].Payload, "0520");
+    // Each instrument's placeholder first, then its rules; the new one at 9
+    // has only its placeholder. The data file holds the set as sent.
+    EXPECT_EQ(sent[6].Payload, "050c2302" "00000000" "01000500" "091e3001" "00000000");
+    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {sent[6].Payload});
+    TqvAlarmGprsList rules;
+    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, rules));
+    rules.SortBySequence();
+    ASSERT_EQ(rules.Count(), 3);
+    EXPECT_EQ(rules.Get(1)->MsgErro, "Temperatura alta");
+    EXPECT_EQ(rules.Get(2)->Instrumento, server->FindInstrument(9));
+    for (std::int32_t i = 0; i < rules.Count(); ++i) {
+        EXPECT_EQ(rules.Get(i)->Sequencia, i + 1);
+        delete rules.Get(i);
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(window.lostOffered, std::vector<std::int32_t> {6});
+    EXPECT_EQ(server->FindInstrument(6), nullptr);
+    EXPECT_EQ(server->Instruments.Count(), 2);
+    TServidorGprs stored;
+    stored.Id = server->Id;
+    ASSERT_TRUE(db->LoadInstruments(stored));
+    EXPECT_EQ(stored.Instruments.IndexOfId(goneId), -1);
+    EXPECT_EQ(stored.Instruments.Count(), 2);
+    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(viewers[30].applied, std::vector<std::int32_t> {9});
+    const auto& log = window.progressLog;
+    for (const char* text : {"message Entering configuration...", "message Searching instruments...",
+                             "message Searching information on the new instruments..."})
+        EXPECT_NE(std::find(log.begin(), log.end(), text), log.end()) << text;
+}
+
+TEST_F(GprsServerTest, ASearchWithoutChangesAsksBeforeSendingTheRules)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server, "{\"search\": [[5,12]]}");
+    boxes.Answer(mrCancel);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Title, "Alarms");
+    EXPECT_EQ(boxes.Boxes[0].Text, "Do you want to send the alarms of the Viewer to QVGPRS?");
+    EXPECT_EQ(dialogs.rulesSent, 0);
+
+    boxes.Answer(mrOk);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.rulesSent == 1; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 17, 11, 3, 4}));
+}
+
+TEST_F(GprsServerTest, WithoutAnEditorRulesThatCannotBeStoredOrLoadedAreReported)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    AddRule(camara, 2, 5, "Temperatura alta");
+    dialogs.hasEditor = false;
+    auto sim = Connected(server, "{\"search\": [[5,12]]}");
+
+    // The module takes the set; the data file refuses it.
+    datafile::Shell(path, "create trigger refuse before insert on alarmeGprs "
+                          "begin select raise(abort, 'refused'); end;");
+    boxes.Answer(mrOk);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17}));
+    ASSERT_EQ(boxes.Boxes.size(), 2u); // after the question
+    EXPECT_EQ(boxes.Boxes[1].Text, db->GetLastError());
+    EXPECT_EQ(boxes.Boxes[1].Title, "Loja 1");
+
+    // Rules that do not load whole are not sent: less than the stored set
+    // would replace the module's and the stored one.
+    datafile::Shell(path, "drop trigger refuse; drop table alarmeCondicao;");
+    boxes.Answer(mrOk);
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17, 2));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17, 11, 3, 4, 17}));
+    ASSERT_EQ(boxes.Boxes.size(), 4u); // the data file's own error after the question
+}
+
+TEST_F(GprsServerTest, ABusyServerRefusesOperationsButLeavesConfigurationAndTheClockEndsItsAlarm)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    auto sim = Connected(server);
+    TAlarmeItemVwr clock;
+    clock.Message = "Server with invalid date";
+    clock.Server = server;
+    window.AddAlarm(server, clock);
+    ASSERT_EQ(window.ActiveWith("Server with invalid date"), 1);
+
+    manager->SyncClock(server);
+    const TDateTime sentAt = Now();
+    manager->FindInstruments(server);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string> {"Another process is in progress. Please wait..."});
+    EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
+    manager->ExitConfigMode(server);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && sim->Count("SENT") >= 3; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 22, 17}));
+    const std::string rtc = sim->FromViewer()[1].Payload;
+    ASSERT_EQ(rtc.size(), 14u);
+    const auto byte = [&](int i) { return std::stoi(rtc.substr(2 * i, 2), nullptr, 16); };
+    const TDateTime clockSent = EncodeDateTime(2000 + byte(2), byte(1), byte(0), byte(3), byte(4), byte(5));
+    EXPECT_NEAR(clockSent, sentAt, 3.0 / 86400);
+    EXPECT_EQ(byte(6), ToQDateTime(clockSent).date().dayOfWeek() % 7 + 1);
+    EXPECT_EQ(window.ActiveWith("Server with invalid date"), 0);
+}
+
+TEST_F(GprsServerTest, AModuleThatCannotSetItsClockIsReported)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    auto sim = Connected(server, "{\"refuse\": [22]}");
+    manager->SyncClock(server);
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
+    EXPECT_EQ(manager->AwaitedServer(), server);
+    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 1);
+}
+
+TEST_F(GprsServerTest, ALostModuleIsWokenAndTheStepWaitsForItsReturn)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "5511");
+    auto first = Connected(server);
+    first->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    EXPECT_TRUE(server->IsConnected());
+    manager->FindInstruments(server);
+    EXPECT_EQ(Plugin().messages.size(), 1u);
+    EXPECT_EQ(manager->AwaitedServer(), server);
+    EXPECT_TRUE(server->ConnectionRequested);
+    gprs::Pump(300);
+    EXPECT_EQ(first->ViewerCommands(), std::vector<int> {15});
+
+    GprsSim again(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"), QStringLiteral("--conex"),
+                                         QStringLiteral("1"), QStringLiteral("--scenario-json"),
+                                         QStringLiteral("{\"search\": []}")});
+    ASSERT_TRUE(again.WaitForViewer(3));
+    EXPECT_EQ(again.ViewerCommands(), (std::vector<int> {15, 11, 3}));
+}
+
+TEST_F(GprsServerTest, FunctionValuesGoToTheInstrumentOrTheGroup)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    auto sim = Connected(server);
+    int sent = 0;
+    server->NextStep = [&](TServidorGprs* s) {
+        ++sent;
+        s->NextStep = nullptr;
+        s->CurrentOperation = 0;
+    };
+    TGprsFunctionParams params;
+    params.Address = 5;
+    params.Function = 12;
+    params.Values[0] = 300;
+    manager->SendFunction(server, params);
+    EXPECT_EQ(window.progressLog.back(), "message Sending parameter...");
+    ASSERT_TRUE(WaitUntil([&] { return sent == 1; }));
+    server->NextStep = [&](TServidorGprs* s) {
+        ++sent;
+        s->CurrentOperation = 0;
+    };
+    params.Group = 3;
+    params.Command = 'A';
+    manager->SendGroupFunction(server, params);
+    ASSERT_TRUE(WaitUntil([&] { return sent == 2; }));
+    const auto packages = sim->FromViewer();
+    ASSERT_EQ(packages.size(), 3u);
+    EXPECT_EQ(packages[1].Command, 5);
+    EXPECT_EQ(packages[1].Payload, "05400c012c3e");
+    EXPECT_EQ(packages[2].Payload, "0541030c012c41");
+
+    // Without a live connection the package is discarded; the wait goes on.
+    sim->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return server->ConnectionId == -1; }));
+    manager->SendFunction(server, params);
+    EXPECT_EQ(manager->AwaitedServer(), server);
+    EXPECT_EQ(server->CurrentOperation, 8);
+}
+
+TEST_F(GprsServerTest, WakeUpFailuresAreShownAndAFailedSendStillWaits)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "5511");
+    server->PluginId = "p2";
+    ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(plugins.asked, std::vector<std::string> {"p2"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"A SMS plugin must be configured!"});
+    EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
+    EXPECT_EQ(server->CurrentOperation, 0);
+
+    server->PluginId = "";
+    Plugin().sendWorks = false;
+    ASSERT_TRUE(server->Connect());
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text,
+              "It was not possible to send the SMS requesting connection to '5511'.\n\ngateway down");
+    EXPECT_EQ(server->LinkState, 2);
+    EXPECT_TRUE(server->ConnectionRequested);
+    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_EQ(Plugin().loads, Plugin().unloads);
+
+    Plugin().loadWorks = false;
+    server->CurrentOperation = 0;
+    ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(boxes.Boxes.back().Text, "It was not possible to send the SMS requesting connection to '5511'.\n\n");
+    EXPECT_EQ(Plugin().messages.size(), 1u);
+    EXPECT_EQ(plugins.settingsLoaded, 1);
+}
+
+TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    auto sim = Connected(server);
+    struct Case {
+        std::size_t length;
+        std::vector<int> commands;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {200, {6}, {200}},
+        {264, {6}, {264}},
+        {528, {12, 14}, {264, 264}},
+        {529, {12, 13, 14}, {264, 264, 1}},
+        {600, {12, 13, 14}, {264, 264, 72}},
+        {1584, {12, 13, 13, 13, 13, 14}, {264, 264, 264, 264, 264, 264}},
+    };
+    int finished = 0;
+    std::size_t seen = 1; // the AuthOK
+    for (const Case& c : cases) {
+        const std::string rules = Bytes(c.length, static_cast<int>(c.length));
+        server->AlarmSendBuffer.Bytes = Raw(rules);
+        server->NextStep = [&](TServidorGprs* s) {
+            ++finished;
+            s->NextStep = nullptr;
+            s->CurrentOperation = 0;
+        };
+        const int before = finished;
+        manager->SendAlarmConfig(server);
+        ASSERT_TRUE(WaitUntil([&] { return finished == before + 1; })) << c.length;
+        const auto sent = sim->FromViewer();
+        ASSERT_EQ(sent.size(), seen + c.commands.size()) << c.length;
+        for (std::size_t i = 0; i < c.commands.size(); ++i) {
+            EXPECT_EQ(sent[seen + i].Command, c.commands[i]) << c.length;
+            EXPECT_EQ(sent[seen + i].Payload.size(), 2 * c.sizes[i]) << c.length;
+        }
+        seen = sent.size();
+        EXPECT_EQ(sim->With("RULES ").back(), Hex(rules)) << c.length;
+        EXPECT_TRUE(server->AlarmSendBuffer.Empty());
+    }
+    // One wait dialog for all of it, open across the acknowledgements.
+    EXPECT_EQ(window.progressMade, 1);
+    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 0);
+
+    // More than a module keeps is refused before anything goes out.
+    int failed = 0;
+    server->StepError = [&](TServidorGprs*) { ++failed; };
+    server->AlarmSendBuffer.Bytes = Raw(Bytes(1585, 1));
+    manager->SendAlarmConfig(server);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(server->CurrentOperation, 0);
+    gprs::Pump(300);
+    EXPECT_EQ(sim->FromViewer().size(), seen);
+}
+
+TEST_F(GprsServerTest, TheModulesRulesAreCollectedForTheEditor)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    const std::string rules = Bytes(250, 3);
+    auto sim = Connected(server, "{\"rules\": " + Quoted(Hex(rules)) + ", \"rules_chunk\": 100}");
+    server->ReceiveBuffer.Bytes = {1, 2, 3}; // what an earlier transfer left
+    std::vector<std::uint8_t> collected;
+    server->NextStep = [&](TServidorGprs* s) {
+        collected = s->ReceiveBuffer.Bytes;
+        s->NextStep = nullptr;
+        s->CurrentOperation = 0;
+    };
+    manager->ReadAlarmConfig(server);
+    EXPECT_EQ(server->CurrentOperation, 4);
+    ASSERT_TRUE(WaitUntil([&] { return !collected.empty(); }));
+    EXPECT_EQ(collected, Raw(rules));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 7, 18, 18}));
+    EXPECT_EQ(sim->FromViewer()[1].Payload, "ff");
+    // An empty piece is refused.
+    sim->Command("send 7 -");
+    ASSERT_TRUE(sim->WaitForViewer(19));
+    EXPECT_EQ(sim->FromViewer().back().Payload, Hex("ERROR"));
+}
+
+TEST_F(GprsServerTest, AlarmRecordsInSeveralPiecesAreDecodedAgainstTheOrderedRules)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    AddRule(camara, 3, 5, "Umidade");
+    AddRule(camara, 1, 0, "");
+    AddRule(camara, 4, 5, "Porta");
+    AddRule(camara, 2, 5, "Temperatura");
+    const TDateTime now = Now();
+    const QDate old = ToQDateTime(now - 366).date();
+    std::string february = Record(now, {0});
+    february.replace(0, 4, "1f02"); // 31 February
+    std::string stale = Record(EncodeDateTime(old.year(), old.month(), old.day(), 12, 0), {1});
+    const std::string records = Quoted(Record(now - 0.01, {0, 3})) + "," + Quoted(Record(now - 0.005, {10})) + "," +
+                                Quoted(february) + "," + Quoted(stale) + "," + Quoted(Record(now, {1})) + "," +
+                                Quoted("ff" + std::string(88, '0')) + "," + Quoted(Record(now, {2}));
+    auto sim = Connected(server, "{\"alarm_records\": [" + records + "], \"alarm_chunk\": 2, "
+                                 "\"alarm_end_empty\": true}");
+    // The module reports its known instruments: no new one, so its alarms are read.
+    sim->Command("send 21 050c");
+    ASSERT_TRUE(sim->WaitForViewer(23));
+    ASSERT_TRUE(WaitUntil([&] { return sim->Count("RECV") >= 8; }));
+    gprs::Pump(300);
+    const auto sent = sim->FromViewer();
+    // SetKeepAlive, GetAlarmInfo, then "OK" to each of the four pieces and the end.
+    ASSERT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 16, 23, 18, 18, 18, 18, 18}));
+    EXPECT_EQ(sent.back().Payload, Hex("OK"));
+    // Five records until the end mark, each merged.
+    ASSERT_EQ(window.merges, 5);
+    EXPECT_GT(window.mergeTimes[0], 0);
+    EXPECT_EQ(window.mergeTimes[2], 0); // 31 February: the clock is invalid
+    EXPECT_EQ(window.mergeTimes[3], 0); // a year old
+    // The last record leaves only Temperatura (rule at sequence 2) active.
+    EXPECT_EQ(window.ActiveWith("Temperatura"), 1);
+    EXPECT_EQ(window.ActiveWith("Porta"), 0);
+    EXPECT_EQ(window.ActiveWith("Communication Error"), 0);
+    EXPECT_EQ(window.ActiveWith("Server with invalid date"), 0);
+    int everInvalid = 0;
+    for (std::int32_t i = 0; i < window.alarms.Count(); ++i)
+        everInvalid += window.alarms.Get(i)->Message == "Server with invalid date";
+    EXPECT_EQ(everInvalid, 1);
+}
+
+TEST_F(GprsServerTest, SetupFramesAreCheckedBeforeTheViewerTakesThem)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    AddInstrument(server, 8, 99, "Sem viewer");
+    auto sim = Connected(server);
+    viewers[12].frameLength = 6;
+    auto frame = [](std::string body, bool goodSum, std::string padding = "") {
+        unsigned sum = 0;
+        for (unsigned char c : body)
+            sum += c;
+        if (!goodSum)
+            ++sum;
+        body += static_cast<char>((sum >> 8) & 0xFF);
+        body += static_cast<char>(sum & 0xFF);
+        return Hex(body + padding);
+    };
+    struct Case {
+        std::string frame, line;
+        std::size_t applied;
+    };
+    const Case cases[] = {
+        {frame(std::string("\x05\x0C\x09\x01", 4), true), "", 1},
+        {frame(std::string("\x05\x0C\x0A\x01", 4), true, "\xEE\xEE\xEE"), "", 2},
+        {frame(std::string("\x05\x0C\x0B\x01", 4), false), " CheckSum inv\xE1lido!", 2},
+        {frame(std::string("\x05\x0C", 2), true), "", 2}, // shorter than the model's frame
+        {frame(std::string("\x06\x0C\x01\x01", 4), true), " modelo diferente!", 2},
+        {frame(std::string("\x05\x1E\x01\x01", 4), true), " modelo diferente!", 2},
+        {frame(std::string("\x08\x63\x01\x01", 4), true), " modelo n\xE3o implementado!", 2},
+        {Hex(std::string("\x05", 1)), "", 2},
+    };
+    int replies = 0;
+    for (const Case& c : cases) {
+        // The keep-alive's reply shows that the frame before it was handled.
+        sim->Command("send 4 " + c.frame);
+        sim->Command("keepalive");
+        ASSERT_TRUE(sim->WaitForViewer(18, ++replies)) << c.frame;
+        EXPECT_EQ(viewers[12].applied.size(), c.applied) << c.frame;
+        if (!c.line.empty()) {
+            EXPECT_TRUE(monitor.Contains(c.line)) << c.frame;
+        }
+    }
+    ASSERT_EQ(viewers[12].frames.size(), 2u);
+    EXPECT_EQ(viewers[12].frames[1].size(), 9u); // handed over whole, padding included
+    EXPECT_EQ(viewers[12].frames[1][2], 10);
+    // No reply to a setup frame.
+    EXPECT_EQ(sim->ViewerCommands().size(), 1 + std::size(cases));
+}
+
+TEST_F(GprsServerTest, AskingToCloseWithCtrlHeldReadsTheFirstInstrumentsSetupAgain)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    AddInstrument(server, 6, 12, "Balcao");
+    auto sim = Connected(server);
+    ctrlDown = true;
+    sim->Command("asking");
+    ASSERT_TRUE(sim->WaitForViewer(4));
+    const auto sent = sim->FromViewer();
+    ASSERT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 4}));
+    EXPECT_EQ(sent[1].Payload, "20");
+    EXPECT_EQ(sent[2].Payload, "0520");
+    EXPECT_EQ(server->NewInstruments.Count(), 0);
+}
+
+TEST_F(GprsServerTest, TheWaitEndsCleanlyWhenCancelledOrItsObjectsGo)
+{
+    TServidorGprs* fresh = AddServer("Loja nova", "", "1");
+    ASSERT_TRUE(fresh->Connect());
+    ASSERT_EQ(manager->AwaitedServer(), fresh);
+    // Cancel: the connecting server is disconnected, which drops the wait
+    // from inside the dialog's own cancel event.
+    std::vector<std::string>& log = window.progressLog;
+    ASSERT_EQ(log.back(), "show");
+    manager->ShowProgress();
+    EXPECT_EQ(window.progressMade, 1);
+    window.lastProgress->Cancel();
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(fresh->Status(), 2);
+    EXPECT_EQ(fresh->CurrentOperation, 0);
+    EXPECT_FALSE(fresh->PendingAction);
+    gprs::Pump(50);
+    EXPECT_EQ(log.back(), "freed");
+
+    // A freed awaited server is no longer awaited.
+    ASSERT_TRUE(fresh->Connect());
+    ASSERT_EQ(manager->AwaitedServer(), fresh);
+    servers.Remove(fresh);
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+
+    // A freed lost instrument leaves the lost list.
+    TServidorGprs* server = AddServer("Loja 1", "111", "2");
+    AddInstrument(server, 5, 12, "Camara");
+    AddInstrument(server, 6, 3, "Balcao");
+    auto sim = Connected(server, "{\"search\": [[5,12]]}");
+    manager->FindInstruments(server);
+    // The user keeps the lost one; the rules go out without asking.
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.rulesSent == 1; }));
+    EXPECT_EQ(window.lostOffered, std::vector<std::int32_t> {6});
+    EXPECT_EQ(manager->LostInstruments().Count(), 1);
+    server->Disconnect();
+    EXPECT_EQ(manager->LostInstruments().Count(), 0);
+    EXPECT_TRUE(sim->WaitFor("CLOSED"));
+}
+
+TEST_F(GprsServerTest, TheAwaitedModulesDropFailsItsStep)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server);
+    sim->Command("quiet");
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(11));
+    sim->Command("send 49 20");
+    ASSERT_TRUE(sim->WaitForViewer(3));
+    EXPECT_EQ(manager->AwaitedServer(), server);
+    sim->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return manager->AwaitedServer() == nullptr; }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
+    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 2);
+    EXPECT_EQ(server->CurrentOperation, 0);
+}

@@ -1,0 +1,298 @@
+// The rule transfer without the editor window against tools/gprs-sim: a set
+// sent in pages, stored and read back; the sets and modules that fail it, and
+// what a failed or abandoned transfer leaves behind.
+#include "comm/GprsRuleTransfer.h"
+#include "core/ManipulaDadosDB.h"
+#include "tests/comm/GprsServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using gprs::GprsServerTest;
+using gprs::Hex;
+using test::WaitUntil;
+using Outcome = TGprsRuleTransfer::Outcome;
+
+namespace {
+
+// Rules the test owns, as the editor owns its own.
+struct Rules {
+    ~Rules()
+    {
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            delete list.Get(i);
+    }
+    void Add(TInstrumento* instrument, std::int32_t type, std::int32_t position, std::int32_t operation,
+             std::int32_t value1, std::int32_t value2, const std::string& message)
+    {
+        auto* rule = new TqvAlarmGprs;
+        rule->Instrumento = instrument;
+        rule->Ativo = true;
+        rule->MsgErro = message;
+        rule->Condicao->TipoDado = type;
+        rule->Condicao->PosPacote = static_cast<std::uint8_t>(position);
+        rule->Condicao->Operacao = operation;
+        rule->Condicao->ValComp1 = value1;
+        rule->Condicao->ValComp2 = value2;
+        list.Add(rule);
+    }
+    // What goes to the module of each rule, in list order.
+    std::vector<std::tuple<int, int, int, int, int, int>> Conditions() const
+    {
+        std::vector<std::tuple<int, int, int, int, int, int>> all;
+        for (std::int32_t i = 0; i < list.Count(); ++i) {
+            const TqvAlarmGprs& rule = *list.Get(i);
+            const TqvAlarmCondicaoGprs& c = *rule.Condicao;
+            all.emplace_back(rule.Instrumento ? rule.Instrumento->Address : -1, c.TipoDado, c.PosPacote, c.Operacao,
+                             c.ValComp1, c.ValComp2);
+        }
+        return all;
+    }
+    int Placeholders() const
+    {
+        int n = 0;
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            n += list.Get(i)->Condicao->Operacao == GprsOpPlaceholder;
+        return n;
+    }
+    TqvAlarmGprsList list;
+};
+
+class GprsRuleTransferTest : public GprsServerTest {
+protected:
+    // A server with two instruments, each with rules stored before.
+    TServidorGprs* SiteWithStoredRules(const std::string& imei)
+    {
+        TServidorGprs* server = AddServer("Loja " + imei, imei, imei);
+        camara = AddInstrument(server, 5, 12, "Camara");
+        balcao = AddInstrument(server, 9, 30, "Balcao");
+        AddRule(camara, 1, GprsOpPlaceholder, "");
+        AddRule(camara, 2, GprsOpGreater, "Antiga");
+        AddRule(balcao, 3, GprsOpPlaceholder, "");
+        return server;
+    }
+    // Ranges of 7 bytes on the second instrument, listed first, then
+    // one-byte compares of 4 bytes on the first: 60 ranges make 596 bytes
+    // (three pages), 240 more than a module keeps.
+    void Fill(Rules& rules, int ranges)
+    {
+        for (int i = 0; i < ranges; ++i)
+            rules.Add(balcao, GprsTypeInt16, 10 + i % 30, GprsOpInsideInclusive, -50 - i, 120 + i,
+                      "Faixa " + std::to_string(i));
+        for (int i = 0; i < 40; ++i)
+            rules.Add(camara, i % 2 ? GprsTypeInt8 : GprsTypeUInt8, i, GprsOpGreater, i % 2 ? -i : 200 + i % 50, 0,
+                      "Alta " + std::to_string(i));
+    }
+    // The server's rules as the data file holds them, in sequence.
+    void Stored(TServidorGprs* server, Rules& stored)
+    {
+        ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, stored.list)) << db->GetLastError();
+        stored.list.SortBySequence();
+    }
+    std::vector<std::string> StoredMessages(TServidorGprs* server)
+    {
+        Rules stored;
+        Stored(server, stored);
+        std::vector<std::string> messages;
+        for (std::int32_t i = 0; i < stored.list.Count(); ++i)
+            messages.push_back(stored.list.Get(i)->MsgErro);
+        return messages;
+    }
+    // Runs the transfer until it ends; meanwhile acts once it has started.
+    Outcome Run(TGprsRuleTransfer& transfer, Rules& rules, bool reading, std::string* reason = nullptr,
+                const std::function<void()>& meanwhile = {})
+    {
+        std::vector<Outcome> outcomes;
+        transfer.OnFinished = [&](Outcome outcome, const std::string& why) {
+            outcomes.push_back(outcome);
+            if (reason)
+                *reason = why;
+        };
+        if (reading)
+            transfer.Read(rules.list);
+        else
+            transfer.Send(rules.list);
+        if (meanwhile)
+            meanwhile();
+        EXPECT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        gprs::Pump(50);
+        EXPECT_EQ(outcomes.size(), 1u);
+        transfer.OnFinished = nullptr;
+        return outcomes.empty() ? Outcome::Busy : outcomes[0];
+    }
+    static void ExpectNothingPending(TServidorGprs* server)
+    {
+        EXPECT_FALSE(server->NextStep);
+        EXPECT_FALSE(server->StepError);
+        EXPECT_FALSE(server->PendingAction);
+        EXPECT_TRUE(server->AlarmSendBuffer.Empty());
+        EXPECT_TRUE(server->ReceiveBuffer.Empty());
+        EXPECT_EQ(server->CurrentOperation, 0);
+    }
+
+    TInstrumento* camara = nullptr;
+    TInstrumento* balcao = nullptr;
+};
+
+} // namespace
+
+TEST_F(GprsRuleTransferTest, ASetGoesOutInPagesIsStoredInTheOrderSentAndReadsBackTheSame)
+{
+    TServidorGprs* server = SiteWithStoredRules("111");
+    auto sim = Connected(server);
+    Rules sent;
+    Fill(sent, 60);
+    TGprsRuleTransfer transfer(*manager, *server);
+    ASSERT_EQ(Run(transfer, sent, false), Outcome::Sent);
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12, 13, 14, 17}));
+
+    // The caller's rules in the order sent, without the placeholders; the
+    // data file's in the same order with them, so that the module's alarm
+    // numbers find their rules.
+    ASSERT_EQ(sent.list.Count(), 100);
+    EXPECT_EQ(sent.Placeholders(), 0);
+    EXPECT_EQ(sent.list.Get(0)->MsgErro, "Alta 0");
+    EXPECT_EQ(sent.list.Get(40)->MsgErro, "Faixa 0");
+    Rules stored;
+    Stored(server, stored);
+    ASSERT_EQ(stored.list.Count(), 102);
+    EXPECT_EQ(stored.Placeholders(), 2);
+    EXPECT_EQ(stored.list.Get(1)->MsgErro, "Alta 0");
+    EXPECT_EQ(stored.list.Get(42)->MsgErro, "Faixa 0");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(SerializeAlarms(stored.list, manager->FrameLengths(), bytes, error)) << error;
+    EXPECT_EQ(bytes.size(), 596u);
+    ASSERT_EQ(sim->With("RULES ").size(), 1u);
+    EXPECT_EQ(sim->With("RULES ")[0], Hex(std::string(bytes.begin(), bytes.end())));
+    ExpectNothingPending(server);
+    const auto& log = window.progressLog;
+    const auto shown = std::find(log.rbegin(), log.rend(), "show");
+    EXPECT_LT(std::find(log.rbegin(), log.rend(), "finish"), shown); // closed since
+    EXPECT_NE(std::find(window.progressLog.begin(), window.progressLog.end(), "message Sending alarms..."),
+              window.progressLog.end());
+
+    // The module gives back what it keeps: the same rules replace the list.
+    Rules back;
+    back.Add(camara, GprsTypeUInt8, 1, GprsOpEqual, 1, 0, "Some");
+    ASSERT_EQ(Run(transfer, back, true), Outcome::Read);
+    EXPECT_EQ(back.Conditions(), sent.Conditions());
+    EXPECT_EQ(back.list.Get(0)->Instrumento, camara);
+    const std::vector<int> commands = sim->ViewerCommands();
+    EXPECT_EQ(std::vector<int>(commands.begin() + 6, commands.end()),
+              (std::vector<int> {11, 7, 18, 18, 18, 18, 18, 17}));
+    EXPECT_EQ(sim->FromViewer()[7].Payload, "ff");
+    ExpectNothingPending(server);
+    // Reading stores nothing.
+    EXPECT_EQ(StoredMessages(server).size(), 102u);
+}
+
+TEST_F(GprsRuleTransferTest, AFailedTransferIsToldLosesNoStoredRuleAndLeavesNothingToSendLater)
+{
+    struct Case {
+        const char* name;
+        int ranges;
+        std::string scenario;
+        bool storeRefused, dropLink;
+        Outcome outcome;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"too large", 240, "{}", false, false, Outcome::Refused, {15}},
+        {"page refused", 60, "{\"refuse\": [12]}", false, false, Outcome::SendFailed, {15, 11, 12}},
+        {"link dropped", 60, "{\"ignore\": [13]}", false, true, Outcome::SendFailed, {15, 11, 12, 13}},
+        {"store refused", 60, "{}", true, false, Outcome::StoreFailed, {15, 11, 12, 13, 14, 17}},
+    };
+    int imei = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server, c.scenario);
+        if (c.storeRefused)
+            datafile::Shell(path, "create trigger refuse before insert on alarmeGprs "
+                                  "begin select raise(abort, 'refused'); end;");
+        Rules rules;
+        Fill(rules, c.ranges);
+        TGprsRuleTransfer transfer(*manager, *server);
+        std::string reason;
+        ASSERT_EQ(Run(transfer, rules, false, &reason,
+                      [&] {
+                          if (c.dropLink && sim->WaitForViewer(13))
+                              sim->Command("close");
+                      }),
+                  c.outcome);
+        if (c.storeRefused)
+            datafile::Shell(path, "drop trigger refuse;");
+        gprs::Pump(300);
+        EXPECT_EQ(sim->ViewerCommands(), c.commands);
+        if (c.outcome != Outcome::SendFailed) {
+            EXPECT_FALSE(reason.empty());
+        }
+        EXPECT_EQ(sim->Count("RULES"), c.storeRefused ? 1 : 0);
+        EXPECT_EQ(StoredMessages(server), before);
+        EXPECT_EQ(rules.list.Count(), c.ranges + 40);
+        EXPECT_EQ(rules.Placeholders(), 0);
+        ExpectNothingPending(server);
+
+        // The next acknowledgement of the module, here of a clock setting,
+        // sends no page of the failed set.
+        std::unique_ptr<gprs::GprsSim> next;
+        gprs::GprsSim* module = sim.get();
+        std::size_t seen = sim->FromViewer().size();
+        if (c.dropLink) {
+            EXPECT_EQ(manager->AwaitedServer(), nullptr);
+            next = Connected(server);
+            module = next.get();
+            seen = 1;
+        }
+        manager->SyncClock(server);
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        gprs::Pump(200);
+        const std::vector<int> after = module->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(seen), after.end()),
+                  std::vector<int> {22});
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalledBack)
+{
+    TServidorGprs* server = SiteWithStoredRules("111");
+    auto sim = Connected(server);
+    Rules rules;
+    Fill(rules, 60);
+    server->CurrentOperation = 6;
+    {
+        TGprsRuleTransfer transfer(*manager, *server);
+        EXPECT_EQ(Run(transfer, rules, false), Outcome::Busy);
+        EXPECT_EQ(Run(transfer, rules, true), Outcome::Busy);
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, "Another process is in progress. Please wait..."));
+    EXPECT_EQ(rules.list.Count(), 100);
+    EXPECT_EQ(rules.Placeholders(), 0);
+    EXPECT_EQ(server->CurrentOperation, 6);
+    server->CurrentOperation = 0;
+
+    // Freed half-way, the transfer takes its steps out of the server: the
+    // pages go on to the end, and the module's answers call nothing freed.
+    auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+    bool finished = false;
+    transfer->OnFinished = [&](Outcome, const std::string&) { finished = true; };
+    ASSERT_TRUE(transfer->Send(rules.list));
+    EXPECT_FALSE(transfer->Send(rules.list)); // one at a time
+    ASSERT_TRUE(sim->WaitForViewer(12));
+    transfer.reset();
+    EXPECT_FALSE(server->NextStep);
+    EXPECT_FALSE(server->StepError);
+    ASSERT_TRUE(sim->WaitForViewer(14));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12, 13, 14}));
+    EXPECT_FALSE(finished);
+
+    // A transfer outlives its server without reading it.
+    TGprsRuleTransfer orphan(*manager, *server);
+    servers.Remove(server);
+    EXPECT_EQ(orphan.Server(), nullptr);
+    EXPECT_FALSE(orphan.Send(rules.list));
+}

@@ -1,0 +1,441 @@
+#pragma once
+
+// What the GPRS module server's tests share: tools/gprs-sim run as a child
+// process pointed at the server's listening port, and the server's
+// neighbours (main window, dialogs, monitor, SMS plug-ins, viewers) as fakes
+// that record what they are asked.
+#include "comm/CommMonitor.h"
+#include "comm/GprsDialogs.h"
+#include "comm/GprsMainWindow.h"
+#include "comm/GprsModelViewer.h"
+#include "comm/SmsPlugin.h"
+#include "core/AlarmeListVwr.h"
+#include "core/InstrumentoList.h"
+#include "core/Instrumento.h"
+#include "core/ServidorGPRS.h"
+#include "platform/bsSkinPanel.h"
+#include "tests/comm/MonitorSim.h"
+
+#include <QProcess>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gprs {
+
+// Runs the main thread's events for a while (a test never blocks the main
+// thread: the connections hand their packages over to it).
+inline void Pump(int ms)
+{
+    test::WaitUntil([] { return false; }, ms);
+}
+
+inline std::string Hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text.empty() ? "-" : text;
+}
+
+// One package as the simulator saw it.
+struct WirePackage {
+    bool FromViewer = false; // RECV (the viewer sent it) or SENT (the module did)
+    long long Ms = 0;        // the simulator's clock
+    int Command = 0;
+    std::string Payload; // hex, "-" for none
+    bool ChecksumOk = true;
+};
+
+class GprsSim {
+public:
+    // Arguments after --port.
+    GprsSim(int port, const QStringList& arguments = {})
+    {
+        const QString script = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) +
+                               QStringLiteral("/tools/gprs-sim/gprs_sim.py");
+        QStringList all = {QStringLiteral("-u"), script, QStringLiteral("--port"), QString::number(port)};
+        all += arguments;
+        m_process.start(QStringLiteral("python3"), all);
+        const bool ready = test::WaitUntil(
+            [this] {
+                Read();
+                return Has("READY");
+            },
+            15000);
+        EXPECT_TRUE(ready) << m_process.readAllStandardError().toStdString();
+    }
+    ~GprsSim()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    GprsSim(const GprsSim&) = delete;
+    GprsSim& operator=(const GprsSim&) = delete;
+
+    void Command(const std::string& line)
+    {
+        m_process.write((line + "\n").c_str());
+        m_process.waitForBytesWritten(1000);
+    }
+
+    const std::vector<std::string>& Lines()
+    {
+        Read();
+        return m_lines;
+    }
+    bool Has(const std::string& line)
+    {
+        for (const std::string& l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    int Count(const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& line : Lines())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::vector<std::string> With(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines())
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line.substr(prefix.size()));
+        return found;
+    }
+    bool WaitFor(const std::string& line, int timeoutMs = 20000)
+    {
+        return test::WaitUntil([&] { return Has(line); }, timeoutMs);
+    }
+    bool WaitForCount(const std::string& prefix, int count, int timeoutMs = 20000)
+    {
+        return test::WaitUntil([&] { return Count(prefix) >= count; }, timeoutMs);
+    }
+
+    // Every package on the wire so far, in the order the simulator saw them.
+    std::vector<WirePackage> Wire()
+    {
+        std::vector<WirePackage> wire;
+        for (const std::string& line : Lines()) {
+            const bool received = line.rfind("RECV ", 0) == 0;
+            if (!received && line.rfind("SENT ", 0) != 0)
+                continue;
+            WirePackage p;
+            p.FromViewer = received;
+            char payload[70000] = {};
+            char status[8] = {};
+            std::sscanf(line.c_str() + 5, "%lld %d %69999s %7s", &p.Ms, &p.Command, payload, status);
+            p.Payload = payload;
+            p.ChecksumOk = std::string(status) != "bad";
+            wire.push_back(p);
+        }
+        return wire;
+    }
+    // The packages the viewer sent, in order.
+    std::vector<WirePackage> FromViewer()
+    {
+        std::vector<WirePackage> sent;
+        for (const WirePackage& p : Wire())
+            if (p.FromViewer)
+                sent.push_back(p);
+        return sent;
+    }
+    // The commands the viewer sent, in order.
+    std::vector<int> ViewerCommands()
+    {
+        std::vector<int> commands;
+        for (const WirePackage& p : FromViewer())
+            commands.push_back(p.Command);
+        return commands;
+    }
+    bool WaitForViewer(int command, int count = 1, int timeoutMs = 20000)
+    {
+        return test::WaitUntil(
+            [&] {
+                int n = 0;
+                for (int c : ViewerCommands())
+                    n += c == command;
+                return n >= count;
+            },
+            timeoutMs);
+    }
+
+private:
+    void Read()
+    {
+        m_process.waitForReadyRead(0);
+        m_pending += m_process.readAllStandardOutput().toStdString();
+        std::size_t end;
+        while ((end = m_pending.find('\n')) != std::string::npos) {
+            m_lines.push_back(m_pending.substr(0, end));
+            m_pending.erase(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    std::string m_pending;
+    std::vector<std::string> m_lines;
+};
+
+class FakeMonitor : public ICommMonitor {
+public:
+    bool IsMonitoring() override { return monitoring; }
+    void PostLine(const std::string& text) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard guard(m_lock);
+        m_lines.push_back(text);
+        m_times.push_back(now);
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_lines;
+    }
+    // When the lines that start with the prefix were posted. A connection
+    // posts each package as it has read or sent it, so that the time between
+    // such lines is the spacing it keeps (to the few microseconds a line
+    // takes), free of the simulator's own delays in reading and writing.
+    std::vector<std::chrono::steady_clock::time_point> Times(const std::string& prefix) const
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<std::chrono::steady_clock::time_point> times;
+        for (std::size_t i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].rfind(prefix, 0) == 0)
+                times.push_back(m_times[i]);
+        return times;
+    }
+    bool Contains(const std::string& text) const
+    {
+        for (const std::string& line : Lines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::atomic<bool> monitoring {true};
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_lines;
+    std::vector<std::chrono::steady_clock::time_point> m_times;
+};
+
+// The wait dialog: what it was told, in a log shared with the main window.
+class FakeProgress : public IGprsProgress {
+public:
+    explicit FakeProgress(std::vector<std::string>& log) : m_log(log) {}
+    ~FakeProgress() override { m_log.push_back("freed"); }
+    void Prepare(int message, int caption, bool cancel) override
+    {
+        m_log.push_back("prepare " + std::to_string(message) + " " + std::to_string(caption) + " " +
+                        (cancel ? "cancel" : "nocancel"));
+    }
+    void SetEndless(bool on) override { m_log.push_back(on ? "endless" : "steps"); }
+    void SetCancelVisible(bool visible) override { m_log.push_back(visible ? "cancel shown" : "cancel hidden"); }
+    void SetMessageKey(int n) override { m_log.push_back("key " + std::to_string(n)); }
+    void SetMessage(const std::string& text) override
+    {
+        message = text;
+        m_log.push_back("message " + text);
+    }
+    void Show() override { m_log.push_back("show"); }
+    void Finish() override { m_log.push_back("finish"); }
+    // The user presses Cancel.
+    void Cancel()
+    {
+        if (OnCancel)
+            OnCancel();
+    }
+    std::string message;
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class FakeMainWindow : public IGprsMainWindow {
+public:
+    ~FakeMainWindow() override { panels.clear(); }
+    void AddAlarm(TServidor* server, const TAlarmeItemVwr& item) override
+    {
+        if (alarms.Refresh(&item))
+            return;
+        auto* copy = new TAlarmeItemVwr;
+        copy->Assign(&item);
+        alarms.AddUnique(copy);
+    }
+    bool DeactivateAlarm(TServidor* server, const TAlarmeItemVwr& item, bool copyTime) override
+    {
+        const std::int32_t index = alarms.IndexOfAlarm(&item, true);
+        if (index < 0)
+            return false;
+        if (copyTime)
+            alarms.Get(index)->LastTime = item.LastTime;
+        alarms.Get(index)->IsActive = false;
+        return true;
+    }
+    void MergeServerAlarms(TServidor* server, TAlarmeListVwr& list, TDateTime time) override
+    {
+        ++merges;
+        for (std::int32_t i = 0; i < alarms.Count(); ++i) {
+            TAlarmeItemVwr* item = alarms.Get(i);
+            if (item->Server == server && item->IsActive && list.IndexOfAlarm(item, true) < 0) {
+                if (time > 0)
+                    item->LastTime = time;
+                item->IsActive = false;
+            }
+        }
+        for (std::int32_t i = 0; i < list.Count(); ++i)
+            AddAlarm(server, *list.Get(i));
+        mergeTimes.push_back(time);
+    }
+    void UpdateAlarmIcons(TServidor*) override { ++iconUpdates; }
+    void UpdateAlarmSound() override { ++soundUpdates; }
+    TbsSkinPanel* GetServerPanel(TServidor* server) override
+    {
+        auto& panel = panels[server];
+        if (!panel) {
+            panel = std::make_unique<TbsSkinPanel>();
+            panel->hide();
+        }
+        return panel.get();
+    }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    std::string DefaultSmsPluginId() override { return defaultPlugin; }
+    TqvSqliteStorage* SettingsStore() override { return nullptr; }
+    std::unique_ptr<IGprsProgress> CreateProgress() override
+    {
+        ++progressMade;
+        auto made = std::make_unique<FakeProgress>(progressLog);
+        lastProgress = made.get();
+        return made;
+    }
+    bool ConfirmLostInstruments(const TInstrumentoList& instruments, TInstrumentoList& removed) override
+    {
+        lostOffered.clear();
+        for (std::int32_t i = 0; i < instruments.Count(); ++i)
+            lostOffered.push_back(instruments.Get(i)->Address);
+        if (!confirmLost)
+            return false;
+        for (std::int32_t i = 0; i < instruments.Count(); ++i)
+            removed.AddUnique(instruments.Get(i));
+        return true;
+    }
+
+    // Active alarms of the master list with that message.
+    int ActiveWith(const std::string& message) const
+    {
+        int n = 0;
+        for (std::int32_t i = 0; i < alarms.Count(); ++i)
+            n += alarms.Get(i)->IsActive && alarms.Get(i)->Message == message;
+        return n;
+    }
+
+    TAlarmeListVwr alarms;
+    std::map<TServidor*, std::unique_ptr<TbsSkinPanel>> panels;
+    std::vector<std::string> statusTexts;
+    std::vector<std::string> progressLog;
+    std::vector<TDateTime> mergeTimes;
+    std::vector<std::int32_t> lostOffered;
+    std::string defaultPlugin;
+    FakeProgress* lastProgress = nullptr;
+    bool confirmLost = false;
+    int merges = 0, iconUpdates = 0, soundUpdates = 0, progressMade = 0;
+};
+
+class FakeDialogs : public IGprsDialogs {
+public:
+    bool HasConnectTimeoutDialog(TServidorGprs* server) override { return open.count(server) > 0; }
+    void ShowConnectTimeoutDialog(TServidorGprs* server) override
+    {
+        ++shown;
+        open.insert(server);
+    }
+    void CloseConnectTimeoutDialog(TServidorGprs* server) override { open.erase(server); }
+    bool SendRulesFromEditor(TServidorGprs* server) override
+    {
+        ++rulesSent;
+        if (OnSendRules)
+            OnSendRules(server);
+        return hasEditor;
+    }
+    std::set<TServidorGprs*> open;
+    std::function<void(TServidorGprs*)> OnSendRules;
+    // False: no editor, the module server sends the stored rules itself.
+    bool hasEditor = true;
+    int shown = 0, rulesSent = 0;
+};
+
+class FakePlugin : public ISmsPlugin {
+public:
+    bool Load() override
+    {
+        ++loads;
+        loaded = loadWorks;
+        return loaded;
+    }
+    bool SendSMS(const std::string& text, const std::string& phone) override
+    {
+        EXPECT_TRUE(loaded);
+        messages.push_back({text, phone});
+        if (OnSend)
+            OnSend();
+        return sendWorks;
+    }
+    std::string GetError() override { return loaded ? error : std::string(); }
+    void Unload() override
+    {
+        ++unloads;
+        loaded = false;
+    }
+    std::vector<std::pair<std::string, std::string>> messages;
+    std::function<void()> OnSend;
+    std::string error = "gateway down";
+    bool loadWorks = true, sendWorks = true, loaded = false;
+    int loads = 0, unloads = 0;
+};
+
+class FakePluginHost : public ISmsPluginHost {
+public:
+    ISmsPlugin* FindById(const std::string& id) override
+    {
+        asked.push_back(id);
+        const auto it = plugins.find(id);
+        return it == plugins.end() ? nullptr : it->second.get();
+    }
+    void LoadPluginSettings(ISmsPlugin&, TqvSqliteStorage*) override { ++settingsLoaded; }
+    std::map<std::string, std::unique_ptr<FakePlugin>> plugins;
+    std::vector<std::string> asked;
+    int settingsLoaded = 0;
+};
+
+class FakeViewer : public IGprsModelViewer {
+public:
+    std::int32_t GetGprsFrameLength(const TInstrumento&) override { return frameLength; }
+    void ApplyGprsFrame(TInstrumento& instrument, const std::uint8_t* frame, std::size_t length) override
+    {
+        applied.push_back(instrument.Address);
+        frames.emplace_back(frame, frame + length);
+    }
+    std::int32_t frameLength = 35;
+    std::vector<std::int32_t> applied;
+    std::vector<std::vector<std::uint8_t>> frames;
+};
+
+} // namespace gprs
