@@ -39,23 +39,6 @@ std::string NextField(std::string& rest)
     return Trim(field);
 }
 
-// The next segment of a version text: characters up to and without the
-// separator, at most 20 taken, as a decimal integer or 0.
-std::int32_t VersionSegment(std::string& text)
-{
-    std::string taken;
-    std::size_t count = 0;
-    while (!text.empty() && count < 20) {
-        const char c = text.front();
-        text.erase(0, 1);
-        ++count;
-        if (c == '.')
-            break;
-        taken += c;
-    }
-    return TryStrToInt(taken).value_or(0);
-}
-
 } // namespace
 
 bool TGprsAuthText::ConexSet() const
@@ -83,7 +66,7 @@ std::uint64_t GprsVersionValue(const std::string& text)
     std::string rest = text;
     std::uint64_t value = 0;
     for (int i = 0; i < 4; ++i) {
-        const auto part = static_cast<std::uint16_t>(static_cast<std::uint32_t>(VersionSegment(rest)));
+        const auto part = static_cast<std::uint16_t>(static_cast<std::uint32_t>(TakeVersionSegment(rest)));
         value = (value << 16) | part;
     }
     return value;

@@ -36,15 +36,5 @@ void TqvVersionInfo::FillVersionInfo(const std::string& text)
 
 std::int32_t TqvVersionInfo::LeSegmento(std::string& text, char separator)
 {
-    std::string taken;
-    std::size_t count = 0;
-    while (!text.empty() && count < 20) {
-        const char c = text.front();
-        text.erase(0, 1);
-        ++count;
-        if (c == separator)
-            break;
-        taken += c;
-    }
-    return TryStrToInt(taken).value_or(0);
+    return TakeVersionSegment(text, separator);
 }

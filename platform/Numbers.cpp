@@ -170,3 +170,18 @@ std::string FormatFixed(double value, int decimals)
         out += "." + fraction;
     return out;
 }
+
+std::int32_t TakeVersionSegment(std::string& text, char separator)
+{
+    std::string taken;
+    std::size_t count = 0;
+    while (!text.empty() && count < 20) {
+        const char c = text.front();
+        text.erase(0, 1);
+        ++count;
+        if (c == separator)
+            break;
+        taken += c;
+    }
+    return TryStrToInt(taken).value_or(0);
+}

@@ -10,6 +10,10 @@
 
 std::optional<std::int32_t> TryStrToInt(std::string_view text);
 std::optional<std::int64_t> TryStrToInt64(std::string_view text);
+// Takes the next segment of a dotted version text ("10.2.0.7") off its front:
+// the characters up to and without the separator, at most 20 taken, as a
+// decimal integer, or 0 when they are not one.
+std::int32_t TakeVersionSegment(std::string& text, char separator = '.');
 // Raises EConvertError "'text' is not a valid integer value".
 std::int32_t StrToInt(std::string_view text);
 std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback);

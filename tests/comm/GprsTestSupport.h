@@ -14,7 +14,7 @@
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/comm/MonitorSim.h"
+#include "tests/comm/SimProcess.h"
 
 #include <QProcess>
 
@@ -59,74 +59,13 @@ struct WirePackage {
     bool ChecksumOk = true;
 };
 
-class GprsSim {
+class GprsSim : public test::SimProcess {
 public:
     // Arguments after --port.
     GprsSim(int port, const QStringList& arguments = {})
+        : SimProcess(QStringLiteral("tools/gprs-sim/gprs_sim.py"),
+                     QStringList {QStringLiteral("--port"), QString::number(port)} + arguments)
     {
-        const QString script = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) +
-                               QStringLiteral("/tools/gprs-sim/gprs_sim.py");
-        QStringList all = {QStringLiteral("-u"), script, QStringLiteral("--port"), QString::number(port)};
-        all += arguments;
-        m_process.start(QStringLiteral("python3"), all);
-        const bool ready = test::WaitUntil(
-            [this] {
-                Read();
-                return Has("READY");
-            },
-            15000);
-        EXPECT_TRUE(ready) << m_process.readAllStandardError().toStdString();
-    }
-    ~GprsSim()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    GprsSim(const GprsSim&) = delete;
-    GprsSim& operator=(const GprsSim&) = delete;
-
-    void Command(const std::string& line)
-    {
-        m_process.write((line + "\n").c_str());
-        m_process.waitForBytesWritten(1000);
-    }
-
-    const std::vector<std::string>& Lines()
-    {
-        Read();
-        return m_lines;
-    }
-    bool Has(const std::string& line)
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-    int Count(const std::string& prefix)
-    {
-        int n = 0;
-        for (const std::string& line : Lines())
-            n += line.rfind(prefix, 0) == 0;
-        return n;
-    }
-    std::vector<std::string> With(const std::string& prefix)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : Lines())
-            if (line.rfind(prefix, 0) == 0)
-                found.push_back(line.substr(prefix.size()));
-        return found;
-    }
-    bool WaitFor(const std::string& line, int timeoutMs = 20000)
-    {
-        return test::WaitUntil([&] { return Has(line); }, timeoutMs);
-    }
-    bool WaitForCount(const std::string& prefix, int count, int timeoutMs = 20000)
-    {
-        return test::WaitUntil([&] { return Count(prefix) >= count; }, timeoutMs);
     }
 
     // Every package on the wire so far, in the order the simulator saw them.
@@ -177,21 +116,6 @@ public:
             timeoutMs);
     }
 
-private:
-    void Read()
-    {
-        m_process.waitForReadyRead(0);
-        m_pending += m_process.readAllStandardOutput().toStdString();
-        std::size_t end;
-        while ((end = m_pending.find('\n')) != std::string::npos) {
-            m_lines.push_back(m_pending.substr(0, end));
-            m_pending.erase(0, end + 1);
-        }
-    }
-
-    QProcess m_process;
-    std::string m_pending;
-    std::vector<std::string> m_lines;
 };
 
 class FakeMonitor : public ICommMonitor {
