@@ -1,5 +1,8 @@
 #include "tools/bench/GprsModuleCrowd.h"
 
+#include "comm/GprsFramer.h"
+#include "comm/GprsPackage.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -21,28 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint16_t kAuth = 40;
-constexpr std::uint16_t kAuthOk = 15;
-constexpr std::uint16_t kKeepAlive = 48;
-constexpr std::uint16_t kAckOk = 18;
-
-std::vector<std::uint8_t> Package(std::uint16_t command, const std::string& payload)
-{
-    const std::size_t field = payload.size() + 2;
-    std::vector<std::uint8_t> bytes(field + 4);
-    bytes[0] = static_cast<std::uint8_t>(command >> 8);
-    bytes[1] = static_cast<std::uint8_t>(command);
-    bytes[2] = static_cast<std::uint8_t>(field >> 8);
-    bytes[3] = static_cast<std::uint8_t>(field);
-    std::copy(payload.begin(), payload.end(), bytes.begin() + 4);
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 2 < bytes.size(); ++i)
-        sum += bytes[i];
-    bytes[bytes.size() - 2] = static_cast<std::uint8_t>(sum >> 8);
-    bytes[bytes.size() - 1] = static_cast<std::uint8_t>(sum);
-    return bytes;
-}
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -51,7 +32,7 @@ double Ms(Clock::duration d)
 struct Module {
     int Fd = -1;
     enum class State { Connecting, Authenticating, Ready, Closed } Phase = State::Connecting;
-    std::vector<std::uint8_t> In;
+    TGprsFramer In;
     Clock::time_point AuthSent;
     Clock::time_point KeepAliveSent;
     bool Awaiting = false;
@@ -203,7 +184,7 @@ private:
         std::snprintf(number, sizeof number, "%04d", index);
         module.Phase = Module::State::Authenticating;
         module.AuthSent = now;
-        Send(index, Package(kAuth, m_options.ImeiPrefix + number + ";1.4.0.12;CONEX=0;ALARM=1;"));
+        Send(index, TGprsCommand::Auth, m_options.ImeiPrefix + number + ";1.4.0.12;CONEX=0;ALARM=1;");
     }
 
     void SendKeepAlive(int index)
@@ -215,14 +196,16 @@ private:
         module.Awaiting = true;
         module.KeepAliveSent = Clock::now();
         ++m_keepAlives;
-        Send(index, Package(kKeepAlive, " "));
+        Send(index, TGprsCommand::KeepAlive, " ");
     }
 
-    void Send(int index, const std::vector<std::uint8_t>& bytes)
+    void Send(int index, TGprsCommand command, const std::string& payload)
     {
+        TGprsPackage package;
+        package.Build(command, payload);
         // A few bytes on an idle connection: the socket takes them whole.
-        if (send(m_modules[static_cast<std::size_t>(index)].Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(bytes.size()))
+        if (send(m_modules[static_cast<std::size_t>(index)].Fd, package.Data(), package.Size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(package.Size()))
             Close(index);
     }
 
@@ -233,7 +216,16 @@ private:
         for (;;) {
             const ssize_t got = recv(module.Fd, chunk, sizeof chunk, 0);
             if (got > 0) {
-                module.In.insert(module.In.end(), chunk, chunk + got);
+                // Answered may close the module: it is looked at no more then.
+                for (std::size_t at = 0; at < static_cast<std::size_t>(got) && module.Fd >= 0;) {
+                    at += module.In.Feed(chunk + at, static_cast<std::size_t>(got) - at);
+                    if (!module.In.Complete())
+                        continue;
+                    const std::uint16_t command = static_cast<std::uint16_t>((module.In.Bytes()[0] << 8) |
+                                                                             module.In.Bytes()[1]);
+                    module.In.Reset();
+                    Answered(index, command, now);
+                }
                 continue;
             }
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -243,14 +235,6 @@ private:
             Close(index);
             return;
         }
-        while (module.In.size() >= 4) {
-            const std::size_t total = static_cast<std::size_t>((module.In[2] << 8) | module.In[3]) + 4;
-            if (module.In.size() < total)
-                break;
-            const std::uint16_t command = static_cast<std::uint16_t>((module.In[0] << 8) | module.In[1]);
-            module.In.erase(module.In.begin(), module.In.begin() + static_cast<std::ptrdiff_t>(total));
-            Answered(index, command, now);
-        }
     }
 
     void Answered(int index, std::uint16_t command, Clock::time_point now)
@@ -258,7 +242,7 @@ private:
         Module& module = m_modules[static_cast<std::size_t>(index)];
         if (module.Phase == Module::State::Authenticating) {
             ++m_answered;
-            if (command == kAuthOk) {
+            if (command == static_cast<std::uint16_t>(TGprsCommand::AuthOK)) {
                 ++m_authenticated;
                 module.Phase = Module::State::Ready;
                 m_auths.Add(Ms(now - (module.AuthSent + m_options.FirstSpacing)));
@@ -266,7 +250,7 @@ private:
                 ++m_unexpected;
                 Close(index);
             }
-        } else if (module.Awaiting && command == kAckOk) {
+        } else if (module.Awaiting && command == static_cast<std::uint16_t>(TGprsCommand::Ack_OK)) {
             module.Awaiting = false;
             m_replies.Add(Ms(now - (module.KeepAliveSent + m_options.Spacing)));
         } else {
