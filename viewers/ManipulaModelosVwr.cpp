@@ -3,10 +3,17 @@
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrKV283.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
+#include "viewers/VwrKV324max.h"
+#include "viewers/VwrKV324qsmb.h"
+#include "viewers/VwrPinbank.h"
+#include "viewers/VwrRegulor.h"
+#include "viewers/VwrSJ813.h"
+#include "viewers/VwrZE470.h"
 
 #include <initializer_list>
 #include <string>
@@ -30,9 +37,16 @@ struct TRegistration {
 // Every model viewer, by the code at which it is made. A new model class
 // adds its line here (docs/viewers.md).
 const TRegistration Registrations[] = {
+    {3, {3}, &Make<TVwrKV324max>},
     {8, {8}, &Make<TVwrKV318J42>},
     {16, {16}, &Make<TVwrKV318Xt>},
+    {17, {17}, &Make<TVwrKV324qsmb>},
+    {18, {18}, &Make<TVwrSJ813>},
+    {22, {22}, &Make<TVwrPinbank>},
+    {27, {27}, &Make<TVwrRegulor>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {39, {39}, &Make<TVwrKV283>},
+    {68, {68}, &Make<TVwrZE470>},
     {73, {73}, &Make<TVwrKV318NDat>},
 };
 

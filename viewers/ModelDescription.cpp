@@ -39,6 +39,8 @@ bool TFieldTest::Holds(const TValueSource& values) const
         return (v & Value) != 0;
     case Kind::NoBitSet:
         return (v & Value) == 0;
+    case Kind::EqualsEither:
+        return v == Value || v == Other;
     }
     return false;
 }

@@ -61,10 +61,11 @@ private:
 
 // A test of one integer.
 struct TFieldTest {
-    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet };
+    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet, EqualsEither };
     std::string_view Field;
     Kind Test = Kind::Equals;
     std::int64_t Value = 0; // the compared value, or the bit mask
+    std::int64_t Other = 0; // EqualsEither: the second value that passes
 
     bool Holds(const TValueSource& values) const;
 };
@@ -84,6 +85,11 @@ constexpr TFieldTest Above(std::string_view field, std::int64_t value)
 constexpr TFieldTest AtLeast(std::string_view field, std::int64_t value)
 {
     return {field, TFieldTest::Kind::AtLeast, value};
+}
+// The integer is one of two values (IsEither("ModoOperacao", 1, 3)).
+constexpr TFieldTest IsEither(std::string_view field, std::int64_t value, std::int64_t other)
+{
+    return {field, TFieldTest::Kind::EqualsEither, value, other};
 }
 // Any of the mask's bits is set (BitsSet("tipo", 1): an odd "tipo").
 constexpr TFieldTest BitsSet(std::string_view field, std::int64_t mask)

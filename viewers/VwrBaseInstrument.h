@@ -143,6 +143,10 @@ protected:
     // a failed link or no link at all shows a warning titled title.
     static void SendVirtualAlarms(TInstrumento& instrument, const std::string& title);
 
+    // The description's outputs panel and lamps on the panel, for a viewer
+    // whose own BuildPanel places its displays another way.
+    void BuildLamps(const TRowValues& values, TqvPanelDisplay* panel) const;
+
     // One update step on the panel, for a viewer whose own UpdatePanel adds
     // steps of a description to its own code.
     void RunUpdateStep(const TUpdateStep& step, const TRowValues& row, TqvPanelDisplay* panel) const;

@@ -35,7 +35,12 @@ void TVwrBaseInstrument::BuildPanel(const Packages* package, const PackageRow* r
         PlaceInRow(display, desc.RowCount, desc.Row);
         lastOfRow[desc.Row] = display;
     }
-    if (m_model->Lamps.empty())
+    BuildLamps(values, panel);
+}
+
+void TVwrBaseInstrument::BuildLamps(const TRowValues& values, TqvPanelDisplay* panel) const
+{
+    if (!m_model || !panel || m_model->Lamps.empty())
         return;
     TbsSkinPanel* outputs = NewOutputsPanel(panel);
     outputs->setParent(panel);
