@@ -5,7 +5,7 @@
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
-#include "tests/core/DataFileSupport.h"
+#include "tests/viewers/GprsTestSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
@@ -312,41 +312,9 @@ TEST_F(KV318Test, FrameLengthsAndVirtualAlarmSlots)
 
 namespace {
 
-// A GPRS server with one stored instrument of each model in an open data file.
-class KV318FrameTest : public datafile::DataFileTest {
+class KV318FrameTest : public test::StoredInstrumentsTest {
 protected:
-    void SetUp() override
-    {
-        OpenFile();
-        server.Name = "G";
-        server.Phone = "1";
-        ASSERT_TRUE(db->AddServer(server));
-        for (int model : {8, 16, 30, 73}) {
-            auto* instrument = new TInstrumento;
-            instrument->Description = "I" + std::to_string(model);
-            instrument->Address = model;
-            instrument->Model = model;
-            instrument->Tipo = 5;
-            instrument->Tipo2 = 6;
-            server.AddInstrument(instrument);
-            ASSERT_TRUE(db->AddInstrument(*instrument));
-        }
-        ManipulaDadosDB = db.get();
-    }
-    void TearDown() override { ManipulaDadosDB = nullptr; }
-
-    TInstrumento* Instrument(int model) const { return server.FindInstrument(model); }
-    // The type fields as the data file holds them.
-    std::pair<int, int> Stored(int model)
-    {
-        TServidorGprs reloaded;
-        reloaded.Id = server.Id;
-        EXPECT_TRUE(db->LoadInstruments(reloaded));
-        const TInstrumento* found = reloaded.FindInstrument(model);
-        return found ? std::pair {found->Tipo, found->Tipo2} : std::pair {-99, -99};
-    }
-
-    TServidorGprs server;
+    void SetUp() override { Store({8, 16, 30, 73}); }
 };
 
 } // namespace
@@ -393,11 +361,7 @@ TEST_F(KV318FrameTest, WithoutAnOpenDataFileAFrameSetsTipoButStoresNothing)
 
 TEST_F(KV318Test, GprsAlarmVariablesInTheEditorsOrder)
 {
-    struct Variable {
-        std::string name;
-        int type, position, decimals, mask;
-        bool operator==(const Variable&) const = default;
-    };
+    using Variable = test::GprsVariable;
     struct Case {
         std::unique_ptr<TVwrBaseInstrument> viewer;
         int tipo;
@@ -424,19 +388,14 @@ TEST_F(KV318Test, GprsAlarmVariablesInTheEditorsOrder)
     for (const Case& c : cases) {
         TInstrumento instrument;
         instrument.Tipo = c.tipo;
-        TqvAlarmVariaveisGprsList list;
-        c.viewer->GetGprsAlarmVariables(&list, &instrument);
-        std::vector<Variable> got;
-        for (int i = 0; i < list.Count(); ++i) {
-            const TqvAlarmVariavelGprs* v = list.Get(i);
-            got.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
-        }
+        const std::vector<Variable> got = test::GprsVariables(*c.viewer, c.tipo);
         EXPECT_TRUE(got == c.variables) << c.viewer->ClassName() << " tipo " << c.tipo;
         // Frame positions lie inside the model's frame, whose length fits one byte.
         for (const Variable& v : got)
             EXPECT_LT(v.position, c.viewer->GetGprsFrameLength(&instrument)) << v.name;
+        TqvAlarmVariaveisGprsList list;
         c.viewer->GetGprsAlarmVariables(&list, nullptr);
         c.viewer->GetGprsAlarmVariables(nullptr, &instrument);
-        EXPECT_EQ(list.Count(), static_cast<int>(c.variables.size()));
+        EXPECT_EQ(list.Count(), 0);
     }
 }
