@@ -13,7 +13,7 @@
 
 namespace {
 
-// The module's configuration window had this text; the viewer reads none of its own.
+// The class's one caption row; every caption the panel shows comes from the reply row.
 const LanguageTable PinbankTexts[] = {
     {{"btnEnviar", " Salvar", " Save", " Guardar", UntranslatedMarker}},
 };

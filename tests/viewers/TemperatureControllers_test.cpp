@@ -676,7 +676,8 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return all;
 }
 
-// An instrument whose pair n holds n x 10 + n over n: pair 1 80 and -50, pair 2 2400 and 1900.
+// An instrument whose pair n holds n x 100 and -n, except pair 1 (80 and -50)
+// and pair 2 (2400 and 1900).
 void SetPairs(TInstrumento& instrument)
 {
     for (int pair = 1; pair <= 6; ++pair) {
