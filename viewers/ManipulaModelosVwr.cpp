@@ -7,6 +7,16 @@
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
+#include "viewers/VwrDR705Dat.h"
+#include "viewers/VwrDR705max.h"
+#include "viewers/VwrDR705time.h"
+#include "viewers/VwrDR745.h"
+#include "viewers/VwrDR745V2.h"
+#include "viewers/VwrDR765.h"
+#include "viewers/VwrKV372NDat.h"
+#include "viewers/VwrKV372Xt.h"
+#include "viewers/VwrKV372XtDAT.h"
+#include "viewers/VwrKV372Xtv4.h"
 
 #include <initializer_list>
 #include <string>
@@ -34,6 +44,16 @@ const TRegistration Registrations[] = {
     {16, {16}, &Make<TVwrKV318Xt>},
     {30, {30}, &Make<TVwrKV318dat>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {12, {12, 13}, &Make<TVwrKV372Xt>},
+    {44, {44}, &Make<TVwrKV372Xtv4>},
+    {52, {52}, &Make<TVwrKV372XtDAT>},
+    {82, {82}, &Make<TVwrKV372NDat>},
+    {2, {2}, &Make<TVwrDR705max>},
+    {6, {6}, &Make<TVwrDR705time>},
+    {72, {72}, &Make<TVwrDR705Dat>},
+    {37, {37}, &Make<TVwrDR745>},
+    {59, {59}, &Make<TVwrDR745V2>},
+    {46, {46}, &Make<TVwrDR765>},
 };
 
 } // namespace
