@@ -1,7 +1,5 @@
 // The KV372 temperature viewers: panels built from a reply row and decoded,
 // their GPRS frame rules, and the family's own virtual-alarm dialog.
-#include "core/ServidorLocal.h"
-#include "core/SkinMessage.h"
 #include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrKV372NDat.h"
 #include "viewers/VwrKV372Xt.h"
@@ -10,11 +8,15 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using test::FakeDialog;
 using test::Fields;
+using test::Join;
 using test::PanelCase;
+using test::Slot;
+using test::Spare;
 
 namespace {
 
@@ -326,15 +328,12 @@ TEST_F(KV372FrameTest, AFrameShorterThanItsTypeBytesChangesNothing)
 namespace {
 
 // The family's dialog on an instrument of a local server, not connected.
-class KV372AlarmsTest : public test::ViewerTest {
+class KV372AlarmsTest : public test::VirtualAlarmEditTest {
 protected:
     TInstrumento* Instrument(int tipo, int profile, int pair2Upper, std::pair<int, int> pair3,
                              std::pair<int, int> pair4)
     {
-        server = std::make_unique<TServidorLocal>();
-        server->SetProfile(profile);
-        auto* instrument = new TInstrumento;
-        instrument->Status = 0;
+        TInstrumento* instrument = LocalInstrument(profile);
         instrument->Tipo = tipo;
         instrument->alarme1H = 80;
         instrument->alarme1L = -50;
@@ -343,34 +342,9 @@ protected:
         std::tie(instrument->alarme3H, instrument->alarme3L) = pair3;
         std::tie(instrument->alarme4H, instrument->alarme4L) = pair4;
         instrument->alarme6L = -7;
-        server->AddInstrument(instrument);
         return instrument;
     }
-
-    std::unique_ptr<TServidorLocal> server;
-    test::FakeDialogs dialogs;
-    TMessageScript boxes;
 };
-
-std::vector<std::string> Slot(int slot, bool enabled, const std::string& caption, int decimals, int upper, int lower)
-{
-    const std::string n = std::to_string(slot);
-    return {"SetupSlot " + n + (enabled ? " enabled '" : " disabled '") + caption + "' " + std::to_string(decimals),
-            "Upper " + n + " " + std::to_string(upper), "Lower " + n + " " + std::to_string(lower)};
-}
-
-std::vector<std::string> Spare(int slot, int decimals)
-{
-    return Slot(slot, false, "", decimals, 0, 0);
-}
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
+#include "core/ServidorLocal.h"
+#include "core/SkinMessage.h"
 #include "tests/core/DataFileSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrBaseInstrument.h"
@@ -147,6 +149,48 @@ inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer,
     }
     return variables;
 }
+
+// The calls that set up one dialog slot showing a pair, or a spare one.
+inline std::vector<std::string> Slot(int slot, bool enabled, const std::string& caption, int decimals, int upper,
+                                     int lower)
+{
+    const std::string n = std::to_string(slot);
+    return {"SetupSlot " + n + (enabled ? " enabled '" : " disabled '") + caption + "' " + std::to_string(decimals),
+            "Upper " + n + " " + std::to_string(upper), "Lower " + n + " " + std::to_string(lower)};
+}
+
+inline std::vector<std::string> Spare(int slot, int decimals)
+{
+    return Slot(slot, false, "", decimals, 0, 0);
+}
+
+inline std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Editing the virtual alarms of an instrument of a local server that is not
+// connected: the dialogs are fakes, the message boxes recorded.
+class VirtualAlarmEditTest : public ViewerTest {
+protected:
+    // A new server of that login profile with one instrument of status 0.
+    TInstrumento* LocalInstrument(int profile)
+    {
+        server = std::make_unique<TServidorLocal>();
+        server->SetProfile(profile);
+        auto* instrument = new TInstrumento;
+        instrument->Status = 0;
+        server->AddInstrument(instrument);
+        return instrument;
+    }
+
+    std::unique_ptr<TServidorLocal> server;
+    FakeDialogs dialogs;
+    TMessageScript boxes;
+};
 
 // A GPRS server in an open data file with one stored instrument per model
 // (address = model, tipo 5, tipo2 6).
