@@ -147,13 +147,7 @@ TEST_F(DR705Test, DR705DatFlagsEachSensorByItsErrorBit)
 
 TEST_F(DR705Test, HintsShowEachDisplaysPairWithItsDecimals)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display;
-        const char* hint;
-    };
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrDR705max>(), {{"tipo", "1"}, {"alarme1H", "80"}, {"alarme1L", "-50"}}, "Temp1",
          "Virtual Alarms\nUpper Limit: 8.0\nLower Limit: -5.0"},
         {std::make_unique<TVwrDR705max>(), {{"alarme2H", "-15"}, {"alarme2L", "-250"}}, "Temp2",
@@ -166,12 +160,7 @@ TEST_F(DR705Test, HintsShowEachDisplaysPairWithItsDecimals)
         {std::make_unique<TVwrDR705Dat>(), {{"tipo", "5"}, {"alarme1H", "400"}, {"alarme1L", "100"}}, "Ambiente",
          "Virtual Alarms\nUpper Limit: 40\nLower Limit: 10"},
     };
-    for (const Case& c : cases) {
-        auto panel = test::BuiltPanel(*c.viewer, c.row);
-        const test::Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(DR705Test, CaptionsInTheFourLanguages)
@@ -213,13 +202,7 @@ TEST_F(DR705Test, GprsVariablesAndFrameLengths)
                                                 {"Sa\xED" "da DEFR", 0, 6, 0, 1},
                                                 {"Alarme - Fim degelo por tempo", 0, 9, 0, 1}};
     };
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        int frameLength;
-        std::vector<test::GprsVariable> variables;
-    };
-    Case cases[] = {
+    const test::GprsCase cases[] = {
         {std::make_unique<TVwrDR705max>(), 1, 62,
          {{"Temperatura Ambiente", 3, 11, 1, 0},
           {"Temperatura Evaporador", 3, 9, 1, 0},
@@ -230,15 +213,7 @@ TEST_F(DR705Test, GprsVariablesAndFrameLengths)
         {std::make_unique<TVwrDR705time>(), 1, 67, time(0)},
         {std::make_unique<TVwrDR705Dat>(), 0, 179, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        EXPECT_EQ(test::GprsVariables(*c.viewer, instrument), c.variables);
-        EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength);
-        for (const auto& v : c.variables)
-            EXPECT_LT(v.position, c.frameLength) << v.name;
-    }
+    test::CheckGprsCases(cases);
 }
 
 namespace {
@@ -277,13 +252,7 @@ TEST_F(DR705FrameTest, TypeFieldsComeFromTheModelByteOrByteFour)
 
 TEST_F(DR705Test, VirtualAlarmSlots)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        bool readOnly;
-        std::vector<std::string> calls;
-    };
-    Case cases[] = {
+    const test::SlotCase cases[] = {
         {std::make_unique<TVwrDR705max>(), 0, false,
          Join({Slot(0, true, " Temperature 1 ", 1, 80, -50), Slot(1, true, " Temperature 2 ", 1, 20, -10),
                Spare(2, 1), Spare(3, 1)})},
@@ -305,19 +274,7 @@ TEST_F(DR705Test, VirtualAlarmSlots)
          Join({Slot(0, false, " Ambient (Setup) ", 0, 80, -50), Slot(1, false, " Evaporator ", 0, 20, -10),
                Slot(2, false, " Condenser ", 0, 300, 0), Spare(3, 0)})},
     };
-    for (const Case& c : cases) {
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        instrument.alarme1H = 80;
-        instrument.alarme1L = -50;
-        instrument.alarme2H = 20;
-        instrument.alarme2L = -10;
-        instrument.alarme3H = 300;
-        instrument.alarme4H = 99;
-        FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, c.readOnly);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-    }
+    test::CheckSlotCases(cases, {{80, -50}, {20, -10}, {300, 0}, {99, 0}});
 }
 
 namespace {

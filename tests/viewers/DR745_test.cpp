@@ -113,29 +113,20 @@ TEST_F(DR745Test, DR765FlagsItsSensorsInBitsOfErrosAndLightsEco)
 
 TEST_F(DR745Test, HintsShowPairOneOnAmbientAndPairTwoOnEvaporator)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        const char* ambient;
-        const char* evaporator;
-    };
-    Case cases[] = {
-        {std::make_unique<TVwrDR745>(),
-         {{"alarme1H", "80"}, {"alarme1L", "-50"}, {"alarme2H", "-15"}, {"alarme2L", "-250"}},
-         "Virtual Alarms\nUpper Limit: 8.0\nLower Limit: -5.0", "Virtual Alarms\nUpper Limit: -1.5\nLower Limit: -25.0"},
-        {std::make_unique<TVwrDR745V2>(), {{"tipo", "1"}, {"alarme2H", "75"}, {"alarme2L", "-50"}}, "",
+    const test::Fields both = {{"alarme1H", "80"}, {"alarme1L", "-50"}, {"alarme2H", "-15"}, {"alarme2L", "-250"}};
+    const test::HintCase cases[] = {
+        {std::make_unique<TVwrDR745>(), both, "Ambiente", "Virtual Alarms\nUpper Limit: 8.0\nLower Limit: -5.0"},
+        {std::make_unique<TVwrDR745>(), both, "Evaporador", "Virtual Alarms\nUpper Limit: -1.5\nLower Limit: -25.0"},
+        {std::make_unique<TVwrDR745V2>(), {{"tipo", "1"}, {"alarme2H", "75"}, {"alarme2L", "-50"}}, "Ambiente", ""},
+        {std::make_unique<TVwrDR745V2>(), {{"tipo", "1"}, {"alarme2H", "75"}, {"alarme2L", "-50"}}, "Evaporador",
          "Virtual Alarms\nUpper Limit: 8\nLower Limit: -5"},
+        {std::make_unique<TVwrDR765>(), {{"alarme1H", "75"}, {"alarme1L", "-50"}}, "Ambiente",
+         "Virtual Alarms\nUpper Limit: 7.5\nLower Limit: -5.0"},
         // The voltage pair gives no hint.
-        {std::make_unique<TVwrDR765>(), {{"alarme1H", "75"}, {"alarme1L", "-50"}, {"alarme3H", "2400"}},
-         "Virtual Alarms\nUpper Limit: 7.5\nLower Limit: -5.0", ""},
+        {std::make_unique<TVwrDR765>(), {{"alarme3H", "2400"}, {"alarme3L", "1900"}}, "Ambiente", ""},
+        {std::make_unique<TVwrDR765>(), {{"alarme3H", "2400"}, {"alarme3L", "1900"}}, "Evaporador", ""},
     };
-    for (const Case& c : cases) {
-        auto panel = test::BuiltPanel(*c.viewer, c.row);
-        const test::Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
-        EXPECT_EQ(test::Hint(*panel, "Ambiente"), c.ambient) << c.viewer->ClassName();
-        EXPECT_EQ(test::Hint(*panel, "Evaporador"), c.evaporator) << c.viewer->ClassName();
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(DR745Test, CaptionsInTheFourLanguages)
@@ -223,27 +214,12 @@ TEST_F(DR745Test, GprsVariablesAndFrameLengths)
                                                 {"Alarme - Mem\xF3ria corrompida", 0, 7, 0, 4},
                                                 {"Alarme - Controlador desprogramado", 0, 6, 0, 16}};
     };
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        int frameLength;
-        std::vector<test::GprsVariable> variables;
-    };
-    Case cases[] = {
+    const test::GprsCase cases[] = {
         {std::make_unique<TVwrDR745>(), 0, 93, dr745(1)},   {std::make_unique<TVwrDR745>(), 1, 93, dr745(0)},
         {std::make_unique<TVwrDR745V2>(), 2, 132, v2(1)},   {std::make_unique<TVwrDR745V2>(), 1, 132, v2(0)},
         {std::make_unique<TVwrDR765>(), -1, 167, dr765(1)}, {std::make_unique<TVwrDR765>(), 1, 167, dr765(0)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        EXPECT_EQ(test::GprsVariables(*c.viewer, instrument), c.variables);
-        EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength);
-        // A two-byte value's second byte lies inside the frame too.
-        for (const auto& v : c.variables)
-            EXPECT_LT(v.position + (v.type == 0 ? 0 : 1), c.frameLength) << v.name;
-    }
+    test::CheckGprsCases(cases);
 }
 
 namespace {
@@ -284,13 +260,7 @@ TEST_F(DR745FrameTest, TipoComesFromByteThreeOrTheSignedWordOfBytesFourAndFive)
 
 TEST_F(DR745Test, VirtualAlarmSlots)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        bool readOnly;
-        std::vector<std::string> calls;
-    };
-    Case cases[] = {
+    const test::SlotCase cases[] = {
         {std::make_unique<TVwrDR745>(), 0, false,
          Join({Slot(0, false, " Ambient Temp (Setup) ", 1, 80, -50),
                Slot(1, true, " Evaporator Temperature ", 1, 20, -10), Spare(2, 1), Spare(3, 1)})},
@@ -310,19 +280,7 @@ TEST_F(DR745Test, VirtualAlarmSlots)
                Slot(1, false, " Evaporator Temperature ", 0, 20, -10),
                Slot(2, false, " Voltage (Setup) ", 0, 2400, 1900), Spare(3, 0)})},
     };
-    for (const Case& c : cases) {
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        instrument.alarme1H = 80;
-        instrument.alarme1L = -50;
-        instrument.alarme2H = 20;
-        instrument.alarme2L = -10;
-        instrument.alarme3H = 2400;
-        instrument.alarme3L = 1900;
-        FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, c.readOnly);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-    }
+    test::CheckSlotCases(cases, {{80, -50}, {20, -10}, {2400, 1900}});
 
     // Portuguese captions.
     UseLanguage(1);

@@ -158,31 +158,21 @@ TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
 
 TEST_F(KV372Test, HintsShowVirtualAlarmOneWithTheDisplaysDecimals)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        const char* hint;
-    };
-    Case cases[] = {
-        {std::make_unique<TVwrKV372Xt>(), {{"modelo", "12"}, {"alarme1H", "80"}, {"alarme1L", "-50"}},
+    const test::HintCase cases[] = {
+        {std::make_unique<TVwrKV372Xt>(), {{"modelo", "12"}, {"alarme1H", "80"}, {"alarme1L", "-50"}}, "Temperatura",
          "Virtual Alarms\nUpper Limit: 8.0\nLower Limit: -5.0"},
-        {std::make_unique<TVwrKV372Xt>(), {{"modelo", "13"}, {"alarme1H", "75"}, {"alarme1L", "-50"}},
+        {std::make_unique<TVwrKV372Xt>(), {{"modelo", "13"}, {"alarme1H", "75"}, {"alarme1L", "-50"}}, "Temperatura",
          "Virtual Alarms\nUpper Limit: 8\nLower Limit: -5"},
-        {std::make_unique<TVwrKV372Xtv4>(), {{"tipo2", "1"}, {"alarme1H", "75"}, {"alarme1L", "-50"}},
+        {std::make_unique<TVwrKV372Xtv4>(), {{"tipo2", "1"}, {"alarme1H", "75"}, {"alarme1L", "-50"}}, "Temperatura",
          "Virtual Alarms\nUpper Limit: 8\nLower Limit: -5"},
-        {std::make_unique<TVwrKV372XtDAT>(), {{"alarme1H", "-15"}, {"alarme1L", "-250"}},
+        {std::make_unique<TVwrKV372XtDAT>(), {{"alarme1H", "-15"}, {"alarme1L", "-250"}}, "Temperatura",
          "Virtual Alarms\nUpper Limit: -1.5\nLower Limit: -25.0"},
         {std::make_unique<TVwrKV372NDat>(), {{"TipoValue", "1"}, {"alarme1H", "-15"}, {"alarme1L", "-250"}},
-         "Virtual Alarms\nUpper Limit: -1.5\nLower Limit: -25.0"},
+         "Temperatura", "Virtual Alarms\nUpper Limit: -1.5\nLower Limit: -25.0"},
         // Only pair 1 gives the hint.
-        {std::make_unique<TVwrKV372NDat>(), {{"alarme2H", "10"}, {"alarme2L", "5"}}, ""},
+        {std::make_unique<TVwrKV372NDat>(), {{"alarme2H", "10"}, {"alarme2L", "5"}}, "Temperatura", ""},
     };
-    for (const Case& c : cases) {
-        auto panel = test::BuiltPanel(*c.viewer, c.row);
-        const test::Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
-        EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.hint) << c.viewer->ClassName();
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(KV372Test, CaptionsInTheFourLanguages)
@@ -250,13 +240,7 @@ TEST_F(KV372Test, GprsVariablesAndFrameLengths)
             {"Alarme - Mem\xF3ria corrompida", 0, 7, 0, 8},
             {"Alarme - Rel\xF3gio desprogramado", 0, 6, 0, 32}};
     };
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        int frameLength;
-        std::vector<test::GprsVariable> variables;
-    };
-    Case cases[] = {
+    const test::GprsCase cases[] = {
         {std::make_unique<TVwrKV372Xt>(), 1, 78,
          {{"Temperatura", 3, 8, 1, 0}, {"OUT1", 0, 2, 0, 1}, {"OUT2", 0, 3, 0, 1}, {"OUT3", 0, 4, 0, 1},
           {"BUZZ", 0, 5, 0, 1}}},
@@ -267,16 +251,7 @@ TEST_F(KV372Test, GprsVariablesAndFrameLengths)
         {std::make_unique<TVwrKV372XtDAT>(), 1, 116, dat(0)},
         {std::make_unique<TVwrKV372NDat>(), 0, 170, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        EXPECT_EQ(test::GprsVariables(*c.viewer, instrument), c.variables);
-        EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength);
-        EXPECT_EQ(c.viewer->GetGprsFrameLength(nullptr), c.frameLength);
-        for (const auto& v : c.variables)
-            EXPECT_LT(v.position, c.frameLength) << v.name;
-    }
+    test::CheckGprsCases(cases);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "viewers/VwrBaseInstrument.h"
 
 #include <initializer_list>
+#include <span>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,6 +149,78 @@ inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer,
         variables.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
     }
     return variables;
+}
+
+// A model's GPRS rules for an instrument of one "tipo".
+struct GprsCase {
+    std::unique_ptr<TVwrBaseInstrument> viewer;
+    int tipo;
+    int frameLength;
+    std::vector<GprsVariable> variables;
+};
+
+// The variables in the editor's order, and the frame length whatever the
+// instrument; every variable's bytes lie inside the frame.
+inline void CheckGprsCases(std::span<const GprsCase> cases)
+{
+    for (const GprsCase& c : cases) {
+        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
+        TInstrumento instrument;
+        instrument.Tipo = c.tipo;
+        EXPECT_EQ(GprsVariables(*c.viewer, instrument), c.variables);
+        EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength);
+        EXPECT_EQ(c.viewer->GetGprsFrameLength(nullptr), c.frameLength);
+        for (const GprsVariable& v : c.variables)
+            EXPECT_LT(v.position + (v.type == 0 ? 0 : 1), c.frameLength) << v.name;
+        TqvAlarmVariaveisGprsList list;
+        c.viewer->GetGprsAlarmVariables(&list, nullptr);
+        c.viewer->GetGprsAlarmVariables(nullptr, &instrument);
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
+
+// The hint of one display after a panel built and updated from the row.
+struct HintCase {
+    std::unique_ptr<TVwrBaseInstrument> viewer;
+    Fields row;
+    std::string display;
+    std::string hint;
+};
+
+inline void CheckHintCases(std::span<const HintCase> cases)
+{
+    for (const HintCase& c : cases) {
+        auto panel = BuiltPanel(*c.viewer, c.row);
+        const Reply reply(c.row);
+        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
+        EXPECT_EQ(Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display << " for "
+                                                   << Describe(c.row);
+    }
+}
+
+// How a viewer fills the dialog for an instrument of one "tipo".
+struct SlotCase {
+    std::unique_ptr<TVwrBaseInstrument> viewer;
+    int tipo;
+    bool readOnly;
+    std::vector<std::string> calls;
+};
+
+// pairs: the instrument's pairs from 1 on, upper then lower; the others 0.
+inline void CheckSlotCases(std::span<const SlotCase> cases, const std::vector<std::pair<int, int>>& pairs)
+{
+    for (const SlotCase& c : cases) {
+        TInstrumento instrument;
+        instrument.Tipo = c.tipo;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            TVwrBaseInstrument::UpperLimit(instrument, static_cast<int>(i) + 1) = pairs[i].first;
+            TVwrBaseInstrument::LowerLimit(instrument, static_cast<int>(i) + 1) = pairs[i].second;
+        }
+        FakeDialog dialog;
+        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, c.readOnly);
+        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo
+                                         << (c.readOnly ? " read-only" : "");
+    }
 }
 
 // The calls that set up one dialog slot showing a pair, or a spare one.
