@@ -1,5 +1,6 @@
 // The KV372 temperature viewers: panels built from a reply row and decoded,
 // their GPRS frame rules, and the family's own virtual-alarm dialog.
+#include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrKV372NDat.h"
 #include "viewers/VwrKV372Xt.h"
@@ -154,6 +155,24 @@ TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
             {{{"temperatura", "755"}, {"tipo", "2"}}, {"76", "off", "off", "off", "off", "off"}},
         });
     EXPECT_EQ(test::Unit(*panel, "Temperatura"), Fahrenheit);
+}
+
+TEST_F(KV372Test, AFieldThatIsNoNumberStopsTheUpdateWhereItIsRead)
+{
+    const TVwrKV372XtDAT viewer;
+    auto panel = test::BuiltPanel(viewer, {});
+    const test::Reply first({{"temperatura", "45"}, {"ErrosFlags", "1"}});
+    viewer.UpdatePanel(first.Package(), first.Row(), panel.get());
+    // The range needs "tipo2" before the temperature is written.
+    const test::Reply badSensor({{"temperatura", "-12"}, {"tipo2", "x"}, {"ErrosFlags", "2"}});
+    EXPECT_THROW(viewer.UpdatePanel(badSensor.Package(), badSensor.Row(), panel.get()), EConvertError);
+    EXPECT_EQ(test::Text(*panel, "Temperatura"), "4.5");
+    EXPECT_EQ(test::Lamp(*panel, "OUT1"), "on");
+    // The flags are read last: the temperature and the output fields are shown.
+    const test::Reply badFlags({{"temperatura", "-12"}, {"out1", "0"}, {"ErrosFlags", "1.5"}});
+    EXPECT_THROW(viewer.UpdatePanel(badFlags.Package(), badFlags.Row(), panel.get()), EConvertError);
+    EXPECT_EQ(test::Text(*panel, "Temperatura"), "-1.2");
+    EXPECT_EQ(test::Lamp(*panel, "OUT1"), "off");
 }
 
 TEST_F(KV372Test, HintsShowVirtualAlarmOneWithTheDisplaysDecimals)
@@ -426,4 +445,9 @@ TEST_F(KV372AlarmsTest, ReadOnlySetupOrCancelChangesAndSendsNothing)
     EXPECT_TRUE(boxes.Boxes.empty());
     viewer.EditVirtualAlarms(nullptr);
     EXPECT_EQ(dialogs.made, 5);
+
+    // The family fills its dialog only in its own run of it.
+    FakeDialog dialog;
+    viewer.FillVirtualAlarmRows(Instrument(0, 0, 0, {0, 0}, {0, 0}), &dialog, false);
+    EXPECT_TRUE(dialog.Calls.empty());
 }
