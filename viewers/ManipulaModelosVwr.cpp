@@ -3,6 +3,12 @@
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrDR705Dat.h"
+#include "viewers/VwrDR705max.h"
+#include "viewers/VwrDR705time.h"
+#include "viewers/VwrDR745.h"
+#include "viewers/VwrDR745V2.h"
+#include "viewers/VwrDR765.h"
 #include "viewers/VwrKV283.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
@@ -10,6 +16,10 @@
 #include "viewers/VwrKV318Xt.h"
 #include "viewers/VwrKV324max.h"
 #include "viewers/VwrKV324qsmb.h"
+#include "viewers/VwrKV372NDat.h"
+#include "viewers/VwrKV372Xt.h"
+#include "viewers/VwrKV372XtDAT.h"
+#include "viewers/VwrKV372Xtv4.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
 #include "viewers/VwrSJ813.h"
@@ -37,17 +47,27 @@ struct TRegistration {
 // Every model viewer, by the code at which it is made. A new model class
 // adds its line here (docs/viewers.md).
 const TRegistration Registrations[] = {
+    {2, {2}, &Make<TVwrDR705max>},
     {3, {3}, &Make<TVwrKV324max>},
+    {6, {6}, &Make<TVwrDR705time>},
     {8, {8}, &Make<TVwrKV318J42>},
+    {12, {12, 13}, &Make<TVwrKV372Xt>},
     {16, {16}, &Make<TVwrKV318Xt>},
     {17, {17}, &Make<TVwrKV324qsmb>},
     {18, {18}, &Make<TVwrSJ813>},
     {22, {22}, &Make<TVwrPinbank>},
     {27, {27}, &Make<TVwrRegulor>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {37, {37}, &Make<TVwrDR745>},
     {39, {39}, &Make<TVwrKV283>},
+    {44, {44}, &Make<TVwrKV372Xtv4>},
+    {46, {46}, &Make<TVwrDR765>},
+    {52, {52}, &Make<TVwrKV372XtDAT>},
+    {59, {59}, &Make<TVwrDR745V2>},
     {68, {68}, &Make<TVwrZE470>},
+    {72, {72}, &Make<TVwrDR705Dat>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {82, {82}, &Make<TVwrKV372NDat>},
 };
 
 } // namespace

@@ -203,14 +203,17 @@ struct TGprsVariableDesc {
     std::int32_t Mask = 0;
 };
 
-// The bytes of a GPRS reading frame that hold the type fields: Tipo = frame
-// byte TipoByte & TipoMask, the same for Tipo2; -1 takes nothing. A model
-// that takes neither stores nothing either.
+// The bytes of a GPRS reading frame that hold the type fields: Tipo = (frame
+// byte TipoByte & TipoMask) + TipoOffset, the same for Tipo2; -1 takes
+// nothing. A model that takes neither stores nothing either.
 struct TFrameTypeFields {
     std::int32_t TipoByte = -1;
     std::uint8_t TipoMask = 0xFF;
     std::int32_t Tipo2Byte = -1;
     std::uint8_t Tipo2Mask = 0xFF;
+    // Added to the byte: a type told by a model code (12 and 13 give 0 and 1).
+    std::int32_t TipoOffset = 0;
+    std::int32_t Tipo2Offset = 0;
 };
 
 // One slot of the virtual-alarm dialog, slot n being the n-th listed.

@@ -147,8 +147,8 @@ bool TVwrBaseInstrument::ApplyGprsFrame(TInstrumento* instrument, const std::uin
     if (!instrument || !frame || length <= std::max(fields.TipoByte, fields.Tipo2Byte))
         return false;
     if (fields.TipoByte >= 0)
-        instrument->Tipo = frame[fields.TipoByte] & fields.TipoMask;
+        instrument->Tipo = (frame[fields.TipoByte] & fields.TipoMask) + fields.TipoOffset;
     if (fields.Tipo2Byte >= 0)
-        instrument->Tipo2 = frame[fields.Tipo2Byte] & fields.Tipo2Mask;
+        instrument->Tipo2 = (frame[fields.Tipo2Byte] & fields.Tipo2Mask) + fields.Tipo2Offset;
     return SaveInstrument(instrument);
 }

@@ -5,7 +5,7 @@
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
-#include "tests/viewers/GprsTestSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"

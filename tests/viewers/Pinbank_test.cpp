@@ -5,7 +5,7 @@
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
-#include "tests/viewers/GprsTestSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrPinbank.h"
 

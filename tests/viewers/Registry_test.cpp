@@ -34,9 +34,11 @@ const std::map<int, std::string> kClassOfCode = {
 };
 
 // The classes built so far: each of their codes must have its viewer.
-const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
-                                      "TVwrKV324max", "TVwrKV324qsmb", "TVwrSJ813", "TVwrRegulor",
-                                      "TVwrKV283", "TVwrZE470", "TVwrPinbank"};
+const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat", "TVwrKV324max",
+                                      "TVwrKV324qsmb", "TVwrSJ813", "TVwrRegulor", "TVwrKV283", "TVwrZE470",
+                                      "TVwrPinbank", "TVwrKV372Xt", "TVwrKV372Xtv4", "TVwrKV372XtDAT",
+                                      "TVwrKV372NDat", "TVwrDR705max", "TVwrDR705time", "TVwrDR705Dat", "TVwrDR745",
+                                      "TVwrDR745V2", "TVwrDR765"};
 
 class CountingSplash : public ISplashProgress {
 public:

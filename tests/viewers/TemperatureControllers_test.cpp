@@ -4,7 +4,7 @@
 #include "core/Instrumento.h"
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
-#include "tests/viewers/GprsTestSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV283.h"
 #include "viewers/VwrKV324max.h"
