@@ -3,10 +3,12 @@
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrCalorix.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
+#include "viewers/VwrOFK07.h"
 
 #include <initializer_list>
 #include <string>
@@ -32,7 +34,9 @@ struct TRegistration {
 const TRegistration Registrations[] = {
     {8, {8}, &Make<TVwrKV318J42>},
     {16, {16}, &Make<TVwrKV318Xt>},
+    {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {41, {41}, &Make<TVwrOFK07>},
     {73, {73}, &Make<TVwrKV318NDat>},
 };
 

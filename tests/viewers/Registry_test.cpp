@@ -34,7 +34,8 @@ const std::map<int, std::string> kClassOfCode = {
 };
 
 // The classes built so far: each of their codes must have its viewer.
-const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat"};
+const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
+                                    "TVwrCalorix", "TVwrOFK07"};
 
 class CountingSplash : public ISplashProgress {
 public:
