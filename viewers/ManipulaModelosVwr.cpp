@@ -4,11 +4,17 @@
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
 #include "viewers/VwrCalorix.h"
+#include "viewers/VwrHeliant2.h"
+#include "viewers/VwrHeliant2N.h"
+#include "viewers/VwrHeliant2v2.h"
+#include "viewers/VwrHeliant2v3.h"
+#include "viewers/VwrHeliant2volt.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
 #include "viewers/VwrOFK07.h"
+#include "viewers/VwrSunvolt.h"
 
 #include <initializer_list>
 #include <string>
@@ -33,11 +39,17 @@ struct TRegistration {
 // adds its line here (docs/viewers.md).
 const TRegistration Registrations[] = {
     {8, {8}, &Make<TVwrKV318J42>},
+    {15, {15}, &Make<TVwrHeliant2>},
     {16, {16}, &Make<TVwrKV318Xt>},
+    {19, {19}, &Make<TVwrHeliant2v2>},
     {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {35, {35}, &Make<TVwrHeliant2v3>},
     {41, {41}, &Make<TVwrOFK07>},
+    {42, {42}, &Make<TVwrHeliant2volt>},
+    {56, {56}, &Make<TVwrSunvolt>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {83, {83}, &Make<TVwrHeliant2N>},
 };
 
 } // namespace

@@ -35,7 +35,9 @@ const std::map<int, std::string> kClassOfCode = {
 
 // The classes built so far: each of their codes must have its viewer.
 const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
-                                    "TVwrCalorix", "TVwrOFK07"};
+                                    "TVwrCalorix", "TVwrOFK07",
+                                    "TVwrHeliant2", "TVwrHeliant2v2", "TVwrHeliant2v3",
+                                    "TVwrHeliant2volt", "TVwrSunvolt", "TVwrHeliant2N"};
 
 class CountingSplash : public ISplashProgress {
 public:
