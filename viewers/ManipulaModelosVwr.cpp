@@ -14,7 +14,12 @@
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
 #include "viewers/VwrOFK07.h"
+#include "viewers/VwrRelvane.h"
 #include "viewers/VwrSunvolt.h"
+#include "viewers/VwrVectral.h"
+#include "viewers/VwrVoltarisV2.h"
+#include "viewers/VwrVoltarisV3.h"
+#include "viewers/VwrWattrek.h"
 
 #include <initializer_list>
 #include <string>
@@ -42,12 +47,17 @@ const TRegistration Registrations[] = {
     {15, {15}, &Make<TVwrHeliant2>},
     {16, {16}, &Make<TVwrKV318Xt>},
     {19, {19}, &Make<TVwrHeliant2v2>},
+    {24, {24}, &Make<TVwrVectral>},
+    {28, {28}, &Make<TVwrWattrek>},
     {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {33, {33}, &Make<TVwrVoltarisV2>},
     {35, {35}, &Make<TVwrHeliant2v3>},
     {41, {41}, &Make<TVwrOFK07>},
     {42, {42}, &Make<TVwrHeliant2volt>},
+    {49, {49}, &Make<TVwrRelvane>},
     {56, {56}, &Make<TVwrSunvolt>},
+    {65, {65}, &Make<TVwrVoltarisV3>},
     {73, {73}, &Make<TVwrKV318NDat>},
     {83, {83}, &Make<TVwrHeliant2N>},
 };

@@ -37,7 +37,9 @@ const std::map<int, std::string> kClassOfCode = {
 const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
                                     "TVwrCalorix", "TVwrOFK07",
                                     "TVwrHeliant2", "TVwrHeliant2v2", "TVwrHeliant2v3",
-                                    "TVwrHeliant2volt", "TVwrSunvolt", "TVwrHeliant2N"};
+                                    "TVwrHeliant2volt", "TVwrSunvolt", "TVwrHeliant2N",
+                                    "TVwrVectral", "TVwrVoltarisV2", "TVwrVoltarisV3",
+                                    "TVwrRelvane", "TVwrWattrek"};
 
 class CountingSplash : public ISplashProgress {
 public:
