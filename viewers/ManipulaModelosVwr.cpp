@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
 #include "viewers/VwrCalorix.h"
+#include "viewers/VwrEYT6400.h"
 #include "viewers/VwrHeliant2.h"
 #include "viewers/VwrHeliant2N.h"
 #include "viewers/VwrHeliant2v2.h"
@@ -53,6 +54,7 @@ const TRegistration Registrations[] = {
     {30, {30}, &Make<TVwrKV318dat>},
     {33, {33}, &Make<TVwrVoltarisV2>},
     {35, {35}, &Make<TVwrHeliant2v3>},
+    {40, {40}, &Make<TVwrEYT6400>},
     {41, {41}, &Make<TVwrOFK07>},
     {42, {42}, &Make<TVwrHeliant2volt>},
     {49, {49}, &Make<TVwrRelvane>},

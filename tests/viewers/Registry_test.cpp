@@ -39,7 +39,7 @@ const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318d
                                     "TVwrHeliant2", "TVwrHeliant2v2", "TVwrHeliant2v3",
                                     "TVwrHeliant2volt", "TVwrSunvolt", "TVwrHeliant2N",
                                     "TVwrVectral", "TVwrVoltarisV2", "TVwrVoltarisV3",
-                                    "TVwrRelvane", "TVwrWattrek"};
+                                    "TVwrRelvane", "TVwrWattrek", "TVwrEYT6400"};
 
 class CountingSplash : public ISplashProgress {
 public:
