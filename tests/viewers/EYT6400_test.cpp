@@ -293,6 +293,4 @@ TEST_F(EYT6400AlarmsTest, TheEditedLimitsGoIntoTheInstrument)
     EXPECT_EQ(outcome.calls[4], "SetupSlot 1 enabled ' Current ' 1");
     for (int pair = 0; pair < 6; ++pair)
         EXPECT_EQ(outcome.pairs[static_cast<std::size_t>(pair)], (std::pair {(pair + 1) * 100, -(pair + 1) * 100}));
-    ASSERT_EQ(outcome.boxes.size(), 1u);
-    EXPECT_EQ(outcome.boxes[0].Text, "Connection with the Tavrol was lost");
 }

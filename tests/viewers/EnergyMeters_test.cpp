@@ -335,8 +335,6 @@ TEST_F(EnergyMetersAlarmsTest, TheEditedLimitsGoIntoTheInstrument)
     EXPECT_EQ(wattrek.calls[0], "ExtraSlots on");
     EXPECT_EQ(wattrek.calls[16], "SetupSlot 5 enabled ' Power Factor ' 2");
     EXPECT_EQ(wattrek.pairs[5], (std::pair {600, -600}));
-    ASSERT_EQ(wattrek.boxes.size(), 1u);
-    EXPECT_EQ(wattrek.boxes[0].Text, "Connection with the Tavrol was lost");
 
     const auto vectral = Edit(TVwrVectral(), 0);
     ASSERT_EQ(vectral.calls.size(), 12u);

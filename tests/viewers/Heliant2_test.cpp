@@ -388,6 +388,4 @@ TEST_F(Heliant2AlarmsTest, TheEditedLimitsGoIntoTheInstrument)
     EXPECT_EQ(outcome.pairs[3], (std::pair {400, -400}));
     // The hidden slots give back what the dialog holds for them.
     EXPECT_EQ(outcome.pairs[5], (std::pair {600, -600}));
-    ASSERT_EQ(outcome.boxes.size(), 1u);
-    EXPECT_EQ(outcome.boxes[0].Text, "Connection with the Tavrol was lost");
 }

@@ -217,7 +217,7 @@ protected:
 // The virtual-alarm edit of an instrument of a local server without a link,
 // status 0, a user who may edit: the dialog is filled, the user sets every
 // shown slot to (slot+1)*100 and -(slot+1)*100 and confirms; the pairs take
-// the slots' integers and the save reports the lost connection.
+// the slots' integers and the save reports the lost connection (checked here).
 class VirtualAlarmFlowTest : public ViewerTest {
 protected:
     struct Outcome {
@@ -251,6 +251,11 @@ protected:
         for (int pair = 1; pair <= 6; ++pair)
             outcome.pairs.emplace_back(TVwrBaseInstrument::UpperLimit(*instrument, pair),
                                        TVwrBaseInstrument::LowerLimit(*instrument, pair));
+        // Without a link the save fails plainly.
+        EXPECT_EQ(outcome.boxes.size(), 1u) << viewer.ClassName();
+        if (!outcome.boxes.empty()) {
+            EXPECT_EQ(outcome.boxes[0].Text, "Connection with the Tavrol was lost");
+        }
         return outcome;
     }
 };

@@ -232,6 +232,4 @@ TEST_F(WaterHeatingAlarmsTest, TheEditedLimitsGoIntoTheInstrument)
     EXPECT_EQ(outcome.pairs[0], (std::pair {100, -100}));
     EXPECT_EQ(outcome.pairs[2], (std::pair {300, -300}));
     EXPECT_EQ(outcome.pairs[5], (std::pair {600, -600}));
-    ASSERT_EQ(outcome.boxes.size(), 1u);
-    EXPECT_EQ(outcome.boxes[0].Text, "Connection with the Tavrol was lost");
 }
