@@ -3,12 +3,19 @@
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrCalorix.h"
 #include "viewers/VwrDR705Dat.h"
 #include "viewers/VwrDR705max.h"
 #include "viewers/VwrDR705time.h"
 #include "viewers/VwrDR745.h"
 #include "viewers/VwrDR745V2.h"
 #include "viewers/VwrDR765.h"
+#include "viewers/VwrEYT6400.h"
+#include "viewers/VwrHeliant2.h"
+#include "viewers/VwrHeliant2N.h"
+#include "viewers/VwrHeliant2v2.h"
+#include "viewers/VwrHeliant2v3.h"
+#include "viewers/VwrHeliant2volt.h"
 #include "viewers/VwrKV283.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
@@ -20,9 +27,16 @@
 #include "viewers/VwrKV372Xt.h"
 #include "viewers/VwrKV372XtDAT.h"
 #include "viewers/VwrKV372Xtv4.h"
+#include "viewers/VwrOFK07.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
+#include "viewers/VwrRelvane.h"
 #include "viewers/VwrSJ813.h"
+#include "viewers/VwrSunvolt.h"
+#include "viewers/VwrVectral.h"
+#include "viewers/VwrVoltarisV2.h"
+#include "viewers/VwrVoltarisV3.h"
+#include "viewers/VwrWattrek.h"
 #include "viewers/VwrZE470.h"
 
 #include <initializer_list>
@@ -52,22 +66,36 @@ const TRegistration Registrations[] = {
     {6, {6}, &Make<TVwrDR705time>},
     {8, {8}, &Make<TVwrKV318J42>},
     {12, {12, 13}, &Make<TVwrKV372Xt>},
+    {15, {15}, &Make<TVwrHeliant2>},
     {16, {16}, &Make<TVwrKV318Xt>},
     {17, {17}, &Make<TVwrKV324qsmb>},
     {18, {18}, &Make<TVwrSJ813>},
+    {19, {19}, &Make<TVwrHeliant2v2>},
     {22, {22}, &Make<TVwrPinbank>},
+    {24, {24}, &Make<TVwrVectral>},
     {27, {27}, &Make<TVwrRegulor>},
+    {28, {28}, &Make<TVwrWattrek>},
+    {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {33, {33}, &Make<TVwrVoltarisV2>},
+    {35, {35}, &Make<TVwrHeliant2v3>},
     {37, {37}, &Make<TVwrDR745>},
     {39, {39}, &Make<TVwrKV283>},
+    {40, {40}, &Make<TVwrEYT6400>},
+    {41, {41}, &Make<TVwrOFK07>},
+    {42, {42}, &Make<TVwrHeliant2volt>},
     {44, {44}, &Make<TVwrKV372Xtv4>},
     {46, {46}, &Make<TVwrDR765>},
+    {49, {49}, &Make<TVwrRelvane>},
     {52, {52}, &Make<TVwrKV372XtDAT>},
+    {56, {56}, &Make<TVwrSunvolt>},
     {59, {59}, &Make<TVwrDR745V2>},
+    {65, {65}, &Make<TVwrVoltarisV3>},
     {68, {68}, &Make<TVwrZE470>},
     {72, {72}, &Make<TVwrDR705Dat>},
     {73, {73}, &Make<TVwrKV318NDat>},
     {82, {82}, &Make<TVwrKV372NDat>},
+    {83, {83}, &Make<TVwrHeliant2N>},
 };
 
 } // namespace

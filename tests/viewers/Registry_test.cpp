@@ -38,7 +38,10 @@ const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318d
                                       "TVwrKV324qsmb", "TVwrSJ813", "TVwrRegulor", "TVwrKV283", "TVwrZE470",
                                       "TVwrPinbank", "TVwrKV372Xt", "TVwrKV372Xtv4", "TVwrKV372XtDAT",
                                       "TVwrKV372NDat", "TVwrDR705max", "TVwrDR705time", "TVwrDR705Dat", "TVwrDR745",
-                                      "TVwrDR745V2", "TVwrDR765"};
+                                      "TVwrDR745V2", "TVwrDR765", "TVwrCalorix", "TVwrOFK07", "TVwrHeliant2",
+                                      "TVwrHeliant2v2", "TVwrHeliant2v3", "TVwrHeliant2volt", "TVwrSunvolt",
+                                      "TVwrHeliant2N", "TVwrVectral", "TVwrVoltarisV2", "TVwrVoltarisV3",
+                                      "TVwrRelvane", "TVwrWattrek", "TVwrEYT6400"};
 
 class CountingSplash : public ISplashProgress {
 public:
