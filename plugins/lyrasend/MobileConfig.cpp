@@ -1,0 +1,3 @@
+#include "plugins/lyrasend/DadosMobile.h"
+
+void DadosMobile::ShowConfig() {}

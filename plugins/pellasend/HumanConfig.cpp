@@ -1,0 +1,3 @@
+#include "plugins/pellasend/DadosHuman.h"
+
+void DadosHuman::ShowConfig() {}
