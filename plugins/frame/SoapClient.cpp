@@ -160,8 +160,9 @@ SoapReply PostSoap(const std::string& endpoint, const std::string& soapAction, c
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty())
         curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    const long total = MillisecondsSetting("SmsGatewayTimeoutMs", 60000);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, MillisecondsSetting("SmsGatewayConnectTimeoutMs", 15000));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, MillisecondsSetting("SmsGatewayTimeoutMs", 60000));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, total);
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, envelope.data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
@@ -172,6 +173,10 @@ SoapReply PostSoap(const std::string& endpoint, const std::string& soapAction, c
     const CURLcode code = curl_easy_perform(handle);
     if (received.tooLarge) {
         reply.Error = "the gateway's reply is larger than " + std::to_string(kSoapReplyCap / 1024) + " KiB";
+        return reply;
+    }
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+        reply.Error = "the gateway did not answer within " + std::to_string(total) + " ms";
         return reply;
     }
     if (code != CURLE_OK) {

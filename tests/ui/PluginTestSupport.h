@@ -5,10 +5,13 @@
 // machine-wide settings the gateways read.
 #include "cipher/LbClass.h"
 #include "platform/Registry.h"
+#include "tests/comm/SimProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,5 +60,50 @@ inline std::string EncipherItem(const std::string& plain)
     cipher.SetKey(key);
     return cipher.EncryptString(plain);
 }
+
+// tools/gateway-sim on 127.0.0.1 with a certificate made for this run, and
+// the machine-wide settings that point both gateways at it and trust it.
+class GatewaySim : public test::SimProcess {
+public:
+    explicit GatewaySim(const QString& certDir)
+        : test::SimProcess(QStringLiteral("tools/gateway-sim/gateway_sim.py"),
+                           {QStringLiteral("--cert-dir"), certDir})
+    {
+        const auto ports = With("PORT ");
+        if (!ports.empty())
+            port = std::stoi(ports.front());
+        const auto certs = With("CERT ");
+        if (!certs.empty())
+            certificate = certs.front();
+    }
+    void PointGatewaysHere()
+    {
+        const QString base = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+        SetMachineSetting("LyrasendEndpoint", base + QStringLiteral("lyra"));
+        SetMachineSetting("LyrasendNamespace", QStringLiteral("urn:test-mpgateway"));
+        SetMachineSetting("PellasendEndpoint", base + QStringLiteral("pella"));
+        SetMachineSetting("PellasendNamespace", QStringLiteral("urn:test-human"));
+        SetMachineSetting("PellasendRequestNamespace", QStringLiteral("urn:test-human-types"));
+        SetMachineSetting("SmsGatewayCaFile", QString::fromStdString(certificate));
+    }
+    // Sends a command and waits for its acknowledgement.
+    void Send(const std::string& command)
+    {
+        const int acks = Count("ACK ");
+        Command(command);
+        EXPECT_TRUE(WaitForCount("ACK ", acks + 1)) << command;
+    }
+    // The requests received so far, each a JSON object.
+    std::vector<QJsonObject> Requests()
+    {
+        std::vector<QJsonObject> requests;
+        for (const std::string& line : With("REQUEST "))
+            requests.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+        return requests;
+    }
+
+    int port = 0;
+    std::string certificate;
+};
 
 } // namespace plugintest
