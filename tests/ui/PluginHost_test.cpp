@@ -1,12 +1,22 @@
+#include "core/UdmGlobal.h"
 #include "core/qvSqliteStorage.h"
+#include "platform/bsCompressedStoredSkin.h"
+#include "platform/bsSkinData.h"
 #include "tests/core/IsolatedFolders.h"
 #include "tests/ui/PluginTestSupport.h"
 #include "ui/PluginManager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -214,6 +224,100 @@ TEST(PluginHostFolder, IsAbsoluteWithATrailingSlash)
     EXPECT_EQ(manager.Folder.back(), '/');
     const std::string program = ProgramPluginFolder();
     EXPECT_EQ(program.substr(program.size() - 9), "/Plugins/");
+}
+
+} // namespace
+
+namespace {
+
+// Answers the next modal window with the action, from the event loop the
+// window's exec runs.
+void WhenModalShows(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(window);
+        }
+    });
+    timer->start();
+}
+
+template <typename T>
+T* Child(QWidget* window, const char* name)
+{
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(child) << name;
+    return child;
+}
+
+TEST_F(PluginHostTest, ConfigurationWindowsEditTheItemsAndCancelKeepsThem)
+{
+    Place(plugins, BuiltPlugin(QStringLiteral("Lyrasend.so")), QStringLiteral("Lyrasend.so"));
+    Place(plugins, BuiltPlugin(QStringLiteral("Pellasend.so")), QStringLiteral("Pellasend.so"));
+    TPluginManager manager(nullptr, Folder(), 77);
+    manager.ScanFolder();
+    const std::string lyraSection = "Configs\\Plugins\\sms.lyrasend";
+    store.SetSubPath("Configs\\Plugins");
+    store.WriteString("sms.lyrasend\\Credencial", plugintest::EncipherItem("antiga"));
+    store.WriteString("sms.lyrasend\\UsuarioPrincipal", "chefe");
+    store.SetSubPath("Configs");
+
+    // OK after emptying the credential: stored empty, not enciphered.
+    WhenModalShows([](QWidget* window) {
+        EXPECT_EQ(window->objectName(), QStringLiteral("TfrmMobileConfig"));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Lyra Send Config"));
+        EXPECT_EQ(window->size(), QSize(277, 296));
+        auto* credential = Child<QLineEdit>(window, "edCredencial");
+        EXPECT_EQ(credential->text(), QStringLiteral("antiga"));
+        EXPECT_EQ(credential->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(credential->maxLength(), 40);
+        EXPECT_EQ(Child<QLineEdit>(window, "edUserPrincipal")->text(), QStringLiteral("chefe"));
+        EXPECT_EQ(Child<QGroupBox>(window, "bsSkinGroupBox1")->title(), QString::fromUtf8("Configuração Lyra Send"));
+        credential->clear();
+        Child<QLineEdit>(window, "edUserAux")->setText(QString::fromUtf8("ajudante é"));
+        Child<QPushButton>(window, "btnSalvar")->click();
+    });
+    manager.ConfigurePlugin(manager.FindById("sms.lyrasend"), &store);
+    EXPECT_EQ(Stored(lyraSection, "Credencial"), "");
+    EXPECT_EQ(Stored(lyraSection, "UsuarioPrincipal"), "chefe");
+    EXPECT_EQ(Stored(lyraSection, "UsuarioAuxiliar"), "ajudante \xE9");
+    EXPECT_FALSE(manager.FindById("sms.lyrasend")->IsLoaded());
+    EXPECT_EQ(store.SubPath(), "Configs");
+
+    // Cancel changes nothing, whatever was typed.
+    WhenModalShows([](QWidget* window) {
+        Child<QLineEdit>(window, "edUserPrincipal")->setText(QStringLiteral("outro"));
+        Child<QPushButton>(window, "btnCancel")->click();
+    });
+    manager.ConfigurePlugin(manager.FindById("sms.lyrasend"), &store);
+    EXPECT_EQ(Stored(lyraSection, "UsuarioPrincipal"), "chefe");
+
+    // The window wears the viewer's skin, handed over before it shows.
+    TdmGlobal module;
+    TbsSkinData skin;
+    TbsSkinElement panel = skin.Element("panel");
+    panel.Face = QColor(10, 120, 200);
+    skin.SetElement("panel", panel);
+    module.bsCompressedStoredSkin->Store(skin);
+    dmGlobal = &module;
+    WhenModalShows([](QWidget* window) {
+        EXPECT_EQ(window->palette().color(QPalette::Window), QColor(10, 120, 200));
+        EXPECT_EQ(window->objectName(), QStringLiteral("TfrmHumanConfig"));
+        EXPECT_EQ(window->size(), QSize(223, 238));
+        EXPECT_EQ(Child<QLineEdit>(window, "edPass")->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(Child<QLabel>(window, "bsSkinLinkLabel1")->isVisibleTo(window)); // no address set
+        Child<QLineEdit>(window, "edUserName")->setText(QStringLiteral("conta"));
+        Child<QLineEdit>(window, "edPass")->setText(QStringLiteral("nova senha"));
+        Child<QPushButton>(window, "btnSalvar")->click();
+    });
+    manager.ConfigurePlugin(manager.FindById("sms.pellasend"), &store);
+    dmGlobal = nullptr;
+    EXPECT_EQ(Stored("Configs\\Plugins\\sms.pellasend", "NomeUsuario"), "conta");
+    EXPECT_EQ(Stored("Configs\\Plugins\\sms.pellasend", "Senha"), plugintest::EncipherItem("nova senha"));
 }
 
 } // namespace
