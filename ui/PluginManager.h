@@ -16,6 +16,13 @@ class TqvSqliteStorage;
 // found once at start-up, and the moving of each plug-in's items between it
 // and the viewer's settings store. Owned by the main window; main thread
 // only. No plug-in library stays loaded outside of a use.
+//
+// The main window's constructor sets it up and hands it to the GPRS module
+// server, whose SMS wake-up then goes through the chosen plug-in:
+//     PluginManager = new TPluginManager(this, ProgramPluginFolder(), handle);
+//     PluginManager->ScanFolder();
+//     PluginManager->StorePaths(SQLiteStorage);
+//     GprsServer->SetPluginHost(PluginManager);
 class TPluginManager : public QObject, public ISmsPluginHost {
 public:
     // folder: the program's own "Plugins/" folder (ProgramPluginFolder()),

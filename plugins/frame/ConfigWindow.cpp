@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "platform/Stream.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -26,6 +27,17 @@ TGatewayConfigWindow::TGatewayConfigWindow(const char* className, const std::str
     setFont(tahoma);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+bool TGatewayConfigWindow::CanShow()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool TGatewayConfigWindow::Run(TMemoryStream& skin)
+{
+    WearSkin(skin);
+    return exec() == QDialog::Accepted;
 }
 
 void TGatewayConfigWindow::WearSkin(TMemoryStream& skin)

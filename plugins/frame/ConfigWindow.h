@@ -32,8 +32,14 @@ class TGatewayConfigWindow : public QDialog {
 public:
     TGatewayConfigWindow(const char* className, const std::string& caption, int clientWidth, int clientHeight);
 
-    // Loads the skin the viewer handed over (the instance's skin stream, at
-    // position 0) and makes the window and its controls wear it.
+    // True when the caller runs a widget application the window can show
+    // in; a plain program calling ShowConfig gets no window.
+    static bool CanShow();
+    // Wears the skin the viewer handed over (the instance's skin stream) and
+    // shows the window modally; true when it closed with OK ("Salvar").
+    bool Run(TMemoryStream& skin);
+    // Loads the skin from the stream's start and makes the window and its
+    // controls wear it; nothing changes when the bytes are not a skin.
     void WearSkin(TMemoryStream& skin);
 
     TbsSkinData bsSkinData1;

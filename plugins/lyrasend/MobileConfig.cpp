@@ -3,7 +3,6 @@
 #include "plugins/lyrasend/DadosMobile.h"
 #include "platform/QtText.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,14 +45,11 @@ void TfrmMobileConfig::bsSkinLinkLabel1Click()
 
 void DadosMobile::ShowConfig()
 {
-    // The window needs the caller's widget application; a caller without
-    // one (a plain program) gets nothing.
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!TGatewayConfigWindow::CanShow())
         return;
     TfrmMobileConfig window;
-    window.WearSkin(Skin);
     window.SetValues(GetValue(0), GetValue(1), GetValue(2));
-    if (window.exec() != QDialog::Accepted)
+    if (!window.Run(Skin))
         return;
     SetValue("CREDENCIAL", FromQString(window.edCredencial->text()));
     SetValue("USUARIOPRINCIPAL", FromQString(window.edUserPrincipal->text()));

@@ -3,7 +3,6 @@
 #include "plugins/pellasend/DadosHuman.h"
 #include "platform/QtText.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,12 +36,11 @@ void TfrmHumanConfig::bsSkinLinkLabel1Click()
 
 void DadosHuman::ShowConfig()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!TGatewayConfigWindow::CanShow())
         return;
     TfrmHumanConfig window;
-    window.WearSkin(Skin);
     window.SetValues(GetValue(0), GetValue(1));
-    if (window.exec() != QDialog::Accepted)
+    if (!window.Run(Skin))
         return;
     SetValue("NOMEUSUARIO", FromQString(window.edUserName->text()));
     SetValue("SENHA", FromQString(window.edPass->text()));
