@@ -17,6 +17,11 @@ void TLbRijndael::SetKeySize(TLbKeySizeRDL size)
     m_keyLength = kKeyLengths[std::min<unsigned>(size, ks256)];
 }
 
+void TLbRijndael::SetKey(const std::uint8_t* key)
+{
+    std::copy(key, key + m_keyLength, m_key.begin());
+}
+
 void TLbRijndael::GenerateKeyA(const std::string& passphrase)
 {
     GenerateLMDKeyA(m_key.data(), m_keyLength, passphrase);

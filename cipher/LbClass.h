@@ -69,6 +69,8 @@ public:
     // Sets the key length with the size; the key bytes are not touched.
     void SetKeySize(TLbKeySizeRDL size);
     int KeyLength() const { return m_keyLength; }
+    // Sets the first key-length key bytes from key (which holds at least as many).
+    void SetKey(const std::uint8_t* key);
     const std::array<std::uint8_t, kMaxKeyLength>& Key() const { return m_key; }
 
 private:

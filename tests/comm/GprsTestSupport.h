@@ -242,7 +242,7 @@ public:
     }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
     std::string DefaultSmsPluginId() override { return defaultPlugin; }
-    TqvSqliteStorage* SettingsStore() override { return nullptr; }
+    TqvSqliteStorage* SettingsStore() override { return settingsStore; }
     std::unique_ptr<IGprsProgress> CreateProgress() override
     {
         ++progressMade;
@@ -278,6 +278,7 @@ public:
     std::vector<TDateTime> mergeTimes;
     std::vector<std::int32_t> lostOffered;
     std::string defaultPlugin;
+    TqvSqliteStorage* settingsStore = nullptr;
     FakeProgress* lastProgress = nullptr;
     bool confirmLost = false;
     int merges = 0, iconUpdates = 0, soundUpdates = 0, progressMade = 0;
