@@ -3,10 +3,19 @@
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrGW71Xt.h"
+#include "viewers/VwrGW82.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
+#include "viewers/VwrNBQ130DAT.h"
+#include "viewers/VwrNBQ250.h"
+#include "viewers/VwrNBQ260.h"
+#include "viewers/VwrNBQ260v4.h"
+#include "viewers/VwrNBQ270.h"
+#include "viewers/VwrNBQ2800.h"
+#include "viewers/VwrNBQ2810.h"
 
 #include <initializer_list>
 #include <string>
@@ -34,6 +43,15 @@ const TRegistration Registrations[] = {
     {16, {16}, &Make<TVwrKV318Xt>},
     {30, {30}, &Make<TVwrKV318dat>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {10, {10, 11, 20, 21}, &Make<TVwrNBQ250>},
+    {25, {25}, &Make<TVwrNBQ270>},
+    {26, {26}, &Make<TVwrGW71Xt>},
+    {31, {31}, &Make<TVwrNBQ2800>},
+    {43, {43}, &Make<TVwrNBQ260>},
+    {51, {51}, &Make<TVwrNBQ2810>},
+    {54, {54}, &Make<TVwrNBQ130dat>},
+    {67, {67}, &Make<TVwrNBQ260v4>},
+    {81, {81}, &Make<TVwrGW82>},
 };
 
 } // namespace

@@ -39,6 +39,10 @@ bool TFieldTest::Holds(const TValueSource& values) const
         return (v & Value) != 0;
     case Kind::NoBitSet:
         return (v & Value) == 0;
+    case Kind::InRange:
+        return v >= Value && v <= High;
+    case Kind::OutOfRange:
+        return v < Value || v > High;
     }
     return false;
 }

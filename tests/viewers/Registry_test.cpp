@@ -34,7 +34,10 @@ const std::map<int, std::string> kClassOfCode = {
 };
 
 // The classes built so far: each of their codes must have its viewer.
-const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat"};
+const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
+                                      "TVwrGW71Xt",   "TVwrGW82",    "TVwrNBQ130dat", "TVwrNBQ250",
+                                      "TVwrNBQ260",   "TVwrNBQ260v4", "TVwrNBQ270",  "TVwrNBQ2800",
+                                      "TVwrNBQ2810"};
 
 class CountingSplash : public ISplashProgress {
 public:
