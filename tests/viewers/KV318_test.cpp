@@ -5,7 +5,7 @@
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
-#include "tests/core/DataFileSupport.h"
+#include "tests/viewers/ViewerFrameSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
@@ -312,41 +312,15 @@ TEST_F(KV318Test, FrameLengthsAndVirtualAlarmSlots)
 
 namespace {
 
-// A GPRS server with one stored instrument of each model in an open data file.
-class KV318FrameTest : public datafile::DataFileTest {
+// A GPRS server with one stored instrument of each model, at its model code.
+class KV318FrameTest : public test::ViewerFrameTest {
 protected:
     void SetUp() override
     {
-        OpenFile();
-        server.Name = "G";
-        server.Phone = "1";
-        ASSERT_TRUE(db->AddServer(server));
-        for (int model : {8, 16, 30, 73}) {
-            auto* instrument = new TInstrumento;
-            instrument->Description = "I" + std::to_string(model);
-            instrument->Address = model;
-            instrument->Model = model;
-            instrument->Tipo = 5;
-            instrument->Tipo2 = 6;
-            server.AddInstrument(instrument);
-            ASSERT_TRUE(db->AddInstrument(*instrument));
-        }
-        ManipulaDadosDB = db.get();
+        test::ViewerFrameTest::SetUp();
+        for (int model : {8, 16, 30, 73})
+            Add(model, model);
     }
-    void TearDown() override { ManipulaDadosDB = nullptr; }
-
-    TInstrumento* Instrument(int model) const { return server.FindInstrument(model); }
-    // The type fields as the data file holds them.
-    std::pair<int, int> Stored(int model)
-    {
-        TServidorGprs reloaded;
-        reloaded.Id = server.Id;
-        EXPECT_TRUE(db->LoadInstruments(reloaded));
-        const TInstrumento* found = reloaded.FindInstrument(model);
-        return found ? std::pair {found->Tipo, found->Tipo2} : std::pair {-99, -99};
-    }
-
-    TServidorGprs server;
 };
 
 } // namespace
