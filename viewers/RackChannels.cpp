@@ -8,6 +8,8 @@
 #include "viewers/ModelDescription.h"
 #include "viewers/VwrBaseInstrument.h"
 
+#include <array>
+
 TbsSkinPanel* BuildRackOutputs(const TVwrBaseInstrument& viewer, TqvPanelDisplay* panel, const TRackOutputGrid& grid)
 {
     TbsSkinPanel* outputs = viewer.NewOutputsPanel(panel);
@@ -68,4 +70,37 @@ void ShowRackOutputBits(const TVwrBaseInstrument& viewer, const TRowValues& row,
     for (std::int32_t n = 1; n <= count; ++n)
         SetRackChannel(viewer, panel, "Out" + std::to_string(n), static_cast<double>((bits >> (n - 1)) & 1), 1, false,
                        true);
+}
+
+namespace {
+
+constexpr std::size_t MaxRackPoints = 32;
+using TNumberedNames = std::array<std::string, MaxRackPoints + 1>;
+
+TNumberedNames NumberedNames(const std::string& prefix)
+{
+    TNumberedNames names;
+    for (std::size_t n = 1; n <= MaxRackPoints; ++n)
+        names[n] = prefix + std::to_string(n);
+    return names;
+}
+
+std::string_view NameOf(const TNumberedNames& names, std::int32_t n)
+{
+    return n >= 1 && static_cast<std::size_t>(n) <= MaxRackPoints ? std::string_view(names[static_cast<std::size_t>(n)])
+                                                                  : std::string_view();
+}
+
+} // namespace
+
+std::string_view RackOutputVariableName(std::int32_t n)
+{
+    static const TNumberedNames names = NumberedNames("Sa\xED" "da OUT");
+    return NameOf(names, n);
+}
+
+std::string_view RackInputVariableName(std::int32_t n)
+{
+    static const TNumberedNames names = NumberedNames("Entrada IN");
+    return NameOf(names, n);
 }
