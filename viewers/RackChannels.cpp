@@ -56,10 +56,12 @@ void ShowRackCircuits(const TVwrBaseInstrument& viewer, const TRowValues& row, T
         const std::string circuit = std::to_string(n);
         const std::int64_t errors = row.Int("DataErrorsPress" + circuit) & 0xFF;
         const std::int64_t enabled = row.Int("DataEnabledPress" + circuit) & 0xFF;
-        SetRackChannel(viewer, panel, "Pressao" + circuit, static_cast<double>(row.Int("PressaoGasPress" + circuit)) * 0.1,
-                       pressureDecimals, (errors & PressureBit) != 0, (enabled & PressureBit) != 0);
-        SetRackChannel(viewer, panel, "Demanda" + circuit, static_cast<double>(row.Int("DemandaPress" + circuit)) * 0.1, 1,
-                       (errors & DemandBit) != 0, (enabled & DemandBit) != 0);
+        const double pressure = static_cast<double>(row.Int("PressaoGasPress" + circuit)) * 0.1;
+        SetRackChannel(viewer, panel, "Pressao" + circuit, pressure, pressureDecimals, (errors & PressureBit) != 0,
+                       (enabled & PressureBit) != 0);
+        const double demand = static_cast<double>(row.Int("DemandaPress" + circuit)) * 0.1;
+        SetRackChannel(viewer, panel, "Demanda" + circuit, demand, 1, (errors & DemandBit) != 0,
+                       (enabled & DemandBit) != 0);
     }
 }
 

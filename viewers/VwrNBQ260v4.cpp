@@ -53,11 +53,17 @@ TModelDescription MakeDescription()
                       .Unit = FahrenheitWhen(Fahrenheit),
                       .Only = BitsSet("DataEnabled", 2),
                       .Tweak = Smaller},
-                     {.Name = "Analogica", .CaptionKey = "Anal\xF3gica", .Unit = std::string_view("%"), .Tweak = Smaller}},
+                     {.Name = "Analogica",
+                      .CaptionKey = "Anal\xF3gica",
+                      .Unit = std::string_view("%"),
+                      .Tweak = Smaller}},
         .Lamps = {{.Caption = "OUT1", .Width = 33}, {.Caption = "OUT2", .Width = 33}, {.Caption = "OUT3", .Width = 33},
                   {.Caption = "OUT4", .Width = 33}, {.Caption = "OUT5", .Width = 33}, {.Caption = "OUT6", .Width = 33}},
         .Update = {ShowValue("Pressao", "PressaoGas").WithDecimals(dp).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 1)),
-                   ShowValue("Temperatura", "TemperGas").WithDecimals(dt).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 2)),
+                   ShowValue("Temperatura", "TemperGas")
+                       .WithDecimals(dt)
+                       .Scaled(0.1)
+                       .ErrorWhen(BitsSet("DataErrors", 2)),
                    ShowValue("Analogica", "Analogico").WithDecimals(1).Scaled(0.1),
                    ShowLamp("OUT1", "Saidas", 0x01), ShowLamp("OUT2", "Saidas", 0x02), ShowLamp("OUT3", "Saidas", 0x04),
                    ShowLamp("OUT4", "Saidas", 0x08), ShowLamp("OUT5", "Saidas", 0x10), ShowLamp("OUT6", "Saidas", 0x20),
