@@ -3,6 +3,7 @@
 #include "components/qvLabeledDisplay.h"
 #include "platform/Vcl.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -116,5 +117,13 @@ TUpdateStep TVwrGW71Xt::SensorValue(std::int32_t sensor, const TChoice<std::int3
 
 void TVwrGW71Xt::EditVirtualAlarms(TInstrumento* instrument) const
 {
-    EditVirtualAlarmsByPairs(instrument, {1, 4, 2, 5, 3, 6});
+    // Each slot back into the pair it shows (1, 4, 2, 5, 3); the spare slot
+    // into the one pair left, 6.
+    const std::vector<TSlotDesc>& rows = Description().Slots;
+    std::array<std::int32_t, 6> pairOfSlot {};
+    for (std::size_t slot = 0; slot < pairOfSlot.size(); ++slot) {
+        const bool loaded = slot < rows.size() && rows[slot].Pair != 0;
+        pairOfSlot[slot] = loaded ? rows[slot].Pair : static_cast<std::int32_t>(slot) + 1;
+    }
+    EditVirtualAlarmsByPairs(instrument, pairOfSlot);
 }
