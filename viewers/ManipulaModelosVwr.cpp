@@ -11,6 +11,8 @@
 #include "viewers/VwrDR745V2.h"
 #include "viewers/VwrDR765.h"
 #include "viewers/VwrEYT6400.h"
+#include "viewers/VwrGW71Xt.h"
+#include "viewers/VwrGW82.h"
 #include "viewers/VwrHeliant2.h"
 #include "viewers/VwrHeliant2N.h"
 #include "viewers/VwrHeliant2v2.h"
@@ -27,6 +29,13 @@
 #include "viewers/VwrKV372Xt.h"
 #include "viewers/VwrKV372XtDAT.h"
 #include "viewers/VwrKV372Xtv4.h"
+#include "viewers/VwrNBQ130DAT.h"
+#include "viewers/VwrNBQ250.h"
+#include "viewers/VwrNBQ260.h"
+#include "viewers/VwrNBQ260v4.h"
+#include "viewers/VwrNBQ270.h"
+#include "viewers/VwrNBQ2800.h"
+#include "viewers/VwrNBQ2810.h"
 #include "viewers/VwrOFK07.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
@@ -65,6 +74,7 @@ const TRegistration Registrations[] = {
     {3, {3}, &Make<TVwrKV324max>},
     {6, {6}, &Make<TVwrDR705time>},
     {8, {8}, &Make<TVwrKV318J42>},
+    {10, {10, 11, 20, 21}, &Make<TVwrNBQ250>},
     {12, {12, 13}, &Make<TVwrKV372Xt>},
     {15, {15}, &Make<TVwrHeliant2>},
     {16, {16}, &Make<TVwrKV318Xt>},
@@ -73,10 +83,13 @@ const TRegistration Registrations[] = {
     {19, {19}, &Make<TVwrHeliant2v2>},
     {22, {22}, &Make<TVwrPinbank>},
     {24, {24}, &Make<TVwrVectral>},
+    {25, {25}, &Make<TVwrNBQ270>},
+    {26, {26}, &Make<TVwrGW71Xt>},
     {27, {27}, &Make<TVwrRegulor>},
     {28, {28}, &Make<TVwrWattrek>},
     {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
+    {31, {31}, &Make<TVwrNBQ2800>},
     {33, {33}, &Make<TVwrVoltarisV2>},
     {35, {35}, &Make<TVwrHeliant2v3>},
     {37, {37}, &Make<TVwrDR745>},
@@ -84,16 +97,21 @@ const TRegistration Registrations[] = {
     {40, {40}, &Make<TVwrEYT6400>},
     {41, {41}, &Make<TVwrOFK07>},
     {42, {42}, &Make<TVwrHeliant2volt>},
+    {43, {43}, &Make<TVwrNBQ260>},
     {44, {44}, &Make<TVwrKV372Xtv4>},
     {46, {46}, &Make<TVwrDR765>},
     {49, {49}, &Make<TVwrRelvane>},
+    {51, {51}, &Make<TVwrNBQ2810>},
     {52, {52}, &Make<TVwrKV372XtDAT>},
+    {54, {54}, &Make<TVwrNBQ130dat>},
     {56, {56}, &Make<TVwrSunvolt>},
     {59, {59}, &Make<TVwrDR745V2>},
     {65, {65}, &Make<TVwrVoltarisV3>},
+    {67, {67}, &Make<TVwrNBQ260v4>},
     {68, {68}, &Make<TVwrZE470>},
     {72, {72}, &Make<TVwrDR705Dat>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {81, {81}, &Make<TVwrGW82>},
     {82, {82}, &Make<TVwrKV372NDat>},
     {83, {83}, &Make<TVwrHeliant2N>},
 };

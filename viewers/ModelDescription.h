@@ -61,11 +61,11 @@ private:
 
 // A test of one integer.
 struct TFieldTest {
-    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet, EqualsEither };
+    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet, EqualsEither, InRange, OutOfRange };
     std::string_view Field;
     Kind Test = Kind::Equals;
-    std::int64_t Value = 0; // the compared value, or the bit mask
-    std::int64_t Other = 0; // EqualsEither: the second value that passes
+    std::int64_t Value = 0; // the compared value, the bit mask, or a range's low bound
+    std::int64_t Other = 0; // EqualsEither: the second value that passes; a range's high bound
 
     bool Holds(const TValueSource& values) const;
 };
@@ -100,6 +100,15 @@ constexpr TFieldTest BitsClear(std::string_view field, std::int64_t mask)
 {
     return {field, TFieldTest::Kind::NoBitSet, mask};
 }
+// low <= value <= high, or its opposite.
+constexpr TFieldTest InRange(std::string_view field, std::int64_t low, std::int64_t high)
+{
+    return {field, TFieldTest::Kind::InRange, low, high};
+}
+constexpr TFieldTest OutOfRange(std::string_view field, std::int64_t low, std::int64_t high)
+{
+    return {field, TFieldTest::Kind::OutOfRange, low, high};
+}
 
 // A value fixed by the description, or chosen by a test.
 template <class T> struct TChoice {
@@ -131,13 +140,15 @@ struct TRange {
 TChoice<std::string_view> FahrenheitWhen(const TFieldTest& when);
 
 // One value display. BuildPanel makes the displays in the order listed: each
-// with AddLabeledDisplay (the class text of CaptionKey, Unit), named Name; the
+// with AddLabeledDisplay (the class text of CaptionKey + CaptionSuffix, Unit),
+// named Name; the
 // first of its row at CaptionMargin + CaptionWidth + 20 of the panel, each
 // further one of the same row at NextLeft of the one before; then Tweak; then
 // PlaceInRow (RowCount, Row).
 struct TDisplayDesc {
     std::string_view Name = {};
     std::string_view CaptionKey = {};
+    std::string_view CaptionSuffix = {};
     TChoice<std::string_view> Unit = std::string_view();
     std::int32_t Row = 0;
     std::int32_t RowCount = 1;

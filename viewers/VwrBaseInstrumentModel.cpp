@@ -26,7 +26,7 @@ void TVwrBaseInstrument::BuildPanel(const Packages* package, const PackageRow* r
         if (desc.Only && !desc.Only->Holds(values))
             continue;
         const std::string unit(desc.Unit.Of(values));
-        TqvLabeledDisplay* display = AddLabeledDisplay(panel, ClassText(desc.CaptionKey), unit);
+        TqvLabeledDisplay* display = AddLabeledDisplay(panel, ClassText(desc.CaptionKey) + std::string(desc.CaptionSuffix), unit);
         display->setObjectName(ToQString(desc.Name));
         const auto previous = lastOfRow.find(desc.Row);
         display->SetLeft(previous == lastOfRow.end() ? firstLeft : NextLeft(previous->second));

@@ -41,7 +41,9 @@ const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318d
                                       "TVwrDR745V2", "TVwrDR765", "TVwrCalorix", "TVwrOFK07", "TVwrHeliant2",
                                       "TVwrHeliant2v2", "TVwrHeliant2v3", "TVwrHeliant2volt", "TVwrSunvolt",
                                       "TVwrHeliant2N", "TVwrVectral", "TVwrVoltarisV2", "TVwrVoltarisV3",
-                                      "TVwrRelvane", "TVwrWattrek", "TVwrEYT6400"};
+                                      "TVwrRelvane", "TVwrWattrek", "TVwrEYT6400", "TVwrGW71Xt", "TVwrGW82",
+                                      "TVwrNBQ130dat", "TVwrNBQ250", "TVwrNBQ260", "TVwrNBQ260v4", "TVwrNBQ270",
+                                      "TVwrNBQ2800", "TVwrNBQ2810"};
 
 class CountingSplash : public ISplashProgress {
 public:
