@@ -147,7 +147,6 @@ void TProgresso::LayoutDialog()
 void TProgresso::Show()
 {
     show();
-    raise();
     // Painted at once, though the caller goes on without the event loop;
     // no other event is handled meanwhile.
     repaint();
