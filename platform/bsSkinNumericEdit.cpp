@@ -38,6 +38,9 @@ std::string TbsSkinNumericEdit::Text() const
 void TbsSkinNumericEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString typed = event->text();
+    const bool printable = typed.size() == 1 && typed[0].isPrint();
+    if (printable && m_maxLength > 0 && text().size() - selectedText().size() >= m_maxLength)
+        return;
     if (OnKeyPress && typed.size() == 1 && typed[0].unicode() >= 0x20 && typed[0].unicode() < 0x7F) {
         char key = static_cast<char>(typed[0].unicode());
         OnKeyPress(this, key);

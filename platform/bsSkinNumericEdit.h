@@ -24,6 +24,10 @@ public:
     double Value() const;
     void SetValue(double value);
     std::string Text() const;
+    // The most characters typing gives the edit (0: no limit); a value set
+    // from code is shown whole.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length) { m_maxLength = length; }
 
     std::function<void(QObject* sender, char& key)> OnKeyPress;
     TNotifyEvent OnEnter;
@@ -34,4 +38,5 @@ protected:
 
 private:
     std::uint8_t m_decimals = 0;
+    int m_maxLength = 0;
 };

@@ -64,7 +64,7 @@ TfrmAlarmesVirtuais::TfrmAlarmesVirtuais(QWidget* owner) : QDialog(owner)
             auto* edit = new TbsSkinNumericEdit(box);
             edit->setObjectName(QString::fromLatin1(base) + QString::number(slot));
             edit->setGeometry(place.editLeft, top, 40, 19);
-            edit->setMaxLength(5);
+            edit->SetMaxLength(5);
             edit->OnKeyPress = [](QObject*, char& key) {
                 // Either key enters the program's decimal mark.
                 if (key == ',' || key == '.')
@@ -176,6 +176,7 @@ void TfrmAlarmesVirtuais::SetExtraSlotsVisible(bool visible)
         box->setEnabled(visible);
     }
     resize(width(), ScaledToScreen(visible ? 388 : 285));
+    PlaceButtons(); // a hidden dialog hears of its new size only when shown
 }
 
 void TfrmAlarmesVirtuais::SetLimitLabels(std::int32_t slot, const std::string& upper, const std::string& lower)
@@ -227,6 +228,11 @@ void TfrmAlarmesVirtuais::showEvent(QShowEvent* event)
 void TfrmAlarmesVirtuais::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    PlaceButtons();
+}
+
+void TfrmAlarmesVirtuais::PlaceButtons()
+{
     // The buttons are anchored to the bottom edge.
     if (m_buttonsFromBottom > 0) {
         btnOK->move(btnOK->x(), height() - m_buttonsFromBottom);

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void PlaceButtons();
+
     VirtualAlarmSlot m_slots[6];
     bool m_extraSlots = true;
     std::int32_t m_shownLanguage = 0;
