@@ -7,6 +7,7 @@
 #include "tests/viewers/ViewerTestSupport.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -17,8 +18,9 @@
 namespace test {
 
 // Runs act on the next modal window other than the one active now, once
-// it is shown (polled from the event loop that window runs).
-inline void OnNextModal(std::function<void(QWidget*)> act)
+// it is shown (polled from the event loop that window runs). The hand is
+// gone once it acted; a test that expects no window deletes it itself.
+inline QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> act)
 {
     QWidget* before = QApplication::activeModalWidget();
     auto* poll = new QTimer;
@@ -32,6 +34,7 @@ inline void OnNextModal(std::function<void(QWidget*)> act)
         act(modal);
     });
     poll->start();
+    return poll;
 }
 
 template <class Control> Control* Child(QWidget* form, const char* name)
@@ -47,7 +50,12 @@ inline void Type(QWidget* form, const char* field, const QString& text)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, static_cast<char>(c.unicode()));
+        else // a key of another keyboard: only its text
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 inline void Click(QWidget* form, const char* button)
