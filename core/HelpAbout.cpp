@@ -157,8 +157,7 @@ void TSobre::showEvent(QShowEvent* event)
     ApplyLanguage();
     if (!m_agreementLoaded)
         LoadAgreement();
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->frameGeometry().center() - rect().center());
+    CentreOnOwner(this);
     QDialog::showEvent(event);
 }
 

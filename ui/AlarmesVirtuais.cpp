@@ -1,5 +1,6 @@
 #include "ui/AlarmesVirtuais.h"
 
+#include "core/Geral.h"
 #include "core/Language.h"
 #include "core/Languages.h"
 #include "core/SkinMessage.h"
@@ -9,7 +10,6 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGroupBox.h"
 #include "platform/bsSkinNumericEdit.h"
-#include "ui/DialogSupport.h"
 #include "ui/ScreenScale.h"
 
 #include <QResizeEvent>

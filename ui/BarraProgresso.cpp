@@ -1,5 +1,6 @@
 #include "ui/BarraProgresso.h"
 
+#include "core/Geral.h"
 #include "core/Language.h"
 #include "core/Languages.h"
 #include "core/UdmGlobal.h"
@@ -7,7 +8,6 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGauge.h"
-#include "ui/DialogSupport.h"
 #include "ui/ScreenScale.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,8 @@
 #include "ui/Configuracao.h"
 
+#include "core/Geral.h"
 #include "core/Language.h"
+#include "core/SkinMessage.h"
 #include "core/UConfiguracao.h"
 #include "core/UdmGlobal.h"
 #include "platform/Exception.h"
@@ -11,7 +13,6 @@
 #include "platform/bsSkinEdit.h"
 #include "platform/bsSkinPanel.h"
 #include "platform/bsSkinSpinEdit.h"
-#include "ui/DialogSupport.h"
 #include "ui/EditarSenha.h"
 #include "ui/GetSenha.h"
 #include "ui/Languages_viewer.h"
@@ -160,7 +161,7 @@ bool TfrmConfiguracao::AskPassword()
 
 void TfrmConfiguracao::ShowInvalidPassword()
 {
-    SkinMsgBox().MessageDlg(m_language->Text("MSG_SENHA_DB_INVALIDA"), FromQString(windowTitle()), mtError, {mbOK});
+    SkinMessageBox().MessageDlg(m_language->Text("MSG_SENHA_DB_INVALIDA"), FromQString(windowTitle()), mtError, {mbOK});
 }
 
 void TfrmConfiguracao::btnCadastrarClick()

@@ -1,11 +1,12 @@
 #include "ui/EditarSenha.h"
 
+#include "core/Geral.h"
 #include "core/Language.h"
+#include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinPasswordEdit.h"
-#include "ui/DialogSupport.h"
 #include "ui/Languages_viewer.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ std::string TfrmEditarSenha::NewPassword() const
 
 void TfrmEditarSenha::Refuse(const char* key, QWidget* field)
 {
-    SkinMsgBox().MessageDlg(m_language->Text(key), m_language->Text("TIT_AVISO"), mtError, {mbOK});
+    SkinMessageBox().MessageDlg(m_language->Text(key), m_language->Text("TIT_AVISO"), mtError, {mbOK});
     field->setFocus();
 }
 

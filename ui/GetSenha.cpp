@@ -1,12 +1,13 @@
 #include "ui/GetSenha.h"
 
+#include "core/Geral.h"
 #include "core/Language.h"
+#include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinLinkLabel.h"
 #include "platform/bsSkinPasswordEdit.h"
-#include "ui/DialogSupport.h"
 #include "ui/Languages_viewer.h"
 #include "ui/ScreenScale.h"
 
@@ -102,7 +103,7 @@ void TfrmGetSenha::reject()
 
 void TfrmGetSenha::llSenhaClick()
 {
-    if (SkinMsgBox().MessageDlg(m_language->Text("ENVIO_SENHA_EMAIL"), "", mtConfirmation, {mbYes, mbNo}) != mrYes)
+    if (SkinMessageBox().MessageDlg(m_language->Text("ENVIO_SENHA_EMAIL"), "", mtConfirmation, {mbYes, mbNo}) != mrYes)
         return;
     DialogResult = ResultForgotten;
     done(mrYes);

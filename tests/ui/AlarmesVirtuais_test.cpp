@@ -1,8 +1,6 @@
 // The virtual-alarm dialog: its slots, the integer form of its limits, the
 // keys a user types; and a viewer's virtual-alarm edit running it, saved to
 // tools/monitor-sim.
-#include "comm/LinkTimings.h"
-#include "comm/ThreadComunica.h"
 #include "core/Instrumento.h"
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
@@ -17,13 +15,9 @@
 #include "ui/ScreenScale.h"
 #include "viewers/VwrKV318Xt.h"
 
-#include <QPointer>
 #include <QTest>
 
-#include <chrono>
 #include <memory>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -208,34 +202,20 @@ namespace {
 
 // A viewer's edit of a polled instrument of tools/monitor-sim, with the
 // real dialog installed as the program installs it.
-class ViewerWithRealDialog : public test::ViewerTest {
+class ViewerWithRealDialog : public test::LinkedViewerTest {
 protected:
     void SetUp() override
     {
-        test::ViewerTest::SetUp();
-        m_saved = LinkTimings();
-        LinkTimings().LoginPause = 0ms;
-        TThreadComunica::Install();
+        test::LinkedViewerTest::SetUp();
         TfrmAlarmesVirtuais::Install();
     }
     void TearDown() override
     {
-        if (server && server->IsConnected()) {
-            QPointer<QObject> thread = dynamic_cast<QObject*>(server->Thread());
-            server->Disconnect();
-            EXPECT_TRUE(test::WaitUntil([&] { return thread.isNull(); }));
-        }
-        server.reset();
         SetVirtualAlarmDialogFactory({});
-        LinkTimings() = m_saved;
-        test::ViewerTest::TearDown();
+        test::LinkedViewerTest::TearDown();
     }
 
-    std::unique_ptr<TServidorLocal> server;
     TMessageScript boxes;
-
-private:
-    TLinkTimings m_saved;
 };
 
 } // namespace
@@ -252,15 +232,7 @@ TEST_F(ViewerWithRealDialog, TheTypedLimitsGoToTheMonitoringServer)
     instrument->alarme1H = 80;
     instrument->alarme1L = -50;
     server->AddInstrument(instrument);
-    server->SetHost("127.0.0.1");
-    server->SetPort(sim.Port());
-    server->SetUser("operador");
-    server->SetPassword("segredo");
-    bool connected = false;
-    server->OnConnect = [&](TServidor*) { connected = true; };
-    server->Connect();
-    ASSERT_TRUE(test::WaitUntil([&] { return connected; }));
-    server->OnConnect = nullptr;
+    ConnectTo(sim);
 
     TVwrKV318Xt viewer;
     QString shownUpper;
