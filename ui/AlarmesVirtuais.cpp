@@ -114,13 +114,7 @@ std::string TfrmAlarmesVirtuais::Caption() const
 
 void TfrmAlarmesVirtuais::ApplyLanguage(bool force)
 {
-    const std::int32_t language = CurrentLanguageNumber();
-    if (language == m_shownLanguage && !force)
-        return;
-    m_shownLanguage = language;
-    m_language->SetLanguage(language);
-    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION")));
-    m_language->TranslateForm(this);
+    ApplyFormLanguage(*m_language, m_shownLanguage, CurrentLanguageNumber(), this, force, true);
 }
 
 void TfrmAlarmesVirtuais::SetupSlot(std::int32_t slot, bool enabled, const std::string& caption,

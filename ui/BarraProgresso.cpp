@@ -63,12 +63,8 @@ TProgresso::~TProgresso() = default;
 
 void TProgresso::ApplyLanguage()
 {
-    const std::int32_t language = CurrentLanguageNumber();
-    if (language == m_shownLanguage)
-        return;
-    m_shownLanguage = language;
-    m_language->SetLanguage(language);
-    m_language->TranslateForm(this);
+    // The caption comes from SetCaptionNumber only.
+    ApplyFormLanguage(*m_language, m_shownLanguage, CurrentLanguageNumber(), this, false, false);
 }
 
 void TProgresso::Prepare(int messageNumber, int captionNumber, bool cancelShown)

@@ -108,8 +108,9 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* owner) : QDialog(owner)
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
     m_language = std::make_unique<Language>(ConfiguracaoTable, ConfiguracaoTableRows, CurrentLanguageNumber());
-    m_language->TranslateForm(this);
-    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION")));
+    // Translated once, at construction.
+    std::int32_t shown = 0;
+    ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
 }
 
 TfrmConfiguracao::~TfrmConfiguracao()

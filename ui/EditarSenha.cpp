@@ -52,8 +52,9 @@ TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
 
     m_language = std::make_unique<Language>(EditarSenhaTable, EditarSenhaTableRows, CurrentLanguageNumber());
-    m_language->TranslateForm(this);
-    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION")));
+    // Translated once, at construction.
+    std::int32_t shown = 0;
+    ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
     SetCurrentPassword({});
 }
 

@@ -57,8 +57,9 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
     connect(llSenha, &TbsSkinLinkLabel::clicked, this, [this] { llSenhaClick(); });
 
     m_language = std::make_unique<Language>(GetSenhaTable, GetSenhaTableRows, CurrentLanguageNumber());
-    m_language->TranslateForm(this);
-    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION")));
+    // Translated once, at construction.
+    std::int32_t shown = 0;
+    ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
     if (dmGlobal)
         dmGlobal->ScaleToScreen(this, ScreenPixelsPerInch());
 }
