@@ -8,20 +8,23 @@ TbsSkinGauge::TbsSkinGauge(QWidget* parent) : QProgressBar(parent)
 TbsSkinAnimateGauge::TbsSkinAnimateGauge(QWidget* parent) : QProgressBar(parent)
 {
     setTextVisible(false);
-    setRange(0, 10);
+    setRange(0, 1);
     setValue(0);
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, [this] { setValue(value() >= maximum() ? 0 : value() + 1); });
 }
 
 void TbsSkinAnimateGauge::SetActive(bool active)
 {
     if (active == Active())
         return;
+    // Active, the bar is the style's busy indicator, which moves by itself;
+    // the timer only tells that it runs.
     if (active) {
-        setValue(0);
+        setRange(0, 0);
         m_timer.start();
     } else {
         m_timer.stop();
+        setRange(0, 1);
+        setValue(0);
     }
 }

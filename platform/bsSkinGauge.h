@@ -11,8 +11,7 @@ public:
     explicit TbsSkinGauge(QWidget* parent = nullptr);
 };
 
-// The skin pack's endless bar: while active, a block runs along the bar,
-// one step per animation pause.
+// The skin pack's endless bar: while active, a block runs along the bar.
 class TbsSkinAnimateGauge : public QProgressBar {
     Q_OBJECT
 public:
