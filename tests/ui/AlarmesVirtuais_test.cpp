@@ -72,6 +72,13 @@ TEST_F(AlarmesVirtuaisTest, ANewDialogShowsFourSlotsAndSixOnRequest)
     dialog->SetExtraSlotsVisible(true);
     EXPECT_EQ(dialog->height(), 388);
 
+    // Another interface language is applied when the dialog is shown next.
+    UseLanguage(3);
+    Run([](QWidget* shown) { test::Click(shown, "Sair"); });
+    EXPECT_EQ(dialog->Caption(), "Alarmas Virtuales");
+    EXPECT_EQ(dialog->LimiteInferior[0]->Caption(), "L\xEDmite Inferior:");
+    EXPECT_EQ(dialog->btnOK->text(), QStringLiteral("OK"));
+
     // A screen of 120 pixels per inch.
     SetScreenPixelsPerInchForTests(120);
     TfrmAlarmesVirtuais scaled;

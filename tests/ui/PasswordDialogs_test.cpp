@@ -133,6 +133,15 @@ TEST_F(PasswordDialogsTest, EveryCheckOfAPasswordChangeHasItsMessage)
         // What is typed is never shown.
         EXPECT_EQ(dialog.edtNewPassword->echoMode(), QLineEdit::Password);
     }
+
+    // A character the 8-bit texts cannot hold is not taken: two different
+    // passwords never become the same text.
+    TfrmEditarSenha dialog;
+    dialog.edtNewPassword->setFocus();
+    QTest::keyClicks(dialog.edtNewPassword, QStringLiteral("ab"));
+    QTest::sendKeyEvent(QTest::Click, dialog.edtNewPassword, Qt::Key_unknown, QString(QChar(0x0416)), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, dialog.edtNewPassword, Qt::Key_unknown, QString(QChar(0x20AC)), Qt::NoModifier);
+    EXPECT_EQ(dialog.NewPassword(), "ab\x80"); // the euro sign is in the code page
 }
 
 TEST_F(PasswordDialogsTest, ThePromptAndItsForgottenPasswordLink)
