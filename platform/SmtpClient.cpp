@@ -223,7 +223,7 @@ void TSmtpClient::FinishLater(TSmtpRequest request, std::uint16_t error, const s
         m_request = TSmtpRequest::None;
     m_timer.stop();
     if (error != 0)
-        Abort();
+        DropConnection();
     QMetaObject::invokeMethod(
         this,
         [this, request, error, text, generation = m_generation] {
@@ -250,7 +250,7 @@ void TSmtpClient::Finish(std::uint16_t error)
     m_request = TSmtpRequest::None;
     m_timer.stop();
     if (error != 0)
-        Abort();
+        DropConnection();
     ++m_callbackDepth;
     if (OnRequestDone)
         OnRequestDone(request, error);
@@ -260,6 +260,11 @@ void TSmtpClient::Finish(std::uint16_t error)
 void TSmtpClient::Abort()
 {
     ++m_generation;
+    DropConnection();
+}
+
+void TSmtpClient::DropConnection()
+{
     m_timer.stop();
     m_request = TSmtpRequest::None;
     m_received.clear();
@@ -538,7 +543,7 @@ void TSmtpClient::ReadReplies()
             if (m_request != TSmtpRequest::None)
                 FinishWithText(smtpErrorBadReply, "Invalid reply from the server: " + line);
             else
-                Abort();
+                DropConnection();
             return;
         }
         m_replyLines.push_back(line);
@@ -562,10 +567,20 @@ void TSmtpClient::ReplyReceived(int code)
     const bool ok = code >= 200 && code < 300;
     const auto finishByCode = [&] { Finish(ok ? 0 : static_cast<std::uint16_t>(code)); };
     switch (m_request) {
+    case TSmtpRequest::Quit:
+        if (ok) {
+            // The session is over: the socket closes on its own, and what it
+            // reports while closing is no concern of any request.
+            disconnect(m_socket, nullptr, this, nullptr);
+            QSslSocket* socket = m_socket;
+            m_socket = nullptr;
+            connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+        }
+        return finishByCode();
     case TSmtpRequest::Connect:
     case TSmtpRequest::Helo:
     case TSmtpRequest::MailFrom:
-    case TSmtpRequest::Quit:
         return finishByCode();
     case TSmtpRequest::Ehlo:
         if (ok) {
@@ -640,8 +655,13 @@ void TSmtpClient::StartEncryption()
 
 void TSmtpClient::SocketFailed()
 {
-    if (!m_socket || m_request == TSmtpRequest::None)
+    if (!m_socket)
         return;
+    if (m_request == TSmtpRequest::None) {
+        // The server closed an idle session (after QUIT, say).
+        DropConnection();
+        return;
+    }
     const QAbstractSocket::SocketError error = m_socket->error();
     if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError ||
         error == QAbstractSocket::SslInvalidUserDataError)

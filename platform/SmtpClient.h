@@ -139,6 +139,7 @@ private:
     void FinishLater(TSmtpRequest request, std::uint16_t error, const std::string& text);
     void Finish(std::uint16_t error);
     void FinishWithText(std::uint16_t error, const std::string& text);
+    void DropConnection();
     void Send(const std::string& command, const std::string& shown);
     void SendNextRecipient();
     void StartEncryption();

@@ -153,6 +153,11 @@ class SimSMTP(SMTP):
             return
         await super()._handle_client()
 
+    def eof_received(self):
+        # A client that closes its side ends the session.
+        super().eof_received()
+        return False
+
     def connection_lost(self, error):
         say("CLOSED")
         super().connection_lost(error)
@@ -163,7 +168,7 @@ def authenticator(args):
         login = auth_data.login.decode("latin-1")
         ok = login == args.user and auth_data.password.decode("latin-1") == args.password
         say(f"AUTH {mechanism} {login} {'ok' if ok else 'refused'}")
-        return AuthResult(success=ok, handled=False)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
     return check
 
 
@@ -180,7 +185,8 @@ async def serve(args):
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
         lambda: SimSMTP(args, handler, hostname="smtp-sim", tls_context=context, auth_require_tls=False,
-                        authenticator=authenticator(args), loop=loop),
+                        authenticator=authenticator(args), loop=loop,
+                        auth_exclude_mechanism=[m for m in ("PLAIN", "LOGIN") if args.auth_only not in (None, m)]),
         "127.0.0.1", args.port)
     say(f"PORT {server.sockets[0].getsockname()[1]}")
     say("READY")
@@ -197,6 +203,7 @@ def main():
     parser.add_argument("--cert-dir", help="where the certificates are written (default: a new temporary folder)")
     parser.add_argument("--user", default="usuario", help="the login AUTH accepts")
     parser.add_argument("--password", default="segredo", help="the password AUTH accepts (others get 535)")
+    parser.add_argument("--auth-only", choices=("PLAIN", "LOGIN"), help="offer only this login method")
     parser.add_argument("--refuse-rcpt", action="append", default=[], help="refuse this recipient with 550")
     parser.add_argument("--refuse-starttls", action="store_true", help="answer STARTTLS with 454")
     parser.add_argument("--drop", choices=VERBS, help="close the connection when this command arrives")
