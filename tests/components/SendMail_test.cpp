@@ -339,6 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  454, "4.7.0 TLS not available due to temporary reason",
                  "StartTLS Error=454 4.7.0 TLS not available due to temporary reason", {}, "AUTH"},
+        Refusal {"PlainTextAfterStartTls", {QStringLiteral("--tls"), QStringLiteral("--inject-after-starttls")},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().UseTLS = true;
+                     m.SMTPInfo().NeedLogin = true;
+                 },
+                 smtpErrorBadReply, "Data after the STARTTLS reply", "StartTLS Error=Data after the STARTTLS reply", {},
+                 "AUTH"},
         Refusal {"UntrustedCertificate", {QStringLiteral("--tls")},
                  [](TqvSendMail& m) {
                      m.SMTPInfo().UseTLS = true;

@@ -144,6 +144,10 @@ class SimSMTP(SMTP):
             if verb == "STARTTLS" and self.args.refuse_starttls:
                 await self.push("454 4.7.0 TLS not available due to temporary reason")
                 return
+            if verb == "STARTTLS" and self.args.inject_after_starttls:
+                # A reply smuggled in before the handshake, in the same write.
+                await self.push("220 Ready to start TLS\r\n250-smuggled")
+                return
             await method(arg)
         return run
 
@@ -206,6 +210,8 @@ def main():
     parser.add_argument("--auth-only", choices=("PLAIN", "LOGIN"), help="offer only this login method")
     parser.add_argument("--refuse-rcpt", action="append", default=[], help="refuse this recipient with 550")
     parser.add_argument("--refuse-starttls", action="store_true", help="answer STARTTLS with 454")
+    parser.add_argument("--inject-after-starttls", action="store_true",
+                        help="send plain text after the STARTTLS reply, in the same write, and no handshake")
     parser.add_argument("--drop", choices=VERBS, help="close the connection when this command arrives")
     parser.add_argument("--hang", choices=VERBS, help="never answer this command (GREETING: send no greeting)")
     args = parser.parse_args()
