@@ -52,16 +52,17 @@ std::string ToBase64(const std::string& bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
 }
 
-// A header value with bytes above 127 becomes encoded words (RFC 2047).
+// A header value with bytes above 127 becomes encoded words (RFC 2047) of
+// at most 75 characters each.
 std::string EncodedHeaderValue(const std::string& value)
 {
     if (IsAscii(value))
         return value;
     std::string encoded;
-    for (std::size_t at = 0; at < value.size(); at += 45) {
+    for (std::size_t at = 0; at < value.size(); at += 39) {
         if (at)
             encoded += "\r\n ";
-        encoded += "=?windows-1252?B?" + ToBase64(value.substr(at, 45)) + "?=";
+        encoded += "=?windows-1252?B?" + ToBase64(value.substr(at, 39)) + "?=";
     }
     return encoded;
 }
