@@ -212,6 +212,12 @@ void TqvSendMail::SmtpRequestDone(TSmtpRequest request, std::uint16_t error)
         return;
     }
 
+    // A step's handler may start a new send or free the sender.
+    const auto stepThen = [&](TqvStep step, void (TSmtpClient::*next)()) {
+        DoStep(step);
+        if (!gone())
+            (client->*next)();
+    };
     switch (request) {
     case TSmtpRequest::Connect:
         if (m_smtpInfo.NeedLogin || m_smtpInfo.UseTLS)
@@ -220,33 +226,22 @@ void TqvSendMail::SmtpRequestDone(TSmtpRequest request, std::uint16_t error)
             client->Helo();
         break;
     case TSmtpRequest::Helo:
-        DoStep(stSending);
-        if (!gone())
-            client->MailFrom();
+        stepThen(stSending, &TSmtpClient::MailFrom);
         break;
     case TSmtpRequest::Ehlo:
         ++m_ehloCount;
-        if (m_smtpInfo.UseTLS && m_ehloCount == 1) {
-            DoStep(stStartingTLS);
-            if (!gone())
-                client->StartTls();
-        } else if (m_smtpInfo.NeedLogin) {
-            DoStep(stAuthenticating);
-            if (!gone())
-                client->Auth();
-        } else {
-            DoStep(stSending);
-            if (!gone())
-                client->MailFrom();
-        }
+        if (m_smtpInfo.UseTLS && m_ehloCount == 1)
+            stepThen(stStartingTLS, &TSmtpClient::StartTls);
+        else if (m_smtpInfo.NeedLogin)
+            stepThen(stAuthenticating, &TSmtpClient::Auth);
+        else
+            stepThen(stSending, &TSmtpClient::MailFrom);
         break;
     case TSmtpRequest::StartTls:
         client->Ehlo();
         break;
     case TSmtpRequest::Auth:
-        DoStep(stSending);
-        if (!gone())
-            client->MailFrom();
+        stepThen(stSending, &TSmtpClient::MailFrom);
         break;
     case TSmtpRequest::MailFrom:
         client->RcptTo();
