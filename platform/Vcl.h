@@ -60,6 +60,7 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 inline const QColor clBlack{0, 0, 0};
 inline const QColor clWhite{255, 255, 255};
 inline const QColor clRed{255, 0, 0};
+inline const QColor clYellow{255, 255, 0};
 inline const QColor clGray{128, 128, 128};
 inline const QColor clSilver{192, 192, 192};
 inline const QColor clSkyBlue{166, 202, 240};

@@ -2,17 +2,35 @@
 
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
+#include "viewers/VwrBLD60max.h"
 #include "viewers/VwrBaseInstrument.h"
+#include "viewers/VwrGW71Xt.h"
+#include "viewers/VwrGW82.h"
 #include "viewers/VwrKV283.h"
+#include "viewers/VwrKV291.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
 #include "viewers/VwrKV324max.h"
 #include "viewers/VwrKV324qsmb.h"
+#include "viewers/VwrKV356max.h"
+#include "viewers/VwrKV356ultra.h"
+#include "viewers/VwrKV356ultraV3.h"
+#include "viewers/VwrKV358.h"
+#include "viewers/VwrNBQ130DAT.h"
+#include "viewers/VwrNBQ250.h"
+#include "viewers/VwrNBQ260.h"
+#include "viewers/VwrNBQ260v4.h"
+#include "viewers/VwrNBQ270.h"
+#include "viewers/VwrNBQ2800.h"
+#include "viewers/VwrNBQ2810.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
 #include "viewers/VwrSJ813.h"
+#include "viewers/VwrVaporel2.h"
+#include "viewers/VwrVaporel4.h"
+#include "viewers/VwrVaporel4V3.h"
 #include "viewers/VwrZE470.h"
 
 #include <initializer_list>
@@ -48,6 +66,24 @@ const TRegistration Registrations[] = {
     {39, {39}, &Make<TVwrKV283>},
     {68, {68}, &Make<TVwrZE470>},
     {73, {73}, &Make<TVwrKV318NDat>},
+    {10, {10, 11, 20, 21}, &Make<TVwrNBQ250>},
+    {25, {25}, &Make<TVwrNBQ270>},
+    {26, {26}, &Make<TVwrGW71Xt>},
+    {31, {31}, &Make<TVwrNBQ2800>},
+    {43, {43}, &Make<TVwrNBQ260>},
+    {51, {51}, &Make<TVwrNBQ2810>},
+    {54, {54}, &Make<TVwrNBQ130dat>},
+    {67, {67}, &Make<TVwrNBQ260v4>},
+    {81, {81}, &Make<TVwrGW82>},
+    {5, {5}, &Make<TVwrKV356max>},
+    {14, {14}, &Make<TVwrBLD60max>},
+    {23, {23}, &Make<TVwrVaporel2>},
+    {32, {32, 36}, &Make<TVwrKV356ultra>},
+    {34, {34}, &Make<TVwrVaporel4>},
+    {47, {47}, &Make<TVwrKV291>},
+    {53, {53}, &Make<TVwrKV356ultraV3>},
+    {55, {55}, &Make<TVwrVaporel4V3>},
+    {60, {60}, &Make<TVwrKV358>},
 };
 
 } // namespace

@@ -41,6 +41,10 @@ bool TFieldTest::Holds(const TValueSource& values) const
         return (v & Value) == 0;
     case Kind::EqualsEither:
         return v == Value || v == Other;
+    case Kind::InRange:
+        return v >= Value && v <= Other;
+    case Kind::OutOfRange:
+        return v < Value || v > Other;
     }
     return false;
 }

@@ -61,11 +61,11 @@ private:
 
 // A test of one integer.
 struct TFieldTest {
-    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet, EqualsEither };
+    enum class Kind { Equals, NotEquals, Above, AtLeast, AnyBitSet, NoBitSet, EqualsEither, InRange, OutOfRange };
     std::string_view Field;
     Kind Test = Kind::Equals;
-    std::int64_t Value = 0; // the compared value, or the bit mask
-    std::int64_t Other = 0; // EqualsEither: the second value that passes
+    std::int64_t Value = 0; // the compared value, the bit mask, or a range's low bound
+    std::int64_t Other = 0; // EqualsEither: the second value that passes; a range's high bound
 
     bool Holds(const TValueSource& values) const;
 };
@@ -100,6 +100,15 @@ constexpr TFieldTest BitsClear(std::string_view field, std::int64_t mask)
 {
     return {field, TFieldTest::Kind::NoBitSet, mask};
 }
+// low <= value <= high, or its opposite.
+constexpr TFieldTest InRange(std::string_view field, std::int64_t low, std::int64_t high)
+{
+    return {field, TFieldTest::Kind::InRange, low, high};
+}
+constexpr TFieldTest OutOfRange(std::string_view field, std::int64_t low, std::int64_t high)
+{
+    return {field, TFieldTest::Kind::OutOfRange, low, high};
+}
 
 // A value fixed by the description, or chosen by a test.
 template <class T> struct TChoice {
@@ -131,14 +140,18 @@ struct TRange {
 TChoice<std::string_view> FahrenheitWhen(const TFieldTest& when);
 
 // One value display. BuildPanel makes the displays in the order listed: each
-// with AddLabeledDisplay (the class text of CaptionKey, Unit), named Name; the
+// with AddLabeledDisplay (the class text of CaptionKey + CaptionSuffix, Unit),
+// named Name; the
 // first of its row at CaptionMargin + CaptionWidth + 20 of the panel, each
 // further one of the same row at NextLeft of the one before; then Tweak; then
 // PlaceInRow (RowCount, Row).
 struct TDisplayDesc {
     std::string_view Name = {};
     std::string_view CaptionKey = {};
+    std::string_view CaptionSuffix = {};
     TChoice<std::string_view> Unit = std::string_view();
+    // A unit that is translated ("%UR"): the class text of this key, in place of Unit.
+    std::string_view UnitKey = {};
     std::int32_t Row = 0;
     std::int32_t RowCount = 1;
     // The display is made only when this holds on the building row.
@@ -148,13 +161,15 @@ struct TDisplayDesc {
 };
 
 // One output lamp, made after the displays with NewOutputDisplay (panel,
-// Caption, "") and so named after its caption, in an outputs panel made for
-// the lamps (none when the model has no lamps), in the order listed.
+// Caption, Name) and so named after its caption unless Name is given, in an
+// outputs panel made for the lamps (none when the model has no lamps), in
+// the order listed.
 struct TLampDesc {
     std::string_view Caption;
     // 0 keeps the factory's width.
     std::int32_t Width = 0;
     std::function<void(TqvCustomOutput& lamp, const TRowValues& row)> Tweak = {};
+    std::string_view Name = {};
 };
 
 // One step of UpdatePanel. The steps run in the order listed and each one
@@ -217,14 +232,19 @@ struct TFrameTypeFields {
 struct TSlotDesc {
     enum class Edit { WhenWritable, Never };
     // The caption is " " + the class text of CaptionKey + Suffix; an empty
-    // key makes a spare slot: no caption, never enabled, limits 0.
-    std::string_view CaptionKey;
+    // key (and no Caption) makes a spare slot: no caption, never enabled,
+    // limits 0.
+    std::string_view CaptionKey = {};
     // Decimals of the slot's edits, by the instrument's fields.
     TChoice<std::int32_t> Decimals = 0;
     // The pair 1 to 6 the slot shows and gives back.
     std::int32_t Pair = 0;
     Edit Enabled = Edit::WhenWritable;
     std::string_view Suffix = " ";
+    // A class text with a "%s" gets this text in its place (FormatText).
+    std::string_view CaptionArg = {};
+    // A caption that is no class text (" Sensor 1 "), shown as it stands.
+    std::string_view Caption = {};
 };
 
 inline TSlotDesc SpareSlot(TChoice<std::int32_t> decimals)
@@ -244,6 +264,9 @@ struct TModelDescription {
     // From 1 to 255: the rule serialiser writes it into one byte.
     std::int32_t FrameLength = 0;
     TFrameTypeFields TypeFields = {};
+    // Pixels the outputs panel of the lamps is made wider than its default
+    // (narrower when negative).
+    std::int32_t OutputsExtraWidth = 0;
     // Slots 4 and 5 are shown (the model has six slots).
     bool ExtraSlots = false;
     // Slots from 0 on; the slots not listed are not touched.

@@ -319,6 +319,12 @@ void ShowWarning(const std::string& text, const std::string& title)
 
 void TVwrBaseInstrument::EditVirtualAlarms(TInstrumento* instrument) const
 {
+    EditVirtualAlarmsByPairs(instrument, {1, 2, 3, 4, 5, 6});
+}
+
+void TVwrBaseInstrument::EditVirtualAlarmsByPairs(TInstrumento* instrument,
+                                                  const std::array<std::int32_t, 6>& pairOfSlot) const
+{
     if (!instrument)
         return;
     if (instrument->Status != 0 && instrument->Status != 6) {
@@ -332,8 +338,9 @@ void TVwrBaseInstrument::EditVirtualAlarms(TInstrumento* instrument) const
         return;
     for (std::int32_t slot = 0; slot < 6; ++slot) {
         const VirtualAlarmSlot limits = dialog->Slot(slot);
-        UpperLimit(*instrument, slot + 1) = limits.Upper;
-        LowerLimit(*instrument, slot + 1) = limits.Lower;
+        const std::int32_t pair = pairOfSlot[static_cast<std::size_t>(slot)];
+        UpperLimit(*instrument, pair) = limits.Upper;
+        LowerLimit(*instrument, pair) = limits.Lower;
     }
     SendVirtualAlarms(*instrument, dialog->Caption());
 }

@@ -3,6 +3,7 @@
 #include "core/Language.h"
 #include "viewers/ModelDescription.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,6 +132,10 @@ protected:
     // A caption table of a class level of its own (each viewer class level
     // has one); the Language is kept until the viewer goes.
     const Language& AddClassLanguage(const LanguageTable* table, std::int32_t rows);
+
+    // EditVirtualAlarms for a model whose slots are not in pair order: slot k
+    // (0 to 5) goes back into pair pairOfSlot[k] on OK.
+    void EditVirtualAlarmsByPairs(TInstrumento* instrument, const std::array<std::int32_t, 6>& pairOfSlot) const;
 
     // The pieces of EditVirtualAlarms, for a viewer that runs the dialog its
     // own way. Read-only unless the instrument's server is a local one whose

@@ -6,6 +6,7 @@
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
 #include "tests/viewers/GprsTestSupport.h"
+#include "tests/viewers/ViewerFrameSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
@@ -312,9 +313,15 @@ TEST_F(KV318Test, FrameLengthsAndVirtualAlarmSlots)
 
 namespace {
 
-class KV318FrameTest : public test::StoredInstrumentsTest {
+// A GPRS server with one stored instrument of each model, at its model code.
+class KV318FrameTest : public test::ViewerFrameTest {
 protected:
-    void SetUp() override { Store({8, 16, 30, 73}); }
+    void SetUp() override
+    {
+        test::ViewerFrameTest::SetUp();
+        for (int model : {8, 16, 30, 73})
+            Add(model, model);
+    }
 };
 
 } // namespace

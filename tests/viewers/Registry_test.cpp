@@ -36,7 +36,13 @@ const std::map<int, std::string> kClassOfCode = {
 // The classes built so far: each of their codes must have its viewer.
 const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318dat", "TVwrKV318NDat",
                                       "TVwrKV324max", "TVwrKV324qsmb", "TVwrSJ813", "TVwrRegulor",
-                                      "TVwrKV283", "TVwrZE470", "TVwrPinbank"};
+                                      "TVwrKV283", "TVwrZE470", "TVwrPinbank",
+                                      "TVwrGW71Xt",   "TVwrGW82",    "TVwrNBQ130dat", "TVwrNBQ250",
+                                      "TVwrNBQ260",   "TVwrNBQ260v4", "TVwrNBQ270",  "TVwrNBQ2800",
+                                      "TVwrNBQ2810",
+                                      "TVwrBLD60max", "TVwrKV291", "TVwrKV356max", "TVwrKV356ultra",
+                                      "TVwrKV356ultraV3", "TVwrKV358", "TVwrVaporel2", "TVwrVaporel4",
+                                      "TVwrVaporel4V3"};
 
 class CountingSplash : public ISplashProgress {
 public:

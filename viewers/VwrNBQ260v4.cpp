@@ -1,0 +1,85 @@
+#include "viewers/VwrNBQ260v4.h"
+
+#include "components/qvLabeledDisplay.h"
+#include "core/Instrumento.h"
+#include "viewers/VwrNBQ260.h"
+
+#include <iterator>
+
+namespace {
+
+const LanguageTable NBQ260v4Texts[] = {
+    {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
+    {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
+    {{"Anal\xF3gica", "Anal\xF3gica", "Analog", "Anal\xF3gica", UntranslatedMarker}},
+};
+
+// Bit 0 of "tipo": °F (whole degrees); bit 1: bar (tenths).
+constexpr TFieldTest Fahrenheit = BitsSet("tipo", 1);
+constexpr TFieldTest Bar = BitsSet("tipo", 2);
+
+void Smaller(TqvLabeledDisplay& display, const TRowValues&)
+{
+    display.Font().SetSize(display.Font().Size() - 2);
+}
+
+TModelDescription MakeDescription()
+{
+    const auto dp = Choose(Bar, 1, 0);
+    const auto dt = Choose(Fahrenheit, 0, 1);
+    return {
+        .Captions = NBQ260v4Texts,
+        .CaptionRows = static_cast<std::int32_t>(std::size(NBQ260v4Texts)),
+        .PanelHeight = 40,
+        // "DataEnabled" bit 0: the controller measures the pressure, bit 1 the
+        // gas temperature; a display left out leaves its place to the next.
+        .Displays = {{.Name = "Pressao",
+                      .CaptionKey = "PRESS\xC3O",
+                      .Unit = Choose<std::string_view>(Bar, "bar", "psi"),
+                      .Only = BitsSet("DataEnabled", 1)},
+                     {.Name = "Temperatura",
+                      .CaptionKey = "TEMPERATURA",
+                      .Unit = FahrenheitWhen(Fahrenheit),
+                      .Only = BitsSet("DataEnabled", 2),
+                      .Tweak = Smaller},
+                     {.Name = "Analogica", .CaptionKey = "Anal\xF3gica", .Unit = std::string_view("%"), .Tweak = Smaller}},
+        .Lamps = {{.Caption = "OUT1", .Width = 33}, {.Caption = "OUT2", .Width = 33}, {.Caption = "OUT3", .Width = 33},
+                  {.Caption = "OUT4", .Width = 33}, {.Caption = "OUT5", .Width = 33}, {.Caption = "OUT6", .Width = 33}},
+        .Update = {ShowValue("Pressao", "PressaoGas").WithDecimals(dp).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 1)),
+                   ShowValue("Temperatura", "TemperGas").WithDecimals(dt).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 2)),
+                   ShowValue("Analogica", "Analogico").WithDecimals(1).Scaled(0.1),
+                   ShowLamp("OUT1", "Saidas", 0x01), ShowLamp("OUT2", "Saidas", 0x02), ShowLamp("OUT3", "Saidas", 0x04),
+                   ShowLamp("OUT4", "Saidas", 0x08), ShowLamp("OUT5", "Saidas", 0x10), ShowLamp("OUT6", "Saidas", 0x20),
+                   ShowHint("Pressao", 1, dp), ShowHint("Temperatura", 2, dt)},
+        .GprsVariables = {{"Press\xE3o", 3, 16, Choose(BitsSet("tipo", 1), 1, 0), 0},
+                          {"Sa\xED" "da Anal\xF3gica", 3, 20, 1, 0},
+                          {"Sa\xED" "da OUT1", 0, 5, 0, 1},
+                          {"Sa\xED" "da OUT2", 0, 5, 0, 2},
+                          {"Sa\xED" "da OUT3", 0, 5, 0, 4},
+                          {"Sa\xED" "da OUT4", 0, 5, 0, 8},
+                          {"Sa\xED" "da OUT5", 0, 5, 0, 16},
+                          {"Sa\xED" "da OUT6", 0, 5, 0, 32}},
+        .FrameLength = 68,
+        // The controller's own limits, shown without taking input.
+        .Slots = {{.CaptionKey = "PRESS\xC3O", .Decimals = dp, .Pair = 1, .Enabled = TSlotDesc::Edit::Never,
+                   .Suffix = " (Setup) "},
+                  {.CaptionKey = "TEMPERATURA", .Decimals = dt, .Pair = 2, .Enabled = TSlotDesc::Edit::Never,
+                   .Suffix = " (Setup) "},
+                  SpareSlot(0), SpareSlot(0)},
+    };
+}
+
+} // namespace
+
+TVwrNBQ260v4::TVwrNBQ260v4() : TVwrBaseInstrument(&Description()) {}
+
+const TModelDescription& TVwrNBQ260v4::Description()
+{
+    static const TModelDescription description = MakeDescription();
+    return description;
+}
+
+bool TVwrNBQ260v4::ApplyGprsFrame(TInstrumento* instrument, const std::uint8_t* frame, std::int32_t length) const
+{
+    return instrument && TVwrNBQ260::TakeTypeFields(*instrument, frame, length) && SaveInstrument(instrument);
+}
