@@ -25,6 +25,8 @@
 #include "viewers/VwrNBQ270.h"
 #include "viewers/VwrNBQ2800.h"
 #include "viewers/VwrNBQ2810.h"
+#include "viewers/VwrNBQ5200.h"
+#include "viewers/VwrNBQ5201.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
 #include "viewers/VwrSJ813.h"
@@ -84,6 +86,8 @@ const TRegistration Registrations[] = {
     {53, {53}, &Make<TVwrKV356ultraV3>},
     {55, {55}, &Make<TVwrVaporel4V3>},
     {60, {60}, &Make<TVwrKV358>},
+    {45, {45}, &Make<TVwrNBQ5200>},
+    {61, {61}, &Make<TVwrNBQ5201>},
 };
 
 } // namespace

@@ -42,7 +42,7 @@ const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318d
                                       "TVwrNBQ2810",
                                       "TVwrBLD60max", "TVwrKV291", "TVwrKV356max", "TVwrKV356ultra",
                                       "TVwrKV356ultraV3", "TVwrKV358", "TVwrVaporel2", "TVwrVaporel4",
-                                      "TVwrVaporel4V3"};
+                                      "TVwrVaporel4V3", "TVwrNBQ5200", "TVwrNBQ5201"};
 
 class CountingSplash : public ISplashProgress {
 public:
