@@ -20,27 +20,18 @@ const LanguageTable Vaporel4Texts[] = {
 // "tipo" 1: the instrument works in °F and reports whole degrees.
 constexpr TFieldTest Fahrenheit = Is("tipo", 1);
 
-// The lamps by their bit of "Saidas"; bit 13 has none.
-struct TOutputBit {
-    const char* Lamp;
-    std::int64_t Mask;
-};
-constexpr TOutputBit OutputBits[] = {
-    {"Vent1", 1 << 0}, {"Vent2", 1 << 1},  {"Vent3", 1 << 2},  {"Vent4", 1 << 3},  {"Vent5", 1 << 4},
-    {"Vent6", 1 << 5}, {"Vent7", 1 << 6},  {"Vent8", 1 << 7},  {"VMin", 1 << 8},   {"Neb1", 1 << 9},
-    {"Neb2", 1 << 10}, {"Cool", 1 << 11},  {"Heat", 1 << 12},  {"Alrm1", 1 << 14}, {"Alrm2", 1 << 15}};
-
 TModelDescription MakeDescription()
 {
     const auto decimals = Choose(Fahrenheit, 0, 1);
     const auto slotDecimals = Choose(Is("tipo", 0), 1, 0);
-    // The controller's own order reads the output word before it writes anything.
-    std::vector<TUpdateStep> update = {
-        RunStep([](const TVwrBaseInstrument&, const TRowValues& row, TqvPanelDisplay*) { row.Int("Saidas"); }),
-        ShowValue("Temperatura", "TempAvg").WithDecimals(decimals).Scaled(0.1).ErrorWhen(BitsSet("Erros", 4)),
-        ShowValue("Umidade", "Umidade").WithDecimals(1).Scaled(0.1).ErrorWhen(BitsSet("Erros", 8))};
-    for (const TOutputBit& bit : OutputBits)
-        update.push_back(ShowLamp(bit.Lamp, "Saidas", bit.Mask));
+    // The lamps by their bit of "Saidas"; bit 13 has none.
+    std::vector<TUpdateStep> update = VaporelUpdate(
+        "Saidas",
+        {ShowValue("Temperatura", "TempAvg").WithDecimals(decimals).Scaled(0.1).ErrorWhen(BitsSet("Erros", 4)),
+         ShowValue("Umidade", "Umidade").WithDecimals(1).Scaled(0.1).ErrorWhen(BitsSet("Erros", 8))},
+        {{"Vent1", 1 << 0}, {"Vent2", 1 << 1}, {"Vent3", 1 << 2}, {"Vent4", 1 << 3}, {"Vent5", 1 << 4},
+         {"Vent6", 1 << 5}, {"Vent7", 1 << 6}, {"Vent8", 1 << 7}, {"VMin", 1 << 8}, {"Neb1", 1 << 9},
+         {"Neb2", 1 << 10}, {"Cool", 1 << 11}, {"Heat", 1 << 12}, {"Alrm1", 1 << 14}, {"Alrm2", 1 << 15}});
     update.push_back(ShowHint("Temperatura", 1, decimals));
     update.push_back(ShowHint("Umidade", 2, 1));
     std::vector<TGprsVariableDesc> variables = {{"Umidade", 3, 13, 1, 0},
@@ -89,6 +80,26 @@ TModelDescription MakeDescription()
 
 } // namespace
 
+std::vector<TUpdateStep> VaporelUpdate(std::string_view word, std::vector<TUpdateStep> displays,
+                                       std::initializer_list<TVaporelBit> bits)
+{
+    std::vector<TUpdateStep> update = {
+        RunStep([word](const TVwrBaseInstrument&, const TRowValues& row, TqvPanelDisplay*) { row.Int(word); })};
+    update.insert(update.end(), displays.begin(), displays.end());
+    for (const TVaporelBit& bit : bits)
+        update.push_back(ShowLamp(bit.Lamp, word, bit.Mask));
+    return update;
+}
+
+TbsSkinPanel* NewVaporelOutputs(const TVwrBaseInstrument& viewer, TqvPanelDisplay* panel, std::int32_t extraWidth)
+{
+    TbsSkinPanel* outputs = viewer.NewOutputsPanel(panel);
+    outputs->setParent(panel);
+    outputs->setVisible(true);
+    ResizeControl(outputs, outputs->width() + extraWidth, outputs->height());
+    return outputs;
+}
+
 TqvOutputShape* PlaceVaporelLeds(const TVwrBaseInstrument& viewer, TqvPanelDisplay* panel, QWidget* outputs,
                                  std::initializer_list<TVaporelLed> leds, std::int32_t left, std::int32_t top)
 {
@@ -117,10 +128,7 @@ void TVwrVaporel4::BuildPanel(const Packages* package, const PackageRow* row, Tq
     TVwrBaseInstrument::BuildPanel(package, row, panel);
     if (!panel)
         return;
-    TbsSkinPanel* outputs = NewOutputsPanel(panel);
-    outputs->setParent(panel);
-    outputs->setVisible(true);
-    ResizeControl(outputs, outputs->width() + 125, outputs->height());
+    TbsSkinPanel* outputs = NewVaporelOutputs(*this, panel, 125);
     const TqvOutputShape* vent8 = PlaceVaporelLeds(
         *this, panel, outputs,
         {{"Vent1"}, {"Vent2"}, {"Vent3"}, {"Vent4"}, {"Vent5"}, {"Vent6"}, {"Vent7"}, {"Vent8"}}, 3, 3);

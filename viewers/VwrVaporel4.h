@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 // The viewer of the Vaporel4 humidity controller (model 34): the average
 // temperature in tenths of a degree Celsius or whole degrees Fahrenheit, the
@@ -23,6 +24,22 @@ struct TVaporelLed {
     std::string_view Caption;
     std::string_view Name = {};
 };
+
+// A lamp lit by one bit of the controller's output word.
+struct TVaporelBit {
+    const char* Lamp;
+    std::int64_t Mask;
+};
+
+// The update steps of a Vaporel model around its displays: first a read of
+// the output word (the controller's order reads it before anything is
+// written), then the displays' steps, then a lamp step for each bit of the
+// word.
+std::vector<TUpdateStep> VaporelUpdate(std::string_view word, std::vector<TUpdateStep> displays,
+                                       std::initializer_list<TVaporelBit> bits);
+
+// The outputs panel of the compact lamps, extraWidth wider than the default.
+TbsSkinPanel* NewVaporelOutputs(const TVwrBaseInstrument& viewer, TqvPanelDisplay* panel, std::int32_t extraWidth);
 
 // One line of compact lamps made with viewer.NewOutputShape, in outputs from
 // left rightwards at top, each 2 pixels right of the one before; the last one.

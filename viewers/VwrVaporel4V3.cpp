@@ -22,27 +22,18 @@ const LanguageTable Vaporel4V3Texts[] = {
 // "tipo" 1: the instrument works in °F and reports whole degrees.
 constexpr TFieldTest Fahrenheit = Is("tipo", 1);
 
-// The lamps by their bit of "Leds".
-struct TLedBit {
-    const char* Lamp;
-    std::int64_t Mask;
-};
-constexpr TLedBit LedBits[] = {{"Neb1", 1 << 11}, {"Neb2", 1 << 12},  {"Cool", 1 << 13}, {"Heat", 1 << 14},
-                               {"Alrm1", 1 << 20}, {"Alrm2", 1 << 21}, {"Bat", 1 << 22}};
-
 TModelDescription MakeDescription()
 {
     const auto decimals = Choose(Fahrenheit, 0, 1);
     const auto slotDecimals = Choose(Is("tipo", 0), 1, 0);
-    // The controller's own order reads the lamp word before it writes anything.
-    std::vector<TUpdateStep> update = {
-        RunStep([](const TVwrBaseInstrument&, const TRowValues& row, TqvPanelDisplay*) { row.Int("Leds"); }),
-        ShowValue("Temperatura", "TempAvg").WithDecimals(decimals).Scaled(0.1).ErrorWhen(BitsSet("Erros", 32)),
-        ShowValue("Umidade", "Umidade").WithDecimals(1).Scaled(0.1).ErrorWhen(BitsSet("Erros", 8)),
-        // Whole pascals.
-        ShowValue("Pressao", "PressDif").ErrorWhen(BitsSet("Erros", 16))};
-    for (const TLedBit& bit : LedBits)
-        update.push_back(ShowLamp(bit.Lamp, "Leds", bit.Mask));
+    std::vector<TUpdateStep> update = VaporelUpdate(
+        "Leds",
+        {ShowValue("Temperatura", "TempAvg").WithDecimals(decimals).Scaled(0.1).ErrorWhen(BitsSet("Erros", 32)),
+         ShowValue("Umidade", "Umidade").WithDecimals(1).Scaled(0.1).ErrorWhen(BitsSet("Erros", 8)),
+         // Whole pascals.
+         ShowValue("Pressao", "PressDif").ErrorWhen(BitsSet("Erros", 16))},
+        {{"Neb1", 1 << 11}, {"Neb2", 1 << 12}, {"Cool", 1 << 13}, {"Heat", 1 << 14}, {"Alrm1", 1 << 20},
+         {"Alrm2", 1 << 21}, {"Bat", 1 << 22}});
     update.push_back(ShowHint("Temperatura", 1, decimals));
     update.push_back(ShowHint("Umidade", 4, 1));
     update.push_back(ShowHint("Pressao", 5, 0));
@@ -135,10 +126,7 @@ void TVwrVaporel4V3::BuildPanel(const Packages* package, const PackageRow* row, 
     TVwrBaseInstrument::BuildPanel(package, row, panel);
     if (!panel)
         return;
-    TbsSkinPanel* outputs = NewOutputsPanel(panel);
-    outputs->setParent(panel);
-    outputs->setVisible(true);
-    ResizeControl(outputs, outputs->width() + 20, outputs->height());
+    TbsSkinPanel* outputs = NewVaporelOutputs(*this, panel, 20);
     // Each caption ends in a blank before its lamp; the names have none.
     PlaceVaporelLeds(*this, panel, outputs, {{"Neb1 ", "Neb1"}, {"Neb2 ", "Neb2"}, {"Cool ", "Cool"}, {"Heat ", "Heat"}},
                      3, 3);
