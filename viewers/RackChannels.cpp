@@ -8,6 +8,8 @@
 #include "viewers/ModelDescription.h"
 #include "viewers/VwrBaseInstrument.h"
 
+#include <array>
+
 TbsSkinPanel* BuildRackOutputs(const TVwrBaseInstrument& viewer, TqvPanelDisplay* panel, const TRackOutputGrid& grid)
 {
     TbsSkinPanel* outputs = viewer.NewOutputsPanel(panel);
@@ -54,10 +56,12 @@ void ShowRackCircuits(const TVwrBaseInstrument& viewer, const TRowValues& row, T
         const std::string circuit = std::to_string(n);
         const std::int64_t errors = row.Int("DataErrorsPress" + circuit) & 0xFF;
         const std::int64_t enabled = row.Int("DataEnabledPress" + circuit) & 0xFF;
-        SetRackChannel(viewer, panel, "Pressao" + circuit, static_cast<double>(row.Int("PressaoGasPress" + circuit)) * 0.1,
-                       pressureDecimals, (errors & PressureBit) != 0, (enabled & PressureBit) != 0);
-        SetRackChannel(viewer, panel, "Demanda" + circuit, static_cast<double>(row.Int("DemandaPress" + circuit)) * 0.1, 1,
-                       (errors & DemandBit) != 0, (enabled & DemandBit) != 0);
+        const double pressure = static_cast<double>(row.Int("PressaoGasPress" + circuit)) * 0.1;
+        SetRackChannel(viewer, panel, "Pressao" + circuit, pressure, pressureDecimals, (errors & PressureBit) != 0,
+                       (enabled & PressureBit) != 0);
+        const double demand = static_cast<double>(row.Int("DemandaPress" + circuit)) * 0.1;
+        SetRackChannel(viewer, panel, "Demanda" + circuit, demand, 1, (errors & DemandBit) != 0,
+                       (enabled & DemandBit) != 0);
     }
 }
 
@@ -68,4 +72,37 @@ void ShowRackOutputBits(const TVwrBaseInstrument& viewer, const TRowValues& row,
     for (std::int32_t n = 1; n <= count; ++n)
         SetRackChannel(viewer, panel, "Out" + std::to_string(n), static_cast<double>((bits >> (n - 1)) & 1), 1, false,
                        true);
+}
+
+namespace {
+
+constexpr std::size_t MaxRackPoints = 32;
+using TNumberedNames = std::array<std::string, MaxRackPoints + 1>;
+
+TNumberedNames NumberedNames(const std::string& prefix)
+{
+    TNumberedNames names;
+    for (std::size_t n = 1; n <= MaxRackPoints; ++n)
+        names[n] = prefix + std::to_string(n);
+    return names;
+}
+
+std::string_view NameOf(const TNumberedNames& names, std::int32_t n)
+{
+    return n >= 1 && static_cast<std::size_t>(n) <= MaxRackPoints ? std::string_view(names[static_cast<std::size_t>(n)])
+                                                                  : std::string_view();
+}
+
+} // namespace
+
+std::string_view RackOutputVariableName(std::int32_t n)
+{
+    static const TNumberedNames names = NumberedNames("Sa\xED" "da OUT");
+    return NameOf(names, n);
+}
+
+std::string_view RackInputVariableName(std::int32_t n)
+{
+    static const TNumberedNames names = NumberedNames("Entrada IN");
+    return NameOf(names, n);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QWidget;
 class TbsSkinPanel;
@@ -52,3 +53,9 @@ void ShowRackCircuits(const TVwrBaseInstrument& viewer, const TRowValues& row, T
 // enabled.
 void ShowRackOutputBits(const TVwrBaseInstrument& viewer, const TRowValues& row, TqvPanelDisplay* panel,
                         std::int32_t count);
+
+// The GPRS alarm-variable names of rack output n ("Saída OUT" + n) and
+// input n ("Entrada IN" + n), n from 1 to 32, kept for the program's
+// lifetime so that descriptions can hold them.
+std::string_view RackOutputVariableName(std::int32_t n);
+std::string_view RackInputVariableName(std::int32_t n);

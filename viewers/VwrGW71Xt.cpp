@@ -3,6 +3,7 @@
 #include "components/qvLabeledDisplay.h"
 #include "platform/Vcl.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -52,7 +53,10 @@ TModelDescription MakeDescription()
                      ComputedDisplay("Media", "M\xE9" "dia", "AvgMode")},
         .Update = {TVwrGW71Xt::SensorValue(1, decimals), TVwrGW71Xt::SensorValue(2, decimals),
                    TVwrGW71Xt::SensorValue(3, decimals),
-                   ShowValue("Diferencial", "Diferencial").WithDecimals(decimals).Scaled(0.1).ErrorWhen(IsNot("ECalcDif", 0)),
+                   ShowValue("Diferencial", "Diferencial")
+                       .WithDecimals(decimals)
+                       .Scaled(0.1)
+                       .ErrorWhen(IsNot("ECalcDif", 0)),
                    ShowValue("Media", "Media").WithDecimals(decimals).Scaled(0.1).ErrorWhen(IsNot("ECalcAvg", 0)),
                    ShowHint("Sensor1", 1, decimals), ShowHint("Sensor2", 2, decimals),
                    ShowHint("Sensor3", 3, decimals), ShowHint("Diferencial", 4, decimals)},
@@ -105,10 +109,21 @@ TDisplayDesc TVwrGW71Xt::SensorDisplay(std::int32_t sensor, const TChoice<std::s
 TUpdateStep TVwrGW71Xt::SensorValue(std::int32_t sensor, const TChoice<std::int32_t>& decimals)
 {
     const auto i = static_cast<std::size_t>(sensor - 1);
-    return ShowValue(SensorNames[i], SensorFields[i]).WithDecimals(decimals).Scaled(0.1).ErrorWhen(IsNot(SensorErrors[i], 0));
+    return ShowValue(SensorNames[i], SensorFields[i])
+        .WithDecimals(decimals)
+        .Scaled(0.1)
+        .ErrorWhen(IsNot(SensorErrors[i], 0));
 }
 
 void TVwrGW71Xt::EditVirtualAlarms(TInstrumento* instrument) const
 {
-    EditVirtualAlarmsByPairs(instrument, {1, 4, 2, 5, 3, 6});
+    // Each slot back into the pair it shows (1, 4, 2, 5, 3); the spare slot
+    // into the one pair left, 6.
+    const std::vector<TSlotDesc>& rows = Description().Slots;
+    std::array<std::int32_t, 6> pairOfSlot {};
+    for (std::size_t slot = 0; slot < pairOfSlot.size(); ++slot) {
+        const bool loaded = slot < rows.size() && rows[slot].Pair != 0;
+        pairOfSlot[slot] = loaded ? rows[slot].Pair : static_cast<std::int32_t>(slot) + 1;
+    }
+    EditVirtualAlarmsByPairs(instrument, pairOfSlot);
 }

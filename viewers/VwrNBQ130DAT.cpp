@@ -19,7 +19,9 @@ TModelDescription MakeDescription()
         // Whole pascals as they come, no range test.
         .Update = {ShowValue("Pressao", "Pressao").ErrorWhen(BitsSet("Error", 1)), ShowLamp("OUTPUT", "Output"),
                    ShowLamp("ALARM", "Alarms"), ShowHint("Pressao", 1, 0)},
-        .GprsVariables = {{"Press\xE3o", 3, 9, 1, 0}, {"Sa\xED" "da OUT1", 0, 6, 0, 1}, {"Sa\xED" "da ALRM", 0, 6, 0, 2}},
+        .GprsVariables = {{"Press\xE3o", 3, 9, 1, 0},
+                          {"Sa\xED" "da OUT1", 0, 6, 0, 1},
+                          {"Sa\xED" "da ALRM", 0, 6, 0, 2}},
         .FrameLength = 69,
         // A frame carries no type fields: nothing is taken or stored.
         .TypeFields = {},

@@ -21,7 +21,9 @@ TModelDescription MakeDescription()
         .Captions = NBQ260Texts,
         .CaptionRows = static_cast<std::int32_t>(std::size(NBQ260Texts)),
         .PanelHeight = 40,
-        .Displays = {{.Name = "Pressao", .CaptionKey = "PRESS\xC3O", .Unit = Choose<std::string_view>(Is("tipo", 1), "bar", "psi")},
+        .Displays = {{.Name = "Pressao",
+                      .CaptionKey = "PRESS\xC3O",
+                      .Unit = Choose<std::string_view>(Is("tipo", 1), "bar", "psi")},
                      // Control modes 1 to 3 do not drive the analog output.
                      {.Name = "Analogica",
                       .CaptionKey = "Anal\xF3gica",
@@ -30,7 +32,11 @@ TModelDescription MakeDescription()
                       .Tweak = [](TqvLabeledDisplay& display, const TRowValues&) {
                           display.Font().SetSize(display.Font().Size() - 2);
                       }}},
-        .Lamps = {{.Caption = "OUT1"}, {.Caption = "OUT2"}, {.Caption = "OUT3"}, {.Caption = "OUT4"}, {.Caption = "ALRM"}},
+        .Lamps = {{.Caption = "OUT1"},
+                  {.Caption = "OUT2"},
+                  {.Caption = "OUT3"},
+                  {.Caption = "OUT4"},
+                  {.Caption = "ALRM"}},
         .Update = {ShowValue("Pressao", "Pressao").WithDecimals(decimals).Scaled(0.1).ErrorWhen(IsNot("ESensor", 0)),
                    ShowValue("Analogica", "SaidaPercen").WithDecimals(1).Scaled(0.1), ShowLamp("OUT1", "Out1"),
                    ShowLamp("OUT2", "Out2"), ShowLamp("OUT3", "Out3"), ShowLamp("OUT4", "Out4"),

@@ -23,6 +23,17 @@ void Smaller(TqvLabeledDisplay& display, const TRowValues&)
     display.Font().SetSize(display.Font().Size() - 2);
 }
 
+// The pressure, the analog output and outputs 1 to 4 as NBQ260 has them
+// (the pressure's decimals by bit 0 of "tipo" there too), then outputs 5 and 6.
+std::vector<TGprsVariableDesc> GprsVariables()
+{
+    const std::vector<TGprsVariableDesc>& nbq260 = TVwrNBQ260::Description().GprsVariables;
+    std::vector<TGprsVariableDesc> variables(nbq260.begin(), nbq260.begin() + 6);
+    variables.push_back({"Sa\xED" "da OUT5", 0, 5, 0, 16});
+    variables.push_back({"Sa\xED" "da OUT6", 0, 5, 0, 32});
+    return variables;
+}
+
 TModelDescription MakeDescription()
 {
     const auto dp = Choose(Bar, 1, 0);
@@ -42,23 +53,22 @@ TModelDescription MakeDescription()
                       .Unit = FahrenheitWhen(Fahrenheit),
                       .Only = BitsSet("DataEnabled", 2),
                       .Tweak = Smaller},
-                     {.Name = "Analogica", .CaptionKey = "Anal\xF3gica", .Unit = std::string_view("%"), .Tweak = Smaller}},
+                     {.Name = "Analogica",
+                      .CaptionKey = "Anal\xF3gica",
+                      .Unit = std::string_view("%"),
+                      .Tweak = Smaller}},
         .Lamps = {{.Caption = "OUT1", .Width = 33}, {.Caption = "OUT2", .Width = 33}, {.Caption = "OUT3", .Width = 33},
                   {.Caption = "OUT4", .Width = 33}, {.Caption = "OUT5", .Width = 33}, {.Caption = "OUT6", .Width = 33}},
         .Update = {ShowValue("Pressao", "PressaoGas").WithDecimals(dp).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 1)),
-                   ShowValue("Temperatura", "TemperGas").WithDecimals(dt).Scaled(0.1).ErrorWhen(BitsSet("DataErrors", 2)),
+                   ShowValue("Temperatura", "TemperGas")
+                       .WithDecimals(dt)
+                       .Scaled(0.1)
+                       .ErrorWhen(BitsSet("DataErrors", 2)),
                    ShowValue("Analogica", "Analogico").WithDecimals(1).Scaled(0.1),
                    ShowLamp("OUT1", "Saidas", 0x01), ShowLamp("OUT2", "Saidas", 0x02), ShowLamp("OUT3", "Saidas", 0x04),
                    ShowLamp("OUT4", "Saidas", 0x08), ShowLamp("OUT5", "Saidas", 0x10), ShowLamp("OUT6", "Saidas", 0x20),
                    ShowHint("Pressao", 1, dp), ShowHint("Temperatura", 2, dt)},
-        .GprsVariables = {{"Press\xE3o", 3, 16, Choose(BitsSet("tipo", 1), 1, 0), 0},
-                          {"Sa\xED" "da Anal\xF3gica", 3, 20, 1, 0},
-                          {"Sa\xED" "da OUT1", 0, 5, 0, 1},
-                          {"Sa\xED" "da OUT2", 0, 5, 0, 2},
-                          {"Sa\xED" "da OUT3", 0, 5, 0, 4},
-                          {"Sa\xED" "da OUT4", 0, 5, 0, 8},
-                          {"Sa\xED" "da OUT5", 0, 5, 0, 16},
-                          {"Sa\xED" "da OUT6", 0, 5, 0, 32}},
+        .GprsVariables = GprsVariables(),
         .FrameLength = 68,
         // The controller's own limits, shown without taking input.
         .Slots = {{.CaptionKey = "PRESS\xC3O", .Decimals = dp, .Pair = 1, .Enabled = TSlotDesc::Edit::Never,

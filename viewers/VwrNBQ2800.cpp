@@ -58,17 +58,10 @@ TModelDescription MakeDescription()
     };
     // Outputs and inputs: bits of the two-byte words at 23 and 25, the first
     // output or input in the highest bit.
-    static const std::string outputNames[16] = {
-        "Sa\xED" "da OUT1",  "Sa\xED" "da OUT2",  "Sa\xED" "da OUT3",  "Sa\xED" "da OUT4",
-        "Sa\xED" "da OUT5",  "Sa\xED" "da OUT6",  "Sa\xED" "da OUT7",  "Sa\xED" "da OUT8",
-        "Sa\xED" "da OUT9",  "Sa\xED" "da OUT10", "Sa\xED" "da OUT11", "Sa\xED" "da OUT12",
-        "Sa\xED" "da OUT13", "Sa\xED" "da OUT14", "Sa\xED" "da OUT15", "Sa\xED" "da OUT16"};
-    static const std::string inputNames[6] = {"Entrada IN1", "Entrada IN2", "Entrada IN3",
-                                              "Entrada IN4", "Entrada IN5", "Entrada IN6"};
-    for (int n = 1; n <= 16; ++n)
-        model.GprsVariables.push_back({outputNames[n - 1], 2, 23, 0, 1 << (16 - n)});
-    for (int n = 1; n <= 6; ++n)
-        model.GprsVariables.push_back({inputNames[n - 1], 2, 25, 0, 1 << (16 - n)});
+    for (std::int32_t n = 1; n <= 16; ++n)
+        model.GprsVariables.push_back({RackOutputVariableName(n), 2, 23, 0, 1 << (16 - n)});
+    for (std::int32_t n = 1; n <= 6; ++n)
+        model.GprsVariables.push_back({RackInputVariableName(n), 2, 25, 0, 1 << (16 - n)});
     return model;
 }
 

@@ -58,18 +58,11 @@ TModelDescription MakeDescription()
         model.GprsVariables.push_back({s.Demand, 3, s.DemandAt, 1, 0});
         model.GprsVariables.push_back({s.Analog, 3, s.AnalogAt, 1, 0});
     }
-    static const std::string outputNames[16] = {
-        "Sa\xED" "da OUT1",  "Sa\xED" "da OUT2",  "Sa\xED" "da OUT3",  "Sa\xED" "da OUT4",
-        "Sa\xED" "da OUT5",  "Sa\xED" "da OUT6",  "Sa\xED" "da OUT7",  "Sa\xED" "da OUT8",
-        "Sa\xED" "da OUT9",  "Sa\xED" "da OUT10", "Sa\xED" "da OUT11", "Sa\xED" "da OUT12",
-        "Sa\xED" "da OUT13", "Sa\xED" "da OUT14", "Sa\xED" "da OUT15", "Sa\xED" "da OUT16"};
     // Outputs 1 to 8 in byte 25, 9 to 16 in byte 26, the first in bit 0.
     for (std::int32_t n = 1; n <= 16; ++n)
-        model.GprsVariables.push_back({outputNames[n - 1], 0, n <= 8 ? 25 : 26, 0, 1 << ((n - 1) % 8)});
-    static const std::string inputNames[5] = {"Entrada IN1", "Entrada IN2", "Entrada IN3", "Entrada IN4",
-                                              "Entrada IN5"};
+        model.GprsVariables.push_back({RackOutputVariableName(n), 0, n <= 8 ? 25 : 26, 0, 1 << ((n - 1) % 8)});
     for (std::int32_t n = 1; n <= 5; ++n)
-        model.GprsVariables.push_back({inputNames[n - 1], 0, 10, 0, 1 << (n - 1)});
+        model.GprsVariables.push_back({RackInputVariableName(n), 0, 10, 0, 1 << (n - 1)});
     return model;
 }
 

@@ -75,7 +75,9 @@ TEST_F(PressureTest, EachModelBuildsItsDisplaysInOneRowAndItsLamps)
         // NBQ260v4: the measured values the controller enables, then the
         // analog output; a display left out gives its place to the next.
         {nbq260v4, {{"tipo", "2"}, {"DataEnabled", "3"}},
-         {{"Pressao", "Pressure", "bar", 18}, {"Temperatura", "Temperature", Celsius, 16}, {"Analogica", "Analog", "%", 16}},
+         {{"Pressao", "Pressure", "bar", 18},
+          {"Temperatura", "Temperature", Celsius, 16},
+          {"Analogica", "Analog", "%", 16}},
          lamps({"OUT1", "OUT2", "OUT3", "OUT4", "OUT5", "OUT6"}, 33)},
         {nbq260v4, {{"tipo", "1"}, {"DataEnabled", "2"}},
          {{"Temperatura", "Temperature", Fahrenheit, 16}, {"Analogica", "Analog", "%", 16}},
@@ -224,18 +226,24 @@ TEST_F(PressureTest, NBQ260AndNBQ260v4ShowTheirAnalogOutput)
                       {{"Pressao", "12.3"}, {"Analogica", "50.5"}, {"ALRM", "on"}, {"OUT1", "off"}}},
                      {{{"tipo", "0"}, {"Pressao", "123"}, {"ESensor", "0"}, {"Out2", "1"}},
                       {{"Pressao", "12"}, {"Analogica", "0.0"}, {"ALRM", "off"}, {"OUT2", "on"}}},
-                     {{{"tipo", "1"}, {"ESensor", "2"}, {"SaidaPercen", "-1"}}, {{"Pressao", "Err"}, {"Analogica", "-0.1"}}},
+                     {{{"tipo", "1"}, {"ESensor", "2"}, {"SaidaPercen", "-1"}},
+                      {{"Pressao", "Err"}, {"Analogica", "-0.1"}}},
                  });
     // Without the analog display its value is passed over.
     auto noAnalog = test::Built(nbq260, {{"ControlMode", "2"}});
-    CheckUpdates(nbq260, *noAnalog, {{{{"Pressao", "7"}, {"SaidaPercen", "5"}}, {{"Pressao", "1"}, {"Analogica", "<none>"}}}});
+    CheckUpdates(nbq260, *noAnalog,
+                 {{{{"Pressao", "7"}, {"SaidaPercen", "5"}}, {{"Pressao", "1"}, {"Analogica", "<none>"}}}});
 
     const TVwrNBQ260v4 nbq260v4;
     auto full = test::Built(nbq260v4, {{"DataEnabled", "3"}});
     CheckUpdates(nbq260v4, *full,
                  {
                      // Bit 1: bar; bit 0 clear: °C in tenths.
-                     {{{"tipo", "2"}, {"PressaoGas", "123"}, {"TemperGas", "-55"}, {"Analogico", "1000"}, {"Saidas", "5"}},
+                     {{{"tipo", "2"},
+                       {"PressaoGas", "123"},
+                       {"TemperGas", "-55"},
+                       {"Analogico", "1000"},
+                       {"Saidas", "5"}},
                       {{"Pressao", "12.3"}, {"Temperatura", "-5.5"}, {"Analogica", "100.0"}, {"OUT1", "on"},
                        {"OUT2", "off"}, {"OUT3", "on"}, {"OUT6", "off"}}},
                      // "tipo" 1: psi and whole °F.
@@ -257,7 +265,8 @@ TEST_F(PressureTest, NBQ130datShowsWholePascalsAsTheyCome)
     auto panel = test::Built(viewer, {});
     CheckUpdates(viewer, *panel,
                  {
-                     {{{"Pressao", "1234"}, {"Output", "1"}}, {{"Pressao", "1234"}, {"OUTPUT", "on"}, {"ALARM", "off"}}},
+                     {{{"Pressao", "1234"}, {"Output", "1"}},
+                      {{"Pressao", "1234"}, {"OUTPUT", "on"}, {"ALARM", "off"}}},
                      // Only bit 0 of "Error" is the sensor error.
                      {{{"Pressao", "-20"}, {"Error", "2"}, {"Alarms", "1"}},
                       {{"Pressao", "-20"}, {"OUTPUT", "off"}, {"ALARM", "on"}}},
@@ -285,7 +294,8 @@ TEST_F(PressureTest, HintsShowPairOneWithThePressuresDecimals)
         {std::make_unique<TVwrNBQ250>(), {{"tipo", "0"}}, hint("8", "-1"), ""},
         {std::make_unique<TVwrNBQ260>(), {{"tipo", "3"}}, hint("7.5", "-1.0"), ""},
         {std::make_unique<TVwrNBQ130dat>(), {{"tipo", "1"}}, hint("8", "-1"), ""},
-        {std::make_unique<TVwrNBQ260v4>(), {{"tipo", "2"}, {"DataEnabled", "3"}}, hint("7.5", "-1.0"), hint("30.0", "-10.0")},
+        {std::make_unique<TVwrNBQ260v4>(), {{"tipo", "2"}, {"DataEnabled", "3"}}, hint("7.5", "-1.0"),
+         hint("30.0", "-10.0")},
         {std::make_unique<TVwrNBQ260v4>(), {{"tipo", "1"}, {"DataEnabled", "3"}}, hint("8", "-1"), hint("30", "-10")},
     };
     for (const Case& c : cases) {
@@ -319,8 +329,8 @@ TEST_F(PressureTest, SlotsShowTheControllersLimitsOrTheEditablePressure)
                 calls.insert(calls.end(), {"SetupSlot 1 disabled '" + second + "' " + std::to_string(secondDecimals),
                                            "Upper 1 90", "Lower 1 -20"});
             else
-                calls.insert(calls.end(), {"SetupSlot " + n + " disabled '' " + std::to_string(spare), "Upper " + n + " 0",
-                                           "Lower " + n + " 0"});
+                calls.insert(calls.end(), {"SetupSlot " + n + " disabled '' " + std::to_string(spare),
+                                           "Upper " + n + " 0", "Lower " + n + " 0"});
         }
         return calls;
     };
@@ -337,8 +347,10 @@ TEST_F(PressureTest, SlotsShowTheControllersLimitsOrTheEditablePressure)
         {std::make_unique<TVwrNBQ250>(), 1, 0, slotCalls(" Pressure ", true, 0)},
         {std::make_unique<TVwrNBQ260>(), 1, 0, slotCalls(" Pressure (Setup) ", false, 1)},
         {std::make_unique<TVwrNBQ260>(), 0, 1, slotCalls(" Pressure (Setup) ", false, 0)},
-        {std::make_unique<TVwrNBQ260v4>(), 2, 0, slotCalls(" Pressure (Setup) ", false, 1, " Temperature (Setup) ", 1, 0)},
-        {std::make_unique<TVwrNBQ260v4>(), 1, 0, slotCalls(" Pressure (Setup) ", false, 0, " Temperature (Setup) ", 0, 0)},
+        {std::make_unique<TVwrNBQ260v4>(), 2, 0,
+         slotCalls(" Pressure (Setup) ", false, 1, " Temperature (Setup) ", 1, 0)},
+        {std::make_unique<TVwrNBQ260v4>(), 1, 0,
+         slotCalls(" Pressure (Setup) ", false, 0, " Temperature (Setup) ", 0, 0)},
         {std::make_unique<TVwrNBQ130dat>(), 1, 1, slotCalls(" Pressure ", false, 0)},
     };
     for (const Case& c : cases) {
@@ -438,7 +450,9 @@ TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
         {v270, 25, 0, nbq270(1), 104},        {v260, 43, 1, nbq260(1), 92},
         {v260, 43, 2, nbq260(0), 92},         {v260, 43, 33, nbq260(1), 96},
         {v260v4, 67, 1, nbq260v4(1), 68},     {v260v4, 67, 2, nbq260v4(0), 68},
-        {v130, 54, 0, {{"Press\xE3o", 3, 9, 1, 0}, {"Sa\xED" "da OUT1", 0, 6, 0, 1}, {"Sa\xED" "da ALRM", 0, 6, 0, 2}}, 69},
+        {v130, 54, 0,
+         {{"Press\xE3o", 3, 9, 1, 0}, {"Sa\xED" "da OUT1", 0, 6, 0, 1}, {"Sa\xED" "da ALRM", 0, 6, 0, 2}},
+         69},
     };
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(c.model, c.tipo);
@@ -450,7 +464,8 @@ TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
             EXPECT_LT(v.position, c.frameLength) << v.name;
     }
     // NBQ260: version 2 and on send the longer frame; -1 is no version yet.
-    for (const auto& [tipo, length] : std::vector<std::pair<int, int>> {{-1, 92}, {17, 92}, {31, 92}, {32, 96}, {-17, 92}})
+    const std::vector<std::pair<int, int>> lengths = {{-1, 92}, {17, 92}, {31, 92}, {32, 96}, {-17, 92}};
+    for (const auto& [tipo, length] : lengths)
         EXPECT_EQ(v260.GetGprsFrameLength(test::MakeInstrument(43, tipo).get()), length) << tipo;
 }
 

@@ -60,7 +60,8 @@ inline std::string Caption(const TqvPanelDisplay& panel, const std::string& name
 inline Fields With(Fields row, const Fields& changes)
 {
     for (const auto& change : changes) {
-        auto found = std::find_if(row.begin(), row.end(), [&](const auto& field) { return field.first == change.first; });
+        auto found =
+            std::find_if(row.begin(), row.end(), [&](const auto& field) { return field.first == change.first; });
         if (found != row.end())
             found->second = change.second;
         else
