@@ -31,46 +31,16 @@ TModelDescription MakeDescription()
             {.CaptionKey = "PRESS\xC3O", .Decimals = pressureDecimals, .Pair = n, .Suffix = suffixes[n - 1]});
     }
     // One group of four per pressure switch, the first at the frame's end.
-    struct TSwitch {
-        const char* Gas;
-        const char* Temperature;
-        const char* Demand;
-        const char* Analog;
-        std::int32_t GasAt, TemperatureAt, DemandAt, AnalogAt;
-    };
-    static const TSwitch switches[Circuits] = {
-        {"Pressostato 1 Press\xE3o do G\xE1s", "Pressostato 1 Temperatura do G\xE1s",
-         "Pressostato 1 Percentual de demanda", "Pressostato 1 Percentual da sa\xED" "da Anal\xF3gica", 127, 125, 117,
-         17},
-        {"Pressostato 2 Press\xE3o do G\xE1s", "Pressostato 2 Temperatura do G\xE1s",
-         "Pressostato 2 Percentual de demanda", "Pressostato 2 Percentual da sa\xED" "da Anal\xF3gica", 104, 102, 94,
-         15},
-        {"Pressostato 3 Press\xE3o do G\xE1s", "Pressostato 3 Temperatura do G\xE1s",
-         "Pressostato 3 Percentual de demanda", "Pressostato 3 Percentual da sa\xED" "da Anal\xF3gica", 81, 79, 71, 13},
-        {"Pressostato 4 Press\xE3o do G\xE1s", "Pressostato 4 Temperatura do G\xE1s",
-         "Pressostato 4 Percentual de demanda", "Pressostato 4 Percentual da sa\xED" "da Anal\xF3gica", 58, 56, 48, 11},
-    };
+    constexpr TRackSwitchPositions switches[Circuits] = {
+        {127, 125, 117, 17}, {104, 102, 94, 15}, {81, 79, 71, 13}, {58, 56, 48, 11}};
     model.GprsVariables.clear();
-    for (const TSwitch& s : switches) {
-        model.GprsVariables.push_back({s.Gas, 2, s.GasAt, pressureDecimals, 0});
-        model.GprsVariables.push_back({s.Temperature, 3, s.TemperatureAt, temperatureDecimals, 0});
-        model.GprsVariables.push_back({s.Demand, 3, s.DemandAt, 1, 0});
-        model.GprsVariables.push_back({s.Analog, 3, s.AnalogAt, 1, 0});
-    }
-    static const std::string outputNames[Outputs] = {
-        "Sa\xED" "da OUT1",  "Sa\xED" "da OUT2",  "Sa\xED" "da OUT3",  "Sa\xED" "da OUT4",  "Sa\xED" "da OUT5",
-        "Sa\xED" "da OUT6",  "Sa\xED" "da OUT7",  "Sa\xED" "da OUT8",  "Sa\xED" "da OUT9",  "Sa\xED" "da OUT10",
-        "Sa\xED" "da OUT11", "Sa\xED" "da OUT12", "Sa\xED" "da OUT13", "Sa\xED" "da OUT14", "Sa\xED" "da OUT15",
-        "Sa\xED" "da OUT16", "Sa\xED" "da OUT17", "Sa\xED" "da OUT18", "Sa\xED" "da OUT19", "Sa\xED" "da OUT20",
-        "Sa\xED" "da OUT21", "Sa\xED" "da OUT22", "Sa\xED" "da OUT23", "Sa\xED" "da OUT24", "Sa\xED" "da OUT25",
-        "Sa\xED" "da OUT26"};
+    for (std::int32_t n = 1; n <= Circuits; ++n)
+        AddRackSwitchVariables(model.GprsVariables, n, switches[n - 1], pressureDecimals, temperatureDecimals);
     // Eight outputs a byte, from byte 28 downwards, the first in bit 0.
     for (std::int32_t n = 1; n <= Outputs; ++n)
-        model.GprsVariables.push_back({outputNames[n - 1], 0, 28 - (n - 1) / 8, 0, 1 << ((n - 1) % 8)});
-    static const std::string inputNames[5] = {"Entrada IN1", "Entrada IN2", "Entrada IN3", "Entrada IN4",
-                                              "Entrada IN5"};
+        model.GprsVariables.push_back({RackOutputVariableName(n), 0, 28 - (n - 1) / 8, 0, 1 << ((n - 1) % 8)});
     for (std::int32_t n = 1; n <= 5; ++n)
-        model.GprsVariables.push_back({inputNames[n - 1], 0, 10, 0, 1 << (n - 1)});
+        model.GprsVariables.push_back({RackInputVariableName(n), 0, 10, 0, 1 << (n - 1)});
     return model;
 }
 
