@@ -2,6 +2,7 @@
 
 #include "core/SplashProgress.h"
 #include "platform/Exception.h"
+#include "viewers/VwrBLD60max.h"
 #include "viewers/VwrBaseInstrument.h"
 #include "viewers/VwrCalorix.h"
 #include "viewers/VwrDR705Dat.h"
@@ -19,12 +20,17 @@
 #include "viewers/VwrHeliant2v3.h"
 #include "viewers/VwrHeliant2volt.h"
 #include "viewers/VwrKV283.h"
+#include "viewers/VwrKV291.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
 #include "viewers/VwrKV318Xt.h"
 #include "viewers/VwrKV324max.h"
 #include "viewers/VwrKV324qsmb.h"
+#include "viewers/VwrKV356max.h"
+#include "viewers/VwrKV356ultra.h"
+#include "viewers/VwrKV356ultraV3.h"
+#include "viewers/VwrKV358.h"
 #include "viewers/VwrKV372NDat.h"
 #include "viewers/VwrKV372Xt.h"
 #include "viewers/VwrKV372XtDAT.h"
@@ -36,12 +42,17 @@
 #include "viewers/VwrNBQ270.h"
 #include "viewers/VwrNBQ2800.h"
 #include "viewers/VwrNBQ2810.h"
+#include "viewers/VwrNBQ5200.h"
+#include "viewers/VwrNBQ5201.h"
 #include "viewers/VwrOFK07.h"
 #include "viewers/VwrPinbank.h"
 #include "viewers/VwrRegulor.h"
 #include "viewers/VwrRelvane.h"
 #include "viewers/VwrSJ813.h"
 #include "viewers/VwrSunvolt.h"
+#include "viewers/VwrVaporel2.h"
+#include "viewers/VwrVaporel4.h"
+#include "viewers/VwrVaporel4V3.h"
 #include "viewers/VwrVectral.h"
 #include "viewers/VwrVoltarisV2.h"
 #include "viewers/VwrVoltarisV3.h"
@@ -72,16 +83,19 @@ struct TRegistration {
 const TRegistration Registrations[] = {
     {2, {2}, &Make<TVwrDR705max>},
     {3, {3}, &Make<TVwrKV324max>},
+    {5, {5}, &Make<TVwrKV356max>},
     {6, {6}, &Make<TVwrDR705time>},
     {8, {8}, &Make<TVwrKV318J42>},
     {10, {10, 11, 20, 21}, &Make<TVwrNBQ250>},
     {12, {12, 13}, &Make<TVwrKV372Xt>},
+    {14, {14}, &Make<TVwrBLD60max>},
     {15, {15}, &Make<TVwrHeliant2>},
     {16, {16}, &Make<TVwrKV318Xt>},
     {17, {17}, &Make<TVwrKV324qsmb>},
     {18, {18}, &Make<TVwrSJ813>},
     {19, {19}, &Make<TVwrHeliant2v2>},
     {22, {22}, &Make<TVwrPinbank>},
+    {23, {23}, &Make<TVwrVaporel2>},
     {24, {24}, &Make<TVwrVectral>},
     {25, {25}, &Make<TVwrNBQ270>},
     {26, {26}, &Make<TVwrGW71Xt>},
@@ -90,7 +104,9 @@ const TRegistration Registrations[] = {
     {29, {29}, &Make<TVwrCalorix>},
     {30, {30}, &Make<TVwrKV318dat>},
     {31, {31}, &Make<TVwrNBQ2800>},
+    {32, {32, 36}, &Make<TVwrKV356ultra>},
     {33, {33}, &Make<TVwrVoltarisV2>},
+    {34, {34}, &Make<TVwrVaporel4>},
     {35, {35}, &Make<TVwrHeliant2v3>},
     {37, {37}, &Make<TVwrDR745>},
     {39, {39}, &Make<TVwrKV283>},
@@ -99,13 +115,19 @@ const TRegistration Registrations[] = {
     {42, {42}, &Make<TVwrHeliant2volt>},
     {43, {43}, &Make<TVwrNBQ260>},
     {44, {44}, &Make<TVwrKV372Xtv4>},
+    {45, {45}, &Make<TVwrNBQ5200>},
     {46, {46}, &Make<TVwrDR765>},
+    {47, {47}, &Make<TVwrKV291>},
     {49, {49}, &Make<TVwrRelvane>},
     {51, {51}, &Make<TVwrNBQ2810>},
     {52, {52}, &Make<TVwrKV372XtDAT>},
+    {53, {53}, &Make<TVwrKV356ultraV3>},
     {54, {54}, &Make<TVwrNBQ130dat>},
+    {55, {55}, &Make<TVwrVaporel4V3>},
     {56, {56}, &Make<TVwrSunvolt>},
     {59, {59}, &Make<TVwrDR745V2>},
+    {60, {60}, &Make<TVwrKV358>},
+    {61, {61}, &Make<TVwrNBQ5201>},
     {65, {65}, &Make<TVwrVoltarisV3>},
     {67, {67}, &Make<TVwrNBQ260v4>},
     {68, {68}, &Make<TVwrZE470>},

@@ -150,6 +150,8 @@ struct TDisplayDesc {
     std::string_view CaptionKey = {};
     std::string_view CaptionSuffix = {};
     TChoice<std::string_view> Unit = std::string_view();
+    // A unit that is translated ("%UR"): the class text of this key, in place of Unit.
+    std::string_view UnitKey = {};
     std::int32_t Row = 0;
     std::int32_t RowCount = 1;
     // The display is made only when this holds on the building row.
@@ -159,13 +161,15 @@ struct TDisplayDesc {
 };
 
 // One output lamp, made after the displays with NewOutputDisplay (panel,
-// Caption, "") and so named after its caption, in an outputs panel made for
-// the lamps (none when the model has no lamps), in the order listed.
+// Caption, Name) and so named after its caption unless Name is given, in an
+// outputs panel made for the lamps (none when the model has no lamps), in
+// the order listed.
 struct TLampDesc {
     std::string_view Caption;
     // 0 keeps the factory's width.
     std::int32_t Width = 0;
     std::function<void(TqvCustomOutput& lamp, const TRowValues& row)> Tweak = {};
+    std::string_view Name = {};
 };
 
 // One step of UpdatePanel. The steps run in the order listed and each one
@@ -231,14 +235,19 @@ struct TFrameTypeFields {
 struct TSlotDesc {
     enum class Edit { WhenWritable, Never };
     // The caption is " " + the class text of CaptionKey + Suffix; an empty
-    // key makes a spare slot: no caption, never enabled, limits 0.
-    std::string_view CaptionKey;
+    // key (and no Caption) makes a spare slot: no caption, never enabled,
+    // limits 0.
+    std::string_view CaptionKey = {};
     // Decimals of the slot's edits, by the instrument's fields.
     TChoice<std::int32_t> Decimals = 0;
     // The pair 1 to 6 the slot shows and gives back.
     std::int32_t Pair = 0;
     Edit Enabled = Edit::WhenWritable;
     std::string_view Suffix = " ";
+    // A class text with a "%s" gets this text in its place (FormatText).
+    std::string_view CaptionArg = {};
+    // A caption that is no class text (" Sensor 1 "), shown as it stands.
+    std::string_view Caption = {};
 };
 
 inline TSlotDesc SpareSlot(TChoice<std::int32_t> decimals)
@@ -258,6 +267,9 @@ struct TModelDescription {
     // From 1 to 255: the rule serialiser writes it into one byte.
     std::int32_t FrameLength = 0;
     TFrameTypeFields TypeFields = {};
+    // Pixels the outputs panel of the lamps is made wider than its default
+    // (narrower when negative).
+    std::int32_t OutputsExtraWidth = 0;
     // Slots 4 and 5 are shown (the model has six slots).
     bool ExtraSlots = false;
     // Slots from 0 on; the slots not listed are not touched.

@@ -79,11 +79,11 @@ namespace {
 constexpr std::size_t MaxRackPoints = 32;
 using TNumberedNames = std::array<std::string, MaxRackPoints + 1>;
 
-TNumberedNames NumberedNames(const std::string& prefix)
+TNumberedNames NumberedNames(const std::string& prefix, const std::string& suffix = {})
 {
     TNumberedNames names;
     for (std::size_t n = 1; n <= MaxRackPoints; ++n)
-        names[n] = prefix + std::to_string(n);
+        names[n] = prefix + std::to_string(n) + suffix;
     return names;
 }
 
@@ -105,4 +105,18 @@ std::string_view RackInputVariableName(std::int32_t n)
 {
     static const TNumberedNames names = NumberedNames("Entrada IN");
     return NameOf(names, n);
+}
+
+void AddRackSwitchVariables(std::vector<TGprsVariableDesc>& variables, std::int32_t n,
+                            const TRackSwitchPositions& at, const TChoice<std::int32_t>& pressureDecimals,
+                            const TChoice<std::int32_t>& temperatureDecimals)
+{
+    static const TNumberedNames gas = NumberedNames("Pressostato ", " Press\xE3o do G\xE1s");
+    static const TNumberedNames temperature = NumberedNames("Pressostato ", " Temperatura do G\xE1s");
+    static const TNumberedNames demand = NumberedNames("Pressostato ", " Percentual de demanda");
+    static const TNumberedNames analog = NumberedNames("Pressostato ", " Percentual da sa\xED" "da Anal\xF3gica");
+    variables.push_back({NameOf(gas, n), 2, at.Gas, pressureDecimals, 0});
+    variables.push_back({NameOf(temperature, n), 3, at.Temperature, temperatureDecimals, 0});
+    variables.push_back({NameOf(demand, n), 3, at.Demand, 1, 0});
+    variables.push_back({NameOf(analog, n), 3, at.Analog, 1, 0});
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "viewers/ModelDescription.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 class TbsSkinPanel;
@@ -59,3 +62,16 @@ void ShowRackOutputBits(const TVwrBaseInstrument& viewer, const TRowValues& row,
 // lifetime so that descriptions can hold them.
 std::string_view RackOutputVariableName(std::int32_t n);
 std::string_view RackInputVariableName(std::int32_t n);
+
+// The frame positions of the four GPRS variables of one pressure switch.
+struct TRackSwitchPositions {
+    std::int32_t Gas, Temperature, Demand, Analog;
+};
+
+// Appends the variables of pressure switch n (1 to 32): its gas pressure
+// (data type 2) with pressureDecimals, its gas temperature with
+// temperatureDecimals, its demand and its analogue output percentage (data
+// type 3, 1 decimal).
+void AddRackSwitchVariables(std::vector<TGprsVariableDesc>& variables, std::int32_t n,
+                            const TRackSwitchPositions& at, const TChoice<std::int32_t>& pressureDecimals,
+                            const TChoice<std::int32_t>& temperatureDecimals);

@@ -5,6 +5,7 @@
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
 #include "core/EstruturaAlarmesGprs.h"
+#include "core/Formata.h"
 #include "core/Instrumento.h"
 #include "platform/QtText.h"
 #include "platform/Vcl.h"
@@ -25,7 +26,7 @@ void TVwrBaseInstrument::BuildPanel(const Packages* package, const PackageRow* r
     for (const TDisplayDesc& desc : m_model->Displays) {
         if (desc.Only && !desc.Only->Holds(values))
             continue;
-        const std::string unit(desc.Unit.Of(values));
+        const std::string unit = desc.UnitKey.empty() ? std::string(desc.Unit.Of(values)) : ClassText(desc.UnitKey);
         TqvLabeledDisplay* display = AddLabeledDisplay(panel, ClassText(desc.CaptionKey) + std::string(desc.CaptionSuffix), unit);
         display->setObjectName(ToQString(desc.Name));
         const auto previous = lastOfRow.find(desc.Row);
@@ -43,10 +44,12 @@ void TVwrBaseInstrument::BuildLamps(const TRowValues& values, TqvPanelDisplay* p
     if (!m_model || !panel || m_model->Lamps.empty())
         return;
     TbsSkinPanel* outputs = NewOutputsPanel(panel);
+    if (m_model->OutputsExtraWidth != 0)
+        ResizeControl(outputs, outputs->width() + m_model->OutputsExtraWidth, outputs->height());
     outputs->setParent(panel);
     outputs->setVisible(true);
     for (const TLampDesc& desc : m_model->Lamps) {
-        TqvOutputDisplay* lamp = NewOutputDisplay(panel, std::string(desc.Caption), std::string());
+        TqvOutputDisplay* lamp = NewOutputDisplay(panel, std::string(desc.Caption), std::string(desc.Name));
         lamp->setParent(outputs);
         lamp->setVisible(true);
         if (desc.Width > 0)
@@ -110,9 +113,15 @@ void TVwrBaseInstrument::FillVirtualAlarmRows(TInstrumento* instrument, IVirtual
         dialog->SetExtraSlotsVisible(true);
     std::int32_t slot = 0;
     for (const TSlotDesc& desc : m_model->Slots) {
-        const bool spare = desc.CaptionKey.empty();
+        const bool spare = desc.CaptionKey.empty() && desc.Caption.empty();
         const bool enabled = !spare && desc.Enabled == TSlotDesc::Edit::WhenWritable && !readOnly;
-        const std::string caption = spare ? std::string() : " " + ClassText(desc.CaptionKey) + std::string(desc.Suffix);
+        std::string caption(desc.Caption);
+        if (!desc.CaptionKey.empty()) {
+            std::string text = ClassText(desc.CaptionKey);
+            if (!desc.CaptionArg.empty())
+                text = FormatText(text, {std::string(desc.CaptionArg)});
+            caption = " " + text + std::string(desc.Suffix);
+        }
         dialog->SetupSlot(slot, enabled, caption, desc.Decimals.Of(values));
         dialog->SetUpperLimit(slot, desc.Pair ? UpperLimit(*instrument, desc.Pair) : 0);
         dialog->SetLowerLimit(slot, desc.Pair ? LowerLimit(*instrument, desc.Pair) : 0);

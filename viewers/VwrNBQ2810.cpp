@@ -37,27 +37,9 @@ TModelDescription MakeDescription()
                   SpareSlot(1)},
     };
     // One group of four per pressure switch, the first at the frame's end.
-    struct TSwitch {
-        const char* Gas;
-        const char* Temperature;
-        const char* Demand;
-        const char* Analog;
-        std::int32_t GasAt, TemperatureAt, DemandAt, AnalogAt;
-    };
-    static const TSwitch switches[Circuits] = {
-        {"Pressostato 1 Press\xE3o do G\xE1s", "Pressostato 1 Temperatura do G\xE1s",
-         "Pressostato 1 Percentual de demanda", "Pressostato 1 Percentual da sa\xED" "da Anal\xF3gica", 95, 93, 85, 15},
-        {"Pressostato 2 Press\xE3o do G\xE1s", "Pressostato 2 Temperatura do G\xE1s",
-         "Pressostato 2 Percentual de demanda", "Pressostato 2 Percentual da sa\xED" "da Anal\xF3gica", 72, 70, 62, 13},
-        {"Pressostato 3 Press\xE3o do G\xE1s", "Pressostato 3 Temperatura do G\xE1s",
-         "Pressostato 3 Percentual de demanda", "Pressostato 3 Percentual da sa\xED" "da Anal\xF3gica", 49, 47, 39, 11},
-    };
-    for (const TSwitch& s : switches) {
-        model.GprsVariables.push_back({s.Gas, 2, s.GasAt, pressureDecimals, 0});
-        model.GprsVariables.push_back({s.Temperature, 3, s.TemperatureAt, temperatureDecimals, 0});
-        model.GprsVariables.push_back({s.Demand, 3, s.DemandAt, 1, 0});
-        model.GprsVariables.push_back({s.Analog, 3, s.AnalogAt, 1, 0});
-    }
+    constexpr TRackSwitchPositions switches[Circuits] = {{95, 93, 85, 15}, {72, 70, 62, 13}, {49, 47, 39, 11}};
+    for (std::int32_t n = 1; n <= Circuits; ++n)
+        AddRackSwitchVariables(model.GprsVariables, n, switches[n - 1], pressureDecimals, temperatureDecimals);
     // Outputs 1 to 8 in byte 25, 9 to 16 in byte 26, the first in bit 0.
     for (std::int32_t n = 1; n <= 16; ++n)
         model.GprsVariables.push_back({RackOutputVariableName(n), 0, n <= 8 ? 25 : 26, 0, 1 << ((n - 1) % 8)});

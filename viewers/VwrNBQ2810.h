@@ -20,4 +20,8 @@ public:
     // use shows "-". nil when the panel has no control of that name.
     QWidget* SetChannelValue(TqvPanelDisplay* panel, const std::string& name, double value, std::int32_t decimals,
                              bool error, bool inUse) const;
+
+protected:
+    // For a rack viewer derived from this one, with a description of its own.
+    explicit TVwrNBQ2810(const TModelDescription* model) : TVwrBaseInstrument(model) {}
 };

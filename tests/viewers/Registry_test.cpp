@@ -43,7 +43,9 @@ const std::set<std::string> kBuilt = {"TVwrKV318J42", "TVwrKV318Xt", "TVwrKV318d
                                       "TVwrHeliant2N", "TVwrVectral", "TVwrVoltarisV2", "TVwrVoltarisV3",
                                       "TVwrRelvane", "TVwrWattrek", "TVwrEYT6400", "TVwrGW71Xt", "TVwrGW82",
                                       "TVwrNBQ130dat", "TVwrNBQ250", "TVwrNBQ260", "TVwrNBQ260v4", "TVwrNBQ270",
-                                      "TVwrNBQ2800", "TVwrNBQ2810"};
+                                      "TVwrNBQ2800", "TVwrNBQ2810", "TVwrBLD60max", "TVwrKV291", "TVwrKV356max",
+                                      "TVwrKV356ultra", "TVwrKV356ultraV3", "TVwrKV358", "TVwrVaporel2",
+                                      "TVwrVaporel4", "TVwrVaporel4V3", "TVwrNBQ5200", "TVwrNBQ5201"};
 
 class CountingSplash : public ISplashProgress {
 public:

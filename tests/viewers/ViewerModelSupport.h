@@ -137,4 +137,13 @@ struct LocalInstrument {
     TInstrumento* instrument = nullptr;
 };
 
+// Updates the panel with the row and checks the State of each named control.
+inline void ExpectStates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const Fields& row,
+                         const std::vector<std::pair<std::string, std::string>>& expected)
+{
+    Update(viewer, panel, row);
+    for (const auto& [name, state] : expected)
+        EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << RowText(row);
+}
+
 } // namespace test
