@@ -207,7 +207,7 @@ TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame
 {
     TServidorGprs* server = Site("200");
     // 0.29 kept by the data file as 29 hundredths.
-    StoreRule(balcao, 1, "Morna", GprsTypeInt16, 6, GprsOpGreater, 29);
+    AddRule(balcao, 1, GprsOpGreater, "Morna", GprsTypeInt16, 6, 29);
     auto sim = Connected(server);
     auto editor = Open(server, 9);
     EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(kTitle));
@@ -427,7 +427,7 @@ TEST_F(ConfigAlarmesGprsTest, TheRuleLimitAndTheModulesRoomAreKeptBeforeAnything
     TServidorGprs* server = Site("600");
     // 128 stored rules: none more can be added, on any instrument.
     for (int i = 0; i < 128; ++i)
-        StoreRule(balcao, i + 1, "Faixa " + std::to_string(i), GprsTypeInt16, 6, GprsOpInsideInclusive, -i, i);
+        AddRule(balcao, i + 1, GprsOpInsideInclusive, "Faixa " + std::to_string(i), GprsTypeInt16, 6, -i, i);
     auto sim = Connected(server);
     auto editor = Open(server);
     EXPECT_FALSE(editor->btnAdd->isEnabled());
@@ -443,7 +443,7 @@ TEST_F(ConfigAlarmesGprsTest, TheRuleLimitAndTheModulesRoomAreKeptBeforeAnything
     // goes out and the stored set stays.
     TServidorGprs* full = Site("601");
     for (int i = 0; i < 230; ++i)
-        StoreRule(balcao, i + 1, "Faixa " + std::to_string(i), GprsTypeInt16, 6, GprsOpInsideInclusive, -i, i);
+        AddRule(balcao, i + 1, GprsOpInsideInclusive, "Faixa " + std::to_string(i), GprsTypeInt16, 6, -i, i);
     auto fullSim = Connected(full);
     auto fullEditor = Open(full);
     const std::string message = Send(*fullEditor);
@@ -479,8 +479,8 @@ TEST_F(ConfigAlarmesGprsTest, ReadingDropsRulesOfAddressesTheServerDoesNotHave)
 TEST_F(ConfigAlarmesGprsTest, TheHiddenEditorResendsTheStoredRulesAndFreesItself)
 {
     TServidorGprs* server = Site("800");
-    StoreRule(camara, 1, "Quente", GprsTypeInt16, 8, GprsOpGreater, 75);
-    StoreRule(balcao, 2, "Fria", GprsTypeInt16, 6, GprsOpLess, -150);
+    AddRule(camara, 1, GprsOpGreater, "Quente", GprsTypeInt16, 8, 75);
+    AddRule(balcao, 2, GprsOpLess, "Fria", GprsTypeInt16, 6, -150);
     auto sim = Connected(server);
     TGprsDialogs real;
     manager->SetDialogs(&real);
@@ -498,7 +498,7 @@ TEST_F(ConfigAlarmesGprsTest, TheHiddenEditorResendsTheStoredRulesAndFreesItself
     // A stored rule the editor refuses sends nothing and leaves
     // configuration mode.
     boxes.Boxes.clear();
-    StoreRule(camara, 3, "", GprsTypeInt16, 8, GprsOpGreater, 75);
+    AddRule(camara, 3, GprsOpGreater, "", GprsTypeInt16, 8, 75);
     ASSERT_TRUE(real.SendRulesFromEditor(server));
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
                                {mtError, kTitle, "The description field must be filled in!"}}));

@@ -57,23 +57,6 @@ protected:
         test::RedirectSettingsForRun();
     }
 
-    // A stored rule on the instrument, as the data file keeps it.
-    void StoreRule(TInstrumento* instrument, std::int32_t sequence, const std::string& message, std::int32_t type,
-                   std::int32_t position, std::int32_t operation, std::int32_t value1, std::int32_t value2 = 0)
-    {
-        TqvAlarmGprs rule;
-        rule.Instrumento = instrument;
-        rule.Sequencia = sequence;
-        rule.Ativo = true;
-        rule.MsgErro = message;
-        rule.Condicao->Sequenc = 1;
-        rule.Condicao->TipoDado = type;
-        rule.Condicao->PosPacote = static_cast<std::uint8_t>(position);
-        rule.Condicao->Operacao = operation;
-        rule.Condicao->ValComp1 = value1;
-        rule.Condicao->ValComp2 = value2;
-        ASSERT_TRUE(db->AddGprsAlarm(rule)) << db->GetLastError();
-    }
     // The server's rules as the data file holds them, placeholders left
     // out: (address, message, type, position, operation, value 1, value 2).
     using StoredRule = std::tuple<int, std::string, int, int, int, int, int>;
