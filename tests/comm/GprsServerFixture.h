@@ -100,7 +100,10 @@ protected:
         server->AddInstrument(instrument);
         return instrument;
     }
-    void AddRule(TInstrumento* instrument, std::int32_t sequence, std::int32_t operation, const std::string& message)
+    // A stored rule; the condition's other fields as given.
+    void AddRule(TInstrumento* instrument, std::int32_t sequence, std::int32_t operation, const std::string& message,
+                 std::int32_t type = GprsTypeInt8, std::int32_t position = 0, std::int32_t value1 = 0,
+                 std::int32_t value2 = 0)
     {
         TqvAlarmGprs rule;
         rule.Instrumento = instrument;
@@ -109,6 +112,10 @@ protected:
         rule.MsgErro = message;
         rule.Condicao->Sequenc = 1;
         rule.Condicao->Operacao = operation;
+        rule.Condicao->TipoDado = type;
+        rule.Condicao->PosPacote = static_cast<std::uint8_t>(position);
+        rule.Condicao->ValComp1 = value1;
+        rule.Condicao->ValComp2 = value2;
         EXPECT_TRUE(db->AddGprsAlarm(rule)) << db->GetLastError();
     }
     TServidorGprs* ByConnection(std::int32_t id)

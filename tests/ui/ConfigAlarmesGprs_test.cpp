@@ -1,0 +1,512 @@
+// The GPRS alarm-rule editor driven as a user drives it: rows added, edited,
+// moved and removed; every check before a send; a set sent in pages to
+// tools/gprs-sim through the module server, stored, read back and compared;
+// a set too large for the module refused before anything goes out; and the
+// hidden editor that re-sends a server's stored rules.
+#include "core/Instrumento.h"
+#include "core/ServidorGPRS.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinEdit.h"
+#include "platform/bsSkinMenuButton.h"
+#include "platform/bsSkinNumericEdit.h"
+#include "platform/bsSkinPopupMenu.h"
+#include "tests/ui/GprsWindowsSupport.h"
+#include "ui/CadAlarmeGprs.h"
+#include "ui/ConfigAlarmesGprs.h"
+#include "ui/GprsDialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using gprs::Hex;
+using test::WaitUntil;
+
+namespace {
+
+constexpr const char* kTitle = "Configure QVGPRS alarms";
+
+// Model 12: "Temperatura" (16 bits at 8, one decimal), then the on/off
+// outputs OUT1 to OUT3 and BUZZ (bit 1 of bytes 2 to 5). Model 27:
+// "Temperatura" (16 bits at 6, two decimals), "Saida" at 10, then on/off
+// alarms.
+enum Variable { Temperatura = 0, Out1 = 1, Out2 = 2 };
+// Positions in the condition menu.
+enum Condition { Equal = 0, Greater = 4, InsideInclusive = 6, OutsideExclusive = 9 };
+
+class ConfigAlarmesGprsTest : public gprsui::GprsWindowsTest {
+protected:
+    // The commands the viewer sent after welcoming the module.
+    static std::vector<int> Sent(gprs::GprsSim& sim)
+    {
+        std::vector<int> commands = sim.ViewerCommands();
+        if (!commands.empty() && commands.front() == 15)
+            commands.erase(commands.begin());
+        return commands;
+    }
+    TServidorGprs* Site(const std::string& imei)
+    {
+        TServidorGprs* server = AddServer("Loja " + imei, imei, imei);
+        camara = AddInstrument(server, 5, 12, "Camara");
+        balcao = AddInstrument(server, 9, 27, "Balcao");
+        return server;
+    }
+    std::unique_ptr<TfrmConfigAlarmesGprs> Open(TServidorGprs* server, std::int32_t address = 0)
+    {
+        auto editor = std::make_unique<TfrmConfigAlarmesGprs>();
+        editor->SetServidor(server);
+        editor->EnderecoInstrumento = address;
+        editor->show();
+        QCoreApplication::processEvents();
+        return editor;
+    }
+    static void ChooseInstrument(TfrmConfigAlarmesGprs& editor, int index)
+    {
+        QListWidget* list = editor.lstInstrumentos;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(index)).center());
+        ASSERT_EQ(list->currentRow(), index);
+    }
+    // A new row, with its description typed.
+    static TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const QString& description)
+    {
+        EXPECT_TRUE(editor.btnNovoAlarme->isEnabled());
+        QTest::mouseClick(editor.btnNovoAlarme, Qt::LeftButton);
+        TfrmCadAlarmeGprs* row = editor.Linhas.back();
+        EXPECT_EQ(editor.LinhaSelecionada, row);
+        EXPECT_TRUE(row->edtDescricao->hasFocus());
+        QTest::keyClicks(row->edtDescricao, description);
+        return row;
+    }
+    static TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const char* description)
+    {
+        return NewRow(editor, QString::fromLatin1(description));
+    }
+    static void ChooseVariable(TfrmCadAlarmeGprs* row, int index)
+    {
+        row->cmbVariavel->setCurrentIndex(index);
+        emit row->cmbVariavel->activated(index);
+    }
+    static void ChooseCondition(TfrmCadAlarmeGprs* row, int item)
+    {
+        QTest::mouseClick(row->btnCondicao, Qt::LeftButton);
+        ASSERT_TRUE(row->pmCondicoes->isVisible());
+        row->pmCondicoes->Item(item)->trigger();
+        row->pmCondicoes->hide();
+    }
+    static void TypeValue(TbsSkinNumericEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    static void TypeValue(TbsSkinNumericEdit* edit, const char* text) { TypeValue(edit, QString::fromLatin1(text)); }
+    // Sends and waits for the editor's box.
+    std::string Send(TfrmConfigAlarmesGprs& editor)
+    {
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
+        EXPECT_TRUE(WaitForBox());
+        gprs::Pump(50);
+        return boxes.Boxes.empty() ? "" : boxes.Boxes.back().Text;
+    }
+
+    TInstrumento* camara = nullptr;
+    TInstrumento* balcao = nullptr;
+};
+
+} // namespace
+
+TEST_F(ConfigAlarmesGprsTest, EveryCheckBeforeASendStopsItOnTheRowAndSendsNothing)
+{
+    struct Case {
+        const char* name;
+        // Prepares the editor's rows; the row that must fail.
+        std::function<TfrmCadAlarmeGprs*(ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs&)> prepare;
+        std::string message;
+        int instrumentShown;
+    };
+    const std::vector<Case> cases = {
+        {"no description",
+         [](ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs& editor) {
+             TfrmCadAlarmeGprs* row = NewRow(editor, "");
+             ChooseVariable(row, Temperatura);
+             return row;
+         },
+         "The description field must be filled in!", 0},
+        {"no variable",
+         [](ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs& editor) {
+             // Model 12 has no variable at frame position 0: a new row shows none.
+             TfrmCadAlarmeGprs* row = NewRow(editor, "Alta");
+             EXPECT_EQ(row->cmbVariavel->currentIndex(), -1);
+             return row;
+         },
+         "Variable not selected!", 0},
+        {"a value that is no number",
+         [](ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs& editor) {
+             TfrmCadAlarmeGprs* row = NewRow(editor, "Alta");
+             ChooseVariable(row, Temperatura);
+             TypeValue(row->edtValor1, "-");
+             return row;
+         },
+         "Error sending alarm configurations!\n\n\"-\" is not a value the module can compare.", 0},
+        {"an empty second value",
+         [](ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs& editor) {
+             TfrmCadAlarmeGprs* row = NewRow(editor, "Faixa");
+             ChooseVariable(row, Temperatura);
+             ChooseCondition(row, InsideInclusive);
+             TypeValue(row->edtValor2, "");
+             return row;
+         },
+         "Error sending alarm configurations!\n\n\"\" is not a value the module can compare.", 0},
+        {"a row of an instrument not shown",
+         [](ConfigAlarmesGprsTest&, TfrmConfigAlarmesGprs& editor) {
+             ChooseInstrument(editor, 1);
+             TfrmCadAlarmeGprs* row = NewRow(editor, "");
+             ChooseInstrument(editor, 0);
+             TfrmCadAlarmeGprs* good = NewRow(editor, "Alta");
+             ChooseVariable(good, Temperatura);
+             return row;
+         },
+         "The description field must be filled in!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = Site(std::string("10") + std::to_string(&c - cases.data()));
+        auto sim = Connected(server);
+        auto editor = Open(server);
+        TfrmCadAlarmeGprs* failing = c.prepare(*this, *editor);
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtError, kTitle, c.message}}));
+        EXPECT_EQ(editor->lstInstrumentos->currentRow(), c.instrumentShown);
+        EXPECT_EQ(editor->LinhaSelecionada, failing);
+        EXPECT_TRUE(failing->Selecionada);
+        EXPECT_TRUE(failing->isVisible());
+        gprs::Pump(300);
+        EXPECT_EQ(Sent(*sim), std::vector<int> {});
+        EXPECT_EQ(StoredRules(server), std::vector<StoredRule> {});
+    }
+
+    // Blanks are a description.
+    TServidorGprs* server = Site("199");
+    auto sim = Connected(server);
+    auto editor = Open(server);
+    ChooseVariable(NewRow(*editor, "   "), Temperatura);
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "   ", GprsTypeInt16, 8, GprsOpEqual, 0, 0}}));
+}
+
+TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame)
+{
+    TServidorGprs* server = Site("200");
+    // 0.29 kept by the data file as 29 hundredths.
+    AddRule(balcao, 1, GprsOpGreater, "Morna", GprsTypeInt16, 6, 29);
+    auto sim = Connected(server);
+    auto editor = Open(server, 9);
+    EXPECT_EQ(editor->windowTitle(), QString::fromLatin1(kTitle));
+    EXPECT_EQ(editor->btnEnviarAlarmes->text(), QStringLiteral("Send to QVGPRS"));
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara"));
+    EXPECT_EQ(editor->lstInstrumentos->item(1)->text(), QStringLiteral("Balcao (1)"));
+    ASSERT_EQ(editor->lstInstrumentos->currentRow(), 1);
+    ASSERT_EQ(editor->ShownRows().size(), 1u);
+    // Shown with the one decimal of a fresh row, kept exact.
+    TfrmCadAlarmeGprs* stored = editor->ShownRows()[0];
+    EXPECT_EQ(stored->edtValor1->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(stored->btnCondicao->Caption(), ">");
+    EXPECT_EQ(stored->cmbVariavel->currentText(), QStringLiteral("Temperatura"));
+
+    // Forty ranges on the first instrument make more than one page.
+    ChooseInstrument(*editor, 0);
+    EXPECT_EQ(editor->ShownRows().size(), 0u);
+    for (int i = 0; i < 40; ++i) {
+        TfrmCadAlarmeGprs* row = NewRow(*editor, QStringLiteral("Faixa %1").arg(i));
+        ChooseVariable(row, Temperatura);
+        ChooseCondition(row, i % 2 ? InsideInclusive : OutsideExclusive);
+        EXPECT_TRUE(row->edtValor2->isVisible());
+        EXPECT_EQ(row->lblAte->text(), QStringLiteral("to"));
+        TypeValue(row->edtValor1, QStringLiteral("-%1,5").arg(i));
+        TypeValue(row->edtValor2, QStringLiteral("%1.25").arg(i + 10));
+    }
+    // On and off of two outputs.
+    TfrmCadAlarmeGprs* on = NewRow(*editor, "Compressor");
+    ChooseVariable(on, Out1);
+    EXPECT_FALSE(on->btnCondicao->isEnabled());
+    EXPECT_TRUE(on->cbLigDeslig->isVisible());
+    EXPECT_FALSE(on->edtValor1->isVisible());
+    TfrmCadAlarmeGprs* off = NewRow(*editor, "Ventilador");
+    ChooseVariable(off, Out2);
+    off->cbLigDeslig->setCurrentIndex(1);
+    EXPECT_EQ(off->cbLigDeslig->currentText(), QStringLiteral("Off"));
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (42)"));
+
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(boxes.Boxes.back().Type, mtWarning);
+    EXPECT_EQ(boxes.Boxes.back().Title, kTitle);
+    // Configuration mode, the pages, and out of it again.
+    const std::vector<int> commands = Sent(*sim);
+    EXPECT_EQ(commands, (std::vector<int> {11, 12, 14, 17}));
+
+    std::vector<StoredRule> expected;
+    for (int i = 0; i < 40; ++i)
+        expected.emplace_back(5, "Faixa " + std::to_string(i), GprsTypeInt16, 8,
+                              i % 2 ? GprsOpInsideInclusive : GprsOpOutsideExclusive, -(i * 10 + 5), (i + 10) * 10 + 2);
+    expected.emplace_back(5, "Compressor", GprsTypeUInt8, 2, GprsOpOn, 1, 0);
+    expected.emplace_back(5, "Ventilador", GprsTypeUInt8, 3, GprsOpOff, 1, 0);
+    // Unedited, the stored 0.29 goes back as 29.
+    expected.emplace_back(9, "Morna", GprsTypeInt16, 6, GprsOpGreater, 29, 0);
+    EXPECT_EQ(StoredRules(server), expected);
+    // The module got the very bytes of the stored set.
+    TqvAlarmGprsList all;
+    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, all));
+    all.SortBySequence();
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(SerializeAlarms(all, manager->FrameLengths(), bytes, error)) << error;
+    for (std::int32_t i = 0; i < all.Count(); ++i)
+        delete all.Get(i);
+    EXPECT_GT(bytes.size(), GprsAlarmPageSize);
+    ASSERT_EQ(sim->With("RULES ").size(), 1u);
+    EXPECT_EQ(sim->With("RULES ")[0], Hex(std::string(bytes.begin(), bytes.end())));
+
+    // Read back, the module's set shows the same rules (without their
+    // messages, which the module does not keep).
+    boxes.Boxes.clear();
+    QTest::mouseClick(editor->btnLerAlarmes, Qt::LeftButton);
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(boxes.Boxes.back().Text, "Reading operation successful!");
+    ASSERT_EQ(editor->Alarmes.Count(), 43);
+    for (std::int32_t i = 0; i < editor->Alarmes.Count(); ++i) {
+        const TqvAlarmGprs& rule = *editor->Alarmes.Get(i);
+        const TqvAlarmCondicaoGprs& c = *rule.Condicao;
+        EXPECT_EQ((StoredRule {rule.Instrumento->Address, "", c.TipoDado, c.PosPacote, c.Operacao, c.ValComp1,
+                               c.Operacao >= GprsOpInsideInclusive ? c.ValComp2 : 0}),
+                  (StoredRule {std::get<0>(expected[i]), "", std::get<2>(expected[i]), std::get<3>(expected[i]),
+                               std::get<4>(expected[i]), std::get<5>(expected[i]), std::get<6>(expected[i])}))
+            << i;
+    }
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (42)"));
+    ASSERT_EQ(editor->ShownRows().size(), 42u);
+    EXPECT_EQ(editor->ShownRows()[0]->edtValor1->text(), QStringLiteral("-0.5"));
+    EXPECT_EQ(editor->ShownRows()[41]->cbLigDeslig->currentIndex(), 1);
+    // Reading stores nothing.
+    EXPECT_EQ(StoredRules(server), expected);
+}
+
+TEST_F(ConfigAlarmesGprsTest, RowsAreAddedMovedAndRemovedAmongTheirInstrumentsRules)
+{
+    TServidorGprs* server = Site("300");
+    auto editor = Open(server);
+    EXPECT_FALSE(editor->btnRemove->isEnabled());
+    TfrmCadAlarmeGprs* a = NewRow(*editor, "A");
+    TfrmCadAlarmeGprs* b = NewRow(*editor, "B");
+    ChooseInstrument(*editor, 1);
+    TfrmCadAlarmeGprs* other = NewRow(*editor, "Outro");
+    // A new row: no description, "=", values 0, the variable at position 0
+    // (none on either model).
+    EXPECT_EQ(other->btnCondicao->Caption(), "=");
+    EXPECT_EQ(other->edtValor1->text(), QStringLiteral("0.0"));
+    EXPECT_FALSE(other->edtValor2->isVisible());
+    ChooseInstrument(*editor, 0);
+    TfrmCadAlarmeGprs* c = NewRow(*editor, "C");
+    auto shown = [&] {
+        std::vector<std::string> texts;
+        for (TfrmCadAlarmeGprs* row : editor->ShownRows())
+            texts.push_back(row->edtDescricao->Text());
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string> {"A", "B", "C"}));
+    // C is last of its instrument: down does nothing.
+    EXPECT_TRUE(editor->btnUp->isEnabled());
+    EXPECT_FALSE(editor->btnDown->isEnabled());
+    QTest::mouseClick(editor->btnUp, Qt::LeftButton);
+    QTest::mouseClick(editor->btnUp, Qt::LeftButton);
+    EXPECT_EQ(shown(), (std::vector<std::string> {"C", "A", "B"}));
+    EXPECT_FALSE(editor->btnUp->isEnabled());
+    QTest::mouseClick(editor->btnUp, Qt::LeftButton);
+    EXPECT_EQ(shown(), (std::vector<std::string> {"C", "A", "B"}));
+    QTest::mouseClick(editor->btnDown, Qt::LeftButton);
+    EXPECT_EQ(shown(), (std::vector<std::string> {"A", "C", "B"}));
+    // The rules follow their rows; the other instrument's rule stays where it was.
+    std::vector<TqvAlarmGprs*> rules;
+    for (std::int32_t i = 0; i < editor->Alarmes.Count(); ++i)
+        rules.push_back(editor->Alarmes.Get(i));
+    EXPECT_EQ(rules, (std::vector<TqvAlarmGprs*> {a->Alarme, c->Alarme, b->Alarme, other->Alarme}));
+
+    // The arrow keys move the selection within the instrument.
+    a->edtDescricao->setFocus();
+    EXPECT_EQ(editor->LinhaSelecionada, a);
+    QTest::keyClick(a->edtDescricao, Qt::Key_Down);
+    EXPECT_EQ(editor->LinhaSelecionada, c);
+    EXPECT_TRUE(c->edtDescricao->hasFocus());
+    EXPECT_FALSE(a->Selecionada);
+    QTest::keyClick(c->edtDescricao, Qt::Key_Up);
+    QTest::keyClick(a->edtDescricao, Qt::Key_Up);
+    EXPECT_EQ(editor->LinhaSelecionada, a);
+
+    // Removing selects the next row of the instrument, else the previous one.
+    QTest::mouseClick(editor->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(editor->LinhaSelecionada, c);
+    EXPECT_EQ(shown(), (std::vector<std::string> {"C", "B"}));
+    EXPECT_EQ(editor->Alarmes.Count(), 3);
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (2)"));
+    QTest::mouseClick(editor->btnDown, Qt::LeftButton);
+    QTest::mouseClick(editor->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(editor->LinhaSelecionada, b);
+    QTest::mouseClick(editor->btnRemove, Qt::LeftButton);
+    EXPECT_EQ(editor->LinhaSelecionada, nullptr);
+    EXPECT_FALSE(editor->btnRemove->isEnabled());
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara"));
+    EXPECT_EQ(editor->lstInstrumentos->item(1)->text(), QStringLiteral("Balcao (1)"));
+}
+
+TEST_F(ConfigAlarmesGprsTest, ARowShowsWhatItsConditionAndVariableNeed)
+{
+    TServidorGprs* server = Site("400");
+    auto editor = Open(server);
+    TfrmCadAlarmeGprs* row = NewRow(*editor, "Faixa");
+    ChooseVariable(row, Temperatura);
+    ChooseCondition(row, InsideInclusive);
+    EXPECT_EQ(row->btnCondicao->Caption(), "><=");
+    EXPECT_TRUE(row->edtValor2->isVisible());
+    EXPECT_TRUE(row->lblAte->isVisible());
+    TypeValue(row->edtValor2, "12.5");
+    row->StoreToAlarm();
+    EXPECT_EQ(row->Alarme->Condicao->Operacao, GprsOpInsideInclusive);
+    EXPECT_EQ(row->Alarme->Condicao->ValComp2, 125);
+    // Back to "=": the second value goes, and what it stored stays.
+    ChooseCondition(row, Equal);
+    EXPECT_FALSE(row->edtValor2->isVisible());
+    EXPECT_FALSE(row->lblAte->isVisible());
+    TypeValue(row->edtValor2, "99");
+    row->StoreToAlarm();
+    EXPECT_EQ(row->Alarme->Condicao->Operacao, GprsOpEqual);
+    EXPECT_EQ(row->Alarme->Condicao->ValComp2, 125);
+    // The menu checks the condition shown.
+    QTest::mouseClick(row->btnCondicao, Qt::LeftButton);
+    EXPECT_TRUE(row->pmCondicoes->Item(Equal)->isChecked());
+    EXPECT_FALSE(row->pmCondicoes->Item(InsideInclusive)->isChecked());
+    EXPECT_EQ(TbsSkinPopupMenu::Caption(row->pmCondicoes->Item(InsideInclusive)), "><= Inter-range (inclusive)");
+    row->pmCondicoes->hide();
+    // A digital variable: "=" only, on or off with the variable's mask.
+    ChooseCondition(row, Greater);
+    ChooseVariable(row, Out1);
+    EXPECT_EQ(row->btnCondicao->Caption(), "=");
+    EXPECT_FALSE(row->btnCondicao->isEnabled());
+    row->StoreToAlarm();
+    EXPECT_EQ(row->Alarme->Condicao->Operacao, GprsOpOn);
+    EXPECT_EQ(row->Alarme->Condicao->ValComp1, 1);
+    // A value typed with two decimals on a one-decimal variable is cut.
+    ChooseVariable(row, Temperatura);
+    EXPECT_TRUE(row->btnCondicao->isEnabled());
+    TypeValue(row->edtValor1, "-7.99");
+    row->StoreToAlarm();
+    EXPECT_EQ(row->Alarme->Condicao->ValComp1, -79);
+}
+
+TEST_F(ConfigAlarmesGprsTest, AServerWithoutInstrumentsSendsTheEmptySet)
+{
+    TServidorGprs* server = AddServer("Vazia", "500", "500");
+    auto sim = Connected(server);
+    auto editor = Open(server);
+    EXPECT_EQ(editor->lstInstrumentos->count(), 0);
+    for (QPushButton* button : {editor->btnAdd, editor->btnRemove, editor->btnUp, editor->btnDown})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {"ff"});
+}
+
+TEST_F(ConfigAlarmesGprsTest, TheRuleLimitAndTheModulesRoomAreKeptBeforeAnythingIsSent)
+{
+    TServidorGprs* server = Site("600");
+    // 128 stored rules: none more can be added, on any instrument.
+    for (int i = 0; i < 128; ++i)
+        AddRule(balcao, i + 1, GprsOpInsideInclusive, "Faixa " + std::to_string(i), GprsTypeInt16, 6, -i, i);
+    auto sim = Connected(server);
+    auto editor = Open(server);
+    EXPECT_FALSE(editor->btnAdd->isEnabled());
+    EXPECT_FALSE(editor->btnNovoAlarme->isEnabled());
+    ChooseInstrument(*editor, 1);
+    EXPECT_FALSE(editor->btnAdd->isEnabled());
+    EXPECT_EQ(editor->ShownRows().size(), 128u);
+    // They fit (7 bytes each): sent in four pages.
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 12, 13, 13, 14, 17}));
+
+    // 230 stored ones do not fit the module's 1584 bytes: refused, nothing
+    // goes out and the stored set stays.
+    TServidorGprs* full = Site("601");
+    for (int i = 0; i < 230; ++i)
+        AddRule(balcao, i + 1, GprsOpInsideInclusive, "Faixa " + std::to_string(i), GprsTypeInt16, 6, -i, i);
+    auto fullSim = Connected(full);
+    auto fullEditor = Open(full);
+    const std::string message = Send(*fullEditor);
+    EXPECT_EQ(message.rfind("Error sending alarm configurations!\n\n", 0), 0u) << message;
+    EXPECT_NE(message.find("1584"), std::string::npos) << message;
+    EXPECT_EQ(boxes.Boxes.back().Type, mtError);
+    gprs::Pump(300);
+    EXPECT_EQ(Sent(*fullSim), std::vector<int> {});
+    EXPECT_EQ(StoredRules(full).size(), 230u);
+    EXPECT_EQ(fullEditor->Alarmes.Count(), 230);
+    EXPECT_TRUE(fullEditor->btnEnviarAlarmes->isEnabled());
+}
+
+TEST_F(ConfigAlarmesGprsTest, ReadingDropsRulesOfAddressesTheServerDoesNotHave)
+{
+    // Address 5 with one "> 2.5" rule, address 7 (not an instrument here)
+    // with one rule, and the end.
+    TServidorGprs* server = Site("700");
+    auto sim = Connected(server, R"({"rules": "050c230200000000030805001907062302000000000308050019ff"})");
+    auto editor = Open(server);
+    boxes.Boxes.clear();
+    QTest::mouseClick(editor->btnLerAlarmes, Qt::LeftButton);
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(boxes.Boxes.back().Text, "Reading operation successful!");
+    ASSERT_EQ(editor->Alarmes.Count(), 1);
+    EXPECT_EQ(editor->Alarmes.Get(0)->Instrumento, camara);
+    EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (1)"));
+    ASSERT_EQ(editor->ShownRows().size(), 1u);
+    EXPECT_EQ(editor->ShownRows()[0]->edtValor1->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(editor->ShownRows()[0]->btnCondicao->Caption(), ">");
+}
+
+TEST_F(ConfigAlarmesGprsTest, TheHiddenEditorResendsTheStoredRulesAndFreesItself)
+{
+    TServidorGprs* server = Site("800");
+    AddRule(camara, 1, GprsOpGreater, "Quente", GprsTypeInt16, 8, 75);
+    AddRule(balcao, 2, GprsOpLess, "Fria", GprsTypeInt16, 6, -150);
+    auto sim = Connected(server);
+    TGprsDialogs real;
+    manager->SetDialogs(&real);
+    ASSERT_TRUE(real.SendRulesFromEditor(server));
+    ASSERT_EQ(real.HiddenEditors().size(), 1u);
+    EXPECT_FALSE(real.HiddenEditors()[0]->isVisible());
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(boxes.Boxes.back().Text, "Alarm configurations successfully sent!");
+    EXPECT_TRUE(WaitUntil([&] { return real.HiddenEditors().empty(); }));
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpGreater, 75, 0},
+                                                             {9, "Fria", GprsTypeInt16, 6, GprsOpLess, -150, 0}}));
+    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
+    EXPECT_FALSE(server->NextStep);
+
+    // A stored rule the editor refuses sends nothing and leaves
+    // configuration mode.
+    boxes.Boxes.clear();
+    AddRule(camara, 3, GprsOpGreater, "", GprsTypeInt16, 8, 75);
+    ASSERT_TRUE(real.SendRulesFromEditor(server));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                               {mtError, kTitle, "The description field must be filled in!"}}));
+    EXPECT_TRUE(sim->WaitForViewer(17, 2));
+    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17, 17}));
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return real.HiddenEditors().empty();
+    }));
+    manager->SetDialogs(&dialogs);
+}

@@ -1,0 +1,418 @@
+// The small GPRS windows driven as a user drives them: the connection
+// time-out dialog of the module server (shortened waits), the send-function
+// dialog against tools/gprs-sim, and the lost-instrument dialog's choices.
+#include "comm/GprsPayloads.h"
+#include "comm/GprsTimings.h"
+#include "components/qvSkinListView.h"
+#include "components/qvVistaChooseButton.h"
+#include "core/Instrumento.h"
+#include "core/ServidorGPRS.h"
+#include "core/ServidorLocal.h"
+#include "platform/Label.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinEdit.h"
+#include "platform/bsSkinLinkLabel.h"
+#include "tests/ui/GprsWindowsSupport.h"
+#include "ui/GprsDialogs.h"
+#include "ui/InstrumentosPerdidos.h"
+#include "ui/MsgTimeoutConexGprs.h"
+#include "ui/Parametros.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using gprs::Hex;
+using test::WaitUntil;
+using Boxes = std::vector<std::tuple<TMsgDlgType, std::string, std::string>>;
+
+namespace {
+
+class GprsSmallDialogsTest : public gprsui::GprsWindowsTest {};
+
+void ClickChoice(TqvVistaChooseButton* button)
+{
+    QTest::mouseClick(button->ClickSurface(), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(GprsSmallDialogsTest, TheTimeoutDialogComesWhenARequestedModuleDoesNotCallAndOffersItsThreeWays)
+{
+    GprsTimings().ConnectTimeout = std::chrono::seconds(0);
+    GprsTimings().ConnectCheckPeriod = std::chrono::milliseconds(50);
+    TGprsDialogs real;
+    manager->SetDialogs(&real);
+    TServidorGprs* server = AddServer("Loja 1", "111", "+55 11 5555-0101");
+    ASSERT_TRUE(server->Connect());
+    ASSERT_EQ(Plugin().messages.size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+    QPointer<TfrmMsgTimeoutConexGprs> dialog = frmMsgTimeoutConexGprs;
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->Servidor(), server);
+    EXPECT_EQ(dialog->windowTitle(), QString());
+    EXPECT_EQ(dialog->lblHeader->text(), QStringLiteral("Cannot establish the connection with 'Loja 1' server. The "
+                                                        "server has not responded within the expected time."));
+    EXPECT_EQ(dialog->btnAguardar->GetCaption(), "Keep waiting for the connection");
+    EXPECT_EQ(dialog->btnConectar->GetLines(),
+              std::vector<std::string> {"A new connection request will be sent to the GPRS converter."});
+    EXPECT_EQ(dialog->btnParar->GetCaption(), "Stop waiting for the connection");
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_GE(beeps, 1);
+    // One dialog per awaited server, however often the check runs.
+    gprs::Pump(300);
+    EXPECT_EQ(dialog.data(), frmMsgTimeoutConexGprs);
+
+    // Esc with Ctrl does nothing.
+    QTest::keyClick(dialog->btnParar, Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(server->Status(), 0);
+
+    // Keep waiting: the wait starts again and the dialog comes back.
+    const TDateTime asked = server->RequestTime;
+    ClickChoice(dialog->btnAguardar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(frmMsgTimeoutConexGprs, nullptr);
+    EXPECT_GT(server->RequestTime, asked);
+    ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+    EXPECT_EQ(Plugin().messages.size(), 1u);
+
+    // Ask again: a new text message.
+    dialog = frmMsgTimeoutConexGprs;
+    ClickChoice(dialog->btnConectar);
+    EXPECT_EQ(Plugin().messages.size(), 2u);
+    ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+
+    // Esc alone stops waiting: the server is disconnected, no dialog comes back.
+    dialog = frmMsgTimeoutConexGprs;
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(server->Status(), 2);
+    gprs::Pump(500);
+    EXPECT_FALSE(real.HasConnectTimeoutDialog(server));
+
+    // The awaited module calling in closes the dialog.
+    ASSERT_TRUE(server->Connect());
+    ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+    gprs::GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"),
+                                             QStringLiteral("--conex"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitUntil([&] { return server->IsConnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !real.HasConnectTimeoutDialog(server); }));
+    manager->SetDialogs(&dialogs);
+}
+
+namespace {
+
+class ParametrosTest : public GprsSmallDialogsTest {
+protected:
+    void SetUp() override
+    {
+        GprsSmallDialogsTest::SetUp();
+        server = AddServer("Loja 2", "222", "222");
+        camara = AddInstrument(server, 5, 12, "Camara");
+    }
+    std::unique_ptr<TfrmParametros> Open(TInstrumento* instrument)
+    {
+        auto dialog = std::make_unique<TfrmParametros>();
+        dialog->SetInstrumento(instrument);
+        dialog->show();
+        return dialog;
+    }
+    // The function packages the module got, as hex payloads.
+    static std::vector<std::string> Functions(gprs::GprsSim& sim)
+    {
+        std::vector<std::string> sent;
+        for (const gprs::WirePackage& p : sim.FromViewer())
+            if (p.Command == 5)
+                sent.push_back(p.Payload);
+        return sent;
+    }
+    static std::string Payload(const TGprsFunctionParams& params, bool group)
+    {
+        const std::vector<std::uint8_t> bytes = GprsFunctionPayload(params, group);
+        return Hex(std::string(bytes.begin(), bytes.end()));
+    }
+
+    TServidorGprs* server = nullptr;
+    TInstrumento* camara = nullptr;
+};
+
+constexpr const char* kCaption = "Altera\xE7\xE3o de Par\xE2metros";
+
+} // namespace
+
+TEST_F(ParametrosTest, AFunctionGoesToTheInstrumentAndToAGroupInsideConfigurationMode)
+{
+    auto sim = Connected(server);
+    auto dialog = Open(camara);
+    EXPECT_EQ(dialog->windowTitle(), ToQString(kCaption));
+    EXPECT_EQ(dialog->edtNomeInstrumento->Text(), "Camara");
+    EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    EXPECT_TRUE(sim->WaitForViewer(11));
+
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("-300"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(5));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    TGprsFunctionParams one;
+    one.Address = 5;
+    one.Function = 12;
+    one.Values[0] = -300;
+    EXPECT_EQ(Functions(*sim), std::vector<std::string> {Payload(one, false)});
+
+    // To a group: the box enables the group field.
+    EXPECT_FALSE(dialog->edtGrupo->isEnabled());
+    QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
+    EXPECT_TRUE(dialog->edtGrupo->isEnabled());
+    test::Type(dialog.get(), "edtGrupo", QStringLiteral("44"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("32767"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(5, 2));
+    TGprsFunctionParams group = one;
+    group.Group = 44;
+    group.Values[0] = 32767;
+    group.Command = 'A';
+    EXPECT_EQ(Functions(*sim), (std::vector<std::string> {Payload(one, false), Payload(group, true)}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // Closing leaves configuration mode.
+    dialog->done(QDialog::Rejected);
+    EXPECT_TRUE(sim->WaitForViewer(17));
+    EXPECT_FALSE(server->NextStep);
+}
+
+TEST_F(ParametrosTest, EveryFieldOutOfRangeIsRefusedAndTheDialogStaysOnIt)
+{
+    struct Case {
+        bool group;
+        const char *grupo, *funcao, *valor;
+        const char* message;
+        const char* field;
+    };
+    const char* badGroup = "Grupo inv\xE1lido! Informe um n\xFAmero inteiro de 0 a 255.";
+    const char* badFunction = "Fun\xE7\xE3o inv\xE1lida! Informe um n\xFAmero inteiro de 0 a 255.";
+    const char* badValue = "Valor inv\xE1lido! Informe um n\xFAmero inteiro de -32768 a 32767.";
+    const std::vector<Case> cases = {
+        {false, "", "abc", "1", badFunction, "edtFuncao"},
+        {false, "", "", "1", badFunction, "edtFuncao"},
+        {false, "", "256", "1", badFunction, "edtFuncao"},
+        {false, "", "-1", "1", badFunction, "edtFuncao"},
+        {false, "", "0x10", "1", badFunction, "edtFuncao"},
+        {false, "", "7", "abc", badValue, "edtValor"},
+        {false, "", "7", "70000", badValue, "edtValor"},
+        {false, "", "7", "-32769", badValue, "edtValor"},
+        {false, "", "7", "1.5", badValue, "edtValor"},
+        {true, "300", "7", "1", badGroup, "edtGrupo"},
+        {true, "x", "7", "1", badGroup, "edtGrupo"},
+        {true, "", "7", "1", badGroup, "edtGrupo"},
+    };
+    auto sim = Connected(server);
+    auto dialog = Open(camara);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.funcao) + " " + c.valor + " " + c.grupo);
+        if (dialog->ckGrupo->Checked() != c.group)
+            QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
+        if (c.group)
+            test::Type(dialog.get(), "edtGrupo", QString::fromLatin1(c.grupo));
+        test::Type(dialog.get(), "edtFuncao", QString::fromLatin1(c.funcao));
+        test::Type(dialog.get(), "edtValor", QString::fromLatin1(c.valor));
+        test::Click(dialog.get(), "btnEnviar");
+        EXPECT_EQ(TakeBoxes(), (Boxes {{mtWarning, kCaption, c.message}}));
+        EXPECT_EQ(dialog->focusWidget(), test::Child<QWidget>(dialog.get(), c.field));
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    // The group field counts only for a group: unchecked, "x" does not stop a send.
+    QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("255"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("-32768"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(5));
+    TGprsFunctionParams sent;
+    sent.Address = 5;
+    sent.Function = 255;
+    sent.Values[0] = -32768;
+    EXPECT_EQ(Functions(*sim), std::vector<std::string> {Payload(sent, false)});
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSendsNothing)
+{
+    // Configuration mode refused: the button stays disabled.
+    auto sim = Connected(server, R"({"refuse": [11]})");
+    auto dialog = Open(camara);
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!"}}));
+    EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    dialog.reset();
+
+    // A refused function is told; the dialog stays open for another try.
+    TServidorGprs* other = AddServer("Loja 3", "333", "333");
+    TInstrumento* balcao = AddInstrument(other, 9, 27, "Balcao");
+    auto refusing = Connected(other, R"({"refuse": [5]})");
+    dialog = Open(balcao);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "Erro ao enviar valor de par\xE2metro!"}}));
+    EXPECT_TRUE(dialog->btnEnviar->isEnabled());
+    EXPECT_EQ(other->CurrentOperation, 0);
+    dialog.reset();
+
+    TServidorLocal local;
+    TInstrumento instrument;
+    instrument.Description = "Local";
+    instrument.Server = &local;
+    dialog = Open(&instrument);
+    gprs::Pump(200);
+    EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+namespace {
+
+class InstrumentosPerdidosTest : public GprsSmallDialogsTest {
+protected:
+    void SetUp() override
+    {
+        GprsSmallDialogsTest::SetUp();
+        for (auto [address, model, description] :
+             {std::tuple {9, 12, "Camara"}, std::tuple {3, 27, "Balcao"}, std::tuple {5, 6, "Freezer"}}) {
+            owned.push_back(std::make_unique<TInstrumento>());
+            owned.back()->Address = address;
+            owned.back()->Model = model;
+            owned.back()->Description = description;
+            lost.AddUnique(owned.back().get());
+        }
+    }
+    // Runs the question, acting in the dialog as the user; the addresses
+    // handed back for removal.
+    std::pair<bool, std::vector<int>> Ask(const std::function<void(TfrmInstrumentosPerdidos*)>& act)
+    {
+        test::OnNextModal([&](QWidget* shown) { act(static_cast<TfrmInstrumentosPerdidos*>(shown)); });
+        TInstrumentoList removed {false};
+        const bool confirmed = ConfirmLostInstrumentsInDialog(nullptr, lost, removed);
+        std::vector<int> addresses;
+        for (std::int32_t i = 0; i < removed.Count(); ++i)
+            addresses.push_back(removed.Get(i)->Address);
+        return {confirmed, addresses};
+    }
+
+    std::vector<std::unique_ptr<TInstrumento>> owned;
+    TInstrumentoList lost {false};
+};
+
+} // namespace
+
+TEST_F(InstrumentosPerdidosTest, ListsEveryInstrumentTickedByAddress)
+{
+    Ask([](TfrmInstrumentosPerdidos* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Instruments not found"));
+        EXPECT_TRUE(dialog->Label1->text().startsWith(
+            QStringLiteral("The following instruments are registered in Tavrol Viewer")));
+        EXPECT_TRUE(dialog->Label1->text().contains(QLatin1Char('\n')));
+        EXPECT_EQ(dialog->btnRemover->text(), QStringLiteral("Remove selected"));
+        EXPECT_EQ(dialog->lblInverteSelecao->text(), ToQString("Inverter sele\xE7\xE3o"));
+        TqvSkinListView* list = dialog->lvwInstrumentos;
+        EXPECT_EQ(list->Column(1).Caption, "Addr.");
+        EXPECT_EQ(list->Column(2).Caption, "Description");
+        EXPECT_EQ(list->Column(3).Caption, "Model");
+        ASSERT_EQ(list->ItemCount(), 3);
+        const std::vector<std::vector<std::string>> rows = {
+            {"3", "Balcao", "27"}, {"5", "Freezer", "6"}, {"9", "Camara", "12"}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(list->Item(i)->SubItems(), rows[static_cast<std::size_t>(i)]);
+            EXPECT_TRUE(list->Item(i)->Checked());
+        }
+        dialog->reject();
+    });
+}
+
+TEST_F(InstrumentosPerdidosTest, TheChoicesHandBackTheTickedInstrumentsOrNone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TfrmInstrumentosPerdidos*)> act;
+        bool confirmed;
+        std::vector<int> removed;
+    };
+    auto invert = [](TfrmInstrumentosPerdidos* dialog) {
+        QTest::mouseClick(dialog->lblInverteSelecao, Qt::LeftButton);
+    };
+    auto remove = [](TfrmInstrumentosPerdidos* dialog) { test::Click(dialog, "btnRemover"); };
+    const std::vector<Case> cases = {
+        {"unchanged", remove, true, {3, 5, 9}},
+        {"inverted twice",
+         [&](TfrmInstrumentosPerdidos* d) {
+             invert(d);
+             invert(d);
+             remove(d);
+         },
+         true,
+         {3, 5, 9}},
+        {"inverted once",
+         [&](TfrmInstrumentosPerdidos* d) {
+             invert(d);
+             remove(d);
+         },
+         true,
+         {}},
+        {"one unticked, then inverted",
+         [&](TfrmInstrumentosPerdidos* d) {
+             d->lvwInstrumentos->Item(1)->SetChecked(false);
+             invert(d);
+             remove(d);
+         },
+         true,
+         {5}},
+        {"one unticked",
+         [&](TfrmInstrumentosPerdidos* d) {
+             d->lvwInstrumentos->Item(0)->SetChecked(false);
+             remove(d);
+         },
+         true,
+         {5, 9}},
+        {"cancelled with every tick", [](TfrmInstrumentosPerdidos* d) { test::Click(d, "btnCancelar"); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Ask(c.act), std::make_pair(c.confirmed, c.removed));
+    }
+    // Nothing was freed: every instrument is still offered.
+    EXPECT_EQ(lost.Count(), 3);
+}
+
+TEST_F(InstrumentosPerdidosTest, NeedsItsInstrumentsAndFreesNoneOfThem)
+{
+    TfrmInstrumentosPerdidos dialog;
+    try {
+        dialog.FormShow();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Must have 'Instrumentos' configured! Please inform Quorvel Controls.");
+    }
+    {
+        TfrmInstrumentosPerdidos chosen;
+        chosen.Instrumentos = &lost;
+        chosen.FormShow();
+        chosen.btnRemoverClick();
+        EXPECT_EQ(chosen.result(), QDialog::Accepted);
+        EXPECT_EQ(chosen.ToRemove.Count(), 3);
+        // An instrument freed while chosen leaves the choice by itself.
+        owned[2].reset();
+        EXPECT_EQ(chosen.ToRemove.Count(), 2);
+    }
+    EXPECT_EQ(lost.Count(), 2);
+    EXPECT_EQ(owned[0]->Description, "Camara");
+}

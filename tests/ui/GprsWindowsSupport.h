@@ -1,0 +1,98 @@
+#pragma once
+
+// What the tests of the GPRS windows share: the module server against
+// tools/gprs-sim (the comm tests' fixture) with the globals the windows
+// reach: the data file, the module server, the model registry and a global
+// data module in English.
+#include "comm/GprsServerManager.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/UdmGlobal.h"
+#include "platform/Registry.h"
+#include "tests/comm/GprsServerFixture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "viewers/ManipulaModelosVwr.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gprsui {
+
+class GprsWindowsTest : public gprs::GprsServerTest {
+protected:
+    void SetUp() override
+    {
+        RedirectRegistry(folders.Path() + QStringLiteral("/settings"));
+        qputenv("XDG_DATA_HOME", (folders.Path() + QStringLiteral("/data")).toLocal8Bit());
+        module = std::make_unique<TdmGlobal>();
+        dmGlobal = module.get();
+        module->CurrentLanguage = 2;
+        gprs::GprsServerTest::SetUp();
+        registry = std::make_unique<TManipulaModelos>(nullptr);
+        ManipulaModelos = registry.get();
+        ManipulaDadosDB = db.get();
+        GprsServer = manager.get();
+        // The frame lengths of the models the tests use.
+        viewers[27].frameLength = 40;
+    }
+    void TearDown() override
+    {
+        std::vector<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->inherits("QDialog"))
+                windows.emplace_back(window);
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        GprsServer = nullptr;
+        ManipulaDadosDB = nullptr;
+        gprs::GprsServerTest::TearDown();
+        ManipulaModelos = nullptr;
+        registry.reset();
+        dmGlobal = nullptr;
+        module.reset();
+        test::RedirectSettingsForRun();
+    }
+
+    // The server's rules as the data file holds them, placeholders left
+    // out: (address, message, type, position, operation, value 1, value 2).
+    using StoredRule = std::tuple<int, std::string, int, int, int, int, int>;
+    std::vector<StoredRule> StoredRules(TServidorGprs* server)
+    {
+        TqvAlarmGprsList list;
+        EXPECT_TRUE(db->LoadGprsAlarmsOfServer(*server, list)) << db->GetLastError();
+        list.SortBySequence();
+        std::vector<StoredRule> rules;
+        for (std::int32_t i = 0; i < list.Count(); ++i) {
+            const TqvAlarmGprs& rule = *list.Get(i);
+            const TqvAlarmCondicaoGprs& c = *rule.Condicao;
+            if (c.Operacao != GprsOpPlaceholder)
+                rules.emplace_back(rule.Instrumento->Address, rule.MsgErro, c.TipoDado, c.PosPacote, c.Operacao,
+                                   c.ValComp1, c.ValComp2);
+            delete list.Get(i);
+        }
+        return rules;
+    }
+    // The boxes shown since the last call, as (type, title, text).
+    std::vector<std::tuple<TMsgDlgType, std::string, std::string>> TakeBoxes()
+    {
+        std::vector<std::tuple<TMsgDlgType, std::string, std::string>> shown;
+        for (const TMessageBox& box : boxes.Boxes)
+            shown.emplace_back(box.Type, box.Title, box.Text);
+        boxes.Boxes.clear();
+        return shown;
+    }
+    bool WaitForBox(int timeoutMs = 30000)
+    {
+        return test::WaitUntil([&] { return !boxes.Boxes.empty(); }, timeoutMs);
+    }
+
+    test::TempDir folders;
+    std::unique_ptr<TdmGlobal> module;
+    std::unique_ptr<TManipulaModelos> registry;
+};
+
+} // namespace gprsui

@@ -1,0 +1,274 @@
+#include "ui/Parametros.h"
+
+#include "comm/GprsPayloads.h"
+#include "comm/GprsServerManager.h"
+#include "core/Geral.h"
+#include "core/Instrumento.h"
+#include "core/ServidorGPRS.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/Exception.h"
+#include "platform/Numbers.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+// The dialog's texts, Portuguese in every interface language.
+constexpr const char* kCaption = "Altera\xE7\xE3o de Par\xE2metros";
+constexpr const char* kConfigModeFailed = "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!";
+constexpr const char* kFunctionFailed = "Erro ao enviar valor de par\xE2metro!";
+// A value that does not fit its byte or word of the module's command is
+// refused rather than cut to its low bits.
+constexpr const char* kBadGroup = "Grupo inv\xE1lido! Informe um n\xFAmero inteiro de 0 a 255.";
+constexpr const char* kBadFunction = "Fun\xE7\xE3o inv\xE1lida! Informe um n\xFAmero inteiro de 0 a 255.";
+constexpr const char* kBadValue = "Valor inv\xE1lido! Informe um n\xFAmero inteiro de -32768 a 32767.";
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top)
+{
+    auto* label = new QLabel(ToQString(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    return label;
+}
+
+TbsSkinEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width)
+{
+    auto* edit = new TbsSkinEdit(parent);
+    edit->setParent(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, 21);
+    return edit;
+}
+
+} // namespace
+
+TfrmParametros::TfrmParametros(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmParametros"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(ToQString(kCaption));
+    setFixedSize(300, 196);
+
+    Label1 = MakeLabel(this, "Label1", "Instrumento:", 12, 10);
+    edtNomeInstrumento = MakeEdit(this, "edtNomeInstrumento", 12, 28, 276);
+    edtNomeInstrumento->setReadOnly(true);
+    ckGrupo = new TbsSkinCheckRadioBox(this);
+    ckGrupo->setParent(this);
+    ckGrupo->setObjectName(QStringLiteral("ckGrupo"));
+    ckGrupo->SetCaption("Grupo");
+    ckGrupo->setGeometry(12, 60, 70, 21);
+    ckGrupo->OnClick = [this](QObject*) { ckGrupoClick(); };
+    edtGrupo = MakeEdit(this, "edtGrupo", 88, 60, 60);
+    edtGrupo->setEnabled(false);
+    Label2 = MakeLabel(this, "Label2", "Fun\xE7\xE3o:", 12, 92);
+    edtFuncao = MakeEdit(this, "edtFuncao", 12, 110, 100);
+    Label3 = MakeLabel(this, "Label3", "Valor (sem decimal):", 130, 92);
+    edtValor = MakeEdit(this, "edtValor", 130, 110, 158);
+    btnEnviar = new TbsSkinButton(QStringLiteral("Enviar"), this);
+    btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
+    btnEnviar->setGeometry(108, 150, 84, 27);
+    btnEnviar->setEnabled(false);
+    btnEnviar->setAutoDefault(false);
+    connect(btnEnviar, &QPushButton::clicked, this, [this] { btnEnviarClick(); });
+}
+
+TfrmParametros::~TfrmParametros()
+{
+    // The steps point to this dialog; they go with it however it ends.
+    ClearSteps();
+}
+
+TInstrumento* TfrmParametros::Instrumento() const
+{
+    return m_instrument.Count() > 0 ? m_instrument.Get(0) : nullptr;
+}
+
+void TfrmParametros::SetInstrumento(TInstrumento* instrument)
+{
+    m_instrument.Clear();
+    m_instrument.AddUnique(instrument);
+}
+
+TServidorGprs* TfrmParametros::GprsServerOfInstrument() const
+{
+    return m_server.Count() > 0 ? static_cast<TServidorGprs*>(m_server.Get(0)) : nullptr;
+}
+
+void TfrmParametros::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the desktop.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmParametros::FormShow()
+{
+    TInstrumento* instrument = Instrumento();
+    if (!instrument)
+        throw Exception("Parameter 'Instrumento' must be filled. Please inform Quorvel.");
+    m_closed = false;
+    edtNomeInstrumento->SetText(instrument->Description);
+    auto* server = dynamic_cast<TServidorGprs*>(instrument->Server);
+    m_server.Clear();
+    if (!server || !GprsServer)
+        return; // nothing to send through: the button stays disabled
+    m_server.AddUnique(server);
+    QPointer<TfrmParametros> self(this);
+    server->NextStep = [self](TServidorGprs*) {
+        if (self)
+            self->ConfigModeEntered();
+    };
+    server->StepError = [self](TServidorGprs*) {
+        if (self)
+            self->ConfigModeFailed();
+    };
+    GprsServer->EnterConfigMode(server);
+}
+
+void TfrmParametros::ConfigModeEntered()
+{
+    if (TServidorGprs* server = GprsServerOfInstrument()) {
+        // Configuration mode holds until the dialog closes.
+        server->NextStep = nullptr;
+        server->StepError = nullptr;
+        server->CurrentOperation = 0;
+    }
+    btnEnviar->setEnabled(true);
+}
+
+void TfrmParametros::ConfigModeFailed()
+{
+    ClearSteps();
+    Tell(kConfigModeFailed, true);
+    btnEnviar->setEnabled(false);
+}
+
+void TfrmParametros::ckGrupoClick()
+{
+    edtGrupo->setEnabled(ckGrupo->Checked());
+}
+
+std::optional<std::int32_t> TfrmParametros::Field(TbsSkinEdit* edit, std::int32_t low, std::int32_t high,
+                                                  const char* message)
+{
+    const std::optional<std::int32_t> value = TryStrToInt(edit->Text());
+    if (value && *value >= low && *value <= high)
+        return value;
+    Tell(message, false);
+    edit->setFocus();
+    edit->selectAll();
+    return std::nullopt;
+}
+
+void TfrmParametros::btnEnviarClick()
+{
+    TServidorGprs* server = GprsServerOfInstrument();
+    TInstrumento* instrument = Instrumento();
+    if (!server || !instrument || !GprsServer)
+        return;
+    const bool group = ckGrupo->Checked();
+    TGprsFunctionParams params;
+    params.Address = static_cast<std::uint8_t>(instrument->Address);
+    if (group) {
+        const auto number = Field(edtGrupo, 0, 255, kBadGroup);
+        if (!number)
+            return;
+        params.Group = static_cast<std::uint8_t>(*number);
+    } else {
+        // Not sent without the group command; filled as the module's record has it.
+        params.Group = static_cast<std::uint8_t>(TryStrToInt(edtGrupo->Text()).value_or(0) & 0xFF);
+    }
+    const auto function = Field(edtFuncao, 0, 255, kBadFunction);
+    if (!function)
+        return;
+    params.Function = static_cast<std::uint8_t>(*function);
+    const auto value = Field(edtValor, -32768, 32767, kBadValue);
+    if (!value)
+        return;
+    params.Values[0] = static_cast<std::int16_t>(*value);
+    params.Count = 1;
+    params.Command = group ? 'A' : '@';
+
+    QPointer<TfrmParametros> self(this);
+    server->NextStep = [self](TServidorGprs*) {
+        if (self)
+            self->FunctionSent();
+    };
+    server->StepError = [self](TServidorGprs*) {
+        if (self)
+            self->FunctionFailed();
+    };
+    if (group)
+        GprsServer->SendGroupFunction(server, params);
+    else
+        GprsServer->SendFunction(server, params);
+}
+
+void TfrmParametros::FunctionSent()
+{
+    if (TServidorGprs* server = GprsServerOfInstrument()) {
+        ClearSteps();
+        server->CurrentOperation = 0;
+    }
+}
+
+void TfrmParametros::FunctionFailed()
+{
+    if (TServidorGprs* server = GprsServerOfInstrument()) {
+        ClearSteps();
+        server->CurrentOperation = 0;
+    }
+    Tell(kFunctionFailed, true);
+}
+
+void TfrmParametros::ClearSteps()
+{
+    if (TServidorGprs* server = GprsServerOfInstrument()) {
+        server->NextStep = nullptr;
+        server->StepError = nullptr;
+    }
+}
+
+void TfrmParametros::done(int result)
+{
+    // However the dialog closes, the module leaves configuration mode,
+    // reached or not.
+    if (!m_closed) {
+        m_closed = true;
+        if (TServidorGprs* server = GprsServerOfInstrument()) {
+            ClearSteps();
+            if (GprsServer)
+                GprsServer->ExitConfigMode(server);
+        }
+    }
+    QDialog::done(result);
+}
+
+void TfrmParametros::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes only while the window itself has the focus: the fields
+    // keep their own keys.
+    if (event->key() == Qt::Key_Escape) {
+        QWidget* focused = focusWidget();
+        if (!focused || focused == this)
+            done(QDialog::Rejected);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmParametros::Tell(const std::string& text, bool error)
+{
+    (void)SkinMessageBox().MessageDlg(text, FromQString(windowTitle()), error ? mtError : mtWarning, {mbOK});
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/InstrumentoList.h"
+#include "core/ServidorList.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QLabel;
+class TbsSkinButton;
+class TbsSkinCheckRadioBox;
+class TbsSkinEdit;
+class TInstrumento;
+class TServidorGprs;
+
+// Sends one function code with one value to an instrument, or to a group of
+// instruments, through its GPRS module, which the dialog keeps in
+// configuration mode from its showing until it closes. Portuguese only.
+// Shown modally by the main window's send-function command, then freed.
+// Main thread.
+class TfrmParametros : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmParametros(QWidget* owner = nullptr);
+    ~TfrmParametros() override;
+
+    // The instrument the function goes to, not owned; nil once it has been freed.
+    TInstrumento* Instrumento() const;
+    void SetInstrumento(TInstrumento* instrument);
+
+    QLabel* Label1 = nullptr;
+    TbsSkinEdit* edtNomeInstrumento = nullptr;
+    TbsSkinCheckRadioBox* ckGrupo = nullptr;
+    TbsSkinEdit* edtGrupo = nullptr;
+    QLabel* Label2 = nullptr;
+    TbsSkinEdit* edtFuncao = nullptr;
+    QLabel* Label3 = nullptr;
+    TbsSkinEdit* edtValor = nullptr;
+    TbsSkinButton* btnEnviar = nullptr;
+
+    // Raises without an instrument.
+    void FormShow();
+    void ckGrupoClick();
+    void btnEnviarClick();
+    void ConfigModeEntered();
+    void ConfigModeFailed();
+    void FunctionSent();
+    void FunctionFailed();
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The instrument's GPRS server, taken when shown; nil for another kind.
+    TServidorGprs* GprsServerOfInstrument() const;
+    void ClearSteps();
+    // The field's integer when it lies in the range; otherwise the warning
+    // is shown, the field takes the focus and nothing is given.
+    std::optional<std::int32_t> Field(TbsSkinEdit* edit, std::int32_t low, std::int32_t high, const char* message);
+    void Tell(const std::string& text, bool error);
+
+    // Hold the one instrument and its GPRS server; each leaves by itself when freed.
+    TInstrumentoList m_instrument {false};
+    TServidorList m_server {false};
+    bool m_closed = false;
+};
