@@ -22,35 +22,29 @@ TAVROL_AES_TARGET inline __m128i RoundKey(const TRDLContext& context, int round)
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(context.roundKeys[round]));
 }
 
-TAVROL_AES_TARGET void Encipher(const TRDLContext& context, std::uint8_t* data, std::size_t count)
+// One round, the middle ones with the column mixing, the last without.
+// Deciphering contexts hold their round keys in the order and form of the
+// equivalent inverse cipher, which is what AESDEC takes.
+template <bool Encrypt>
+TAVROL_AES_TARGET inline __m128i Round(__m128i state, __m128i key)
 {
-    const int rounds = context.rounds;
-    __m128i key[kRdlMaxRounds + 1];
-    for (int r = 0; r <= rounds; ++r)
-        key[r] = RoundKey(context, r);
-    auto* blocks = reinterpret_cast<__m128i*>(data);
-    std::size_t i = 0;
-    for (; i + kLanes <= count; i += kLanes) {
-        __m128i s[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j)
-            s[j] = _mm_xor_si128(_mm_loadu_si128(blocks + i + j), key[0]);
-        for (int r = 1; r < rounds; ++r)
-            for (std::size_t j = 0; j < kLanes; ++j)
-                s[j] = _mm_aesenc_si128(s[j], key[r]);
-        for (std::size_t j = 0; j < kLanes; ++j)
-            _mm_storeu_si128(blocks + i + j, _mm_aesenclast_si128(s[j], key[rounds]));
-    }
-    for (; i < count; ++i) {
-        __m128i s = _mm_xor_si128(_mm_loadu_si128(blocks + i), key[0]);
-        for (int r = 1; r < rounds; ++r)
-            s = _mm_aesenc_si128(s, key[r]);
-        _mm_storeu_si128(blocks + i, _mm_aesenclast_si128(s, key[rounds]));
-    }
+    if constexpr (Encrypt)
+        return _mm_aesenc_si128(state, key);
+    else
+        return _mm_aesdec_si128(state, key);
 }
 
-// The context of a deciphering holds its round keys in the order and form of
-// the equivalent inverse cipher, which is what AESDEC takes.
-TAVROL_AES_TARGET void Decipher(const TRDLContext& context, std::uint8_t* data, std::size_t count)
+template <bool Encrypt>
+TAVROL_AES_TARGET inline __m128i LastRound(__m128i state, __m128i key)
+{
+    if constexpr (Encrypt)
+        return _mm_aesenclast_si128(state, key);
+    else
+        return _mm_aesdeclast_si128(state, key);
+}
+
+template <bool Encrypt>
+TAVROL_AES_TARGET void Blocks(const TRDLContext& context, std::uint8_t* data, std::size_t count)
 {
     const int rounds = context.rounds;
     __m128i key[kRdlMaxRounds + 1];
@@ -64,15 +58,15 @@ TAVROL_AES_TARGET void Decipher(const TRDLContext& context, std::uint8_t* data, 
             s[j] = _mm_xor_si128(_mm_loadu_si128(blocks + i + j), key[0]);
         for (int r = 1; r < rounds; ++r)
             for (std::size_t j = 0; j < kLanes; ++j)
-                s[j] = _mm_aesdec_si128(s[j], key[r]);
+                s[j] = Round<Encrypt>(s[j], key[r]);
         for (std::size_t j = 0; j < kLanes; ++j)
-            _mm_storeu_si128(blocks + i + j, _mm_aesdeclast_si128(s[j], key[rounds]));
+            _mm_storeu_si128(blocks + i + j, LastRound<Encrypt>(s[j], key[rounds]));
     }
     for (; i < count; ++i) {
         __m128i s = _mm_xor_si128(_mm_loadu_si128(blocks + i), key[0]);
         for (int r = 1; r < rounds; ++r)
-            s = _mm_aesdec_si128(s, key[r]);
-        _mm_storeu_si128(blocks + i, _mm_aesdeclast_si128(s, key[rounds]));
+            s = Round<Encrypt>(s, key[r]);
+        _mm_storeu_si128(blocks + i, LastRound<Encrypt>(s, key[rounds]));
     }
 }
 
@@ -87,9 +81,9 @@ bool AesNiPresent()
 void AesNiBlocks(const TRDLContext& context, std::uint8_t* blocks, std::size_t count)
 {
     if (context.encrypt)
-        Encipher(context, blocks, count);
+        Blocks<true>(context, blocks, count);
     else
-        Decipher(context, blocks, count);
+        Blocks<false>(context, blocks, count);
 }
 
 #else
