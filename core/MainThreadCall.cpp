@@ -4,47 +4,50 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-// The caller's wait for its call. It is kept on the standard library's lock
-// rather than a blocking queued connection, whose hand-back happens on a
-// semaphore inside Qt that thread checkers cannot see: every access of the
-// call after its run would be reported as a race.
-struct Handshake {
-    std::mutex lock;
-    std::condition_variable finished;
+// The calls posted to the main thread, handed over on the standard library's
+// lock in both directions rather than through a blocking queued connection:
+// Qt orders those on its own futex-based locks, which thread checkers cannot
+// see, so that every access around the call would be reported as a race.
+// The posted event carries nothing; it runs the oldest call once its poster
+// has finished posting.
+struct PostedCall {
+    const std::function<void()>* call = nullptr;
+    bool posted = false; // the poster's event is queued
     bool done = false;
     std::exception_ptr error;
 };
 
-// Ends the wait when the posted call has run (on the main thread, so that
-// what the call wrote is seen by the caller), or when it is destroyed unrun
-// because the event queue drops it, as a blocking connection would release
-// its caller.
-class Completion {
-public:
-    explicit Completion(std::shared_ptr<Handshake> handshake) : m_handshake(std::move(handshake)) {}
-    ~Completion() { Finish(nullptr); }
-    Completion(const Completion&) = delete;
-    Completion& operator=(const Completion&) = delete;
+std::mutex g_lock;
+std::condition_variable g_changed;
+std::deque<std::shared_ptr<PostedCall>> g_calls; // in the order they were posted
 
-    void Finish(std::exception_ptr error)
+void RunOldestCall()
+{
+    std::shared_ptr<PostedCall> next;
     {
-        const std::lock_guard<std::mutex> guard(m_handshake->lock);
-        if (m_handshake->done)
-            return;
-        m_handshake->error = std::move(error);
-        m_handshake->done = true;
-        m_handshake->finished.notify_all();
+        std::unique_lock<std::mutex> lock(g_lock);
+        g_changed.wait(lock, [] { return !g_calls.empty() && g_calls.front()->posted; });
+        next = std::move(g_calls.front());
+        g_calls.pop_front();
     }
-
-private:
-    std::shared_ptr<Handshake> m_handshake;
-};
+    std::exception_ptr error;
+    try {
+        (*next->call)();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> guard(g_lock);
+    next->error = std::move(error);
+    next->done = true;
+    g_changed.notify_all();
+}
 
 } // namespace
 
@@ -57,26 +60,17 @@ void RunOnMainThread(const std::function<void()>& call)
         call();
         return;
     }
-    const auto handshake = std::make_shared<Handshake>();
+    const auto posted = std::make_shared<PostedCall>();
+    posted->call = &call;
     {
-        // Should the posted call be dropped unrun, the last holder of the
-        // completion (the dropped call or this block) ends the wait.
-        const auto completion = std::make_shared<Completion>(handshake);
-        QMetaObject::invokeMethod(
-            application,
-            [completion, &call] {
-                std::exception_ptr error;
-                try {
-                    call();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                completion->Finish(std::move(error));
-            },
-            Qt::QueuedConnection);
+        const std::lock_guard<std::mutex> guard(g_lock);
+        g_calls.push_back(posted);
     }
-    std::unique_lock<std::mutex> lock(handshake->lock);
-    handshake->finished.wait(lock, [&] { return handshake->done; });
-    if (handshake->error)
-        std::rethrow_exception(handshake->error);
+    QMetaObject::invokeMethod(application, [] { RunOldestCall(); }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(g_lock);
+    posted->posted = true;
+    g_changed.notify_all();
+    g_changed.wait(lock, [&] { return posted->done; });
+    if (posted->error)
+        std::rethrow_exception(posted->error);
 }
