@@ -1,10 +1,12 @@
 #include "cipher/LbCipher.h"
 
+#include "cipher/LbCipherNi.h"
 #include "cipher/LbUtils.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -377,10 +379,53 @@ void InitEncryptRDL(const void* key, int keySize, TRDLContext& context, bool enc
     }
 }
 
+namespace {
+
+void TableBlocks(const TRDLContext& context, std::uint8_t* blocks, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i, blocks += kRdlBlockSize) {
+        if (context.encrypt)
+            CipherBlock<1>(context, kAes.te, kAes.sbox, blocks);
+        else
+            CipherBlock<3>(context, kAes.td, kAes.invSbox, blocks);
+    }
+}
+
+TRdlForm ChooseForm()
+{
+    const char* forced = std::getenv("TAVROL_AES_TABLE");
+    if (forced && std::strcmp(forced, "1") == 0)
+        return TRdlForm::Table;
+    return AesNiPresent() ? TRdlForm::AesInstructions : TRdlForm::Table;
+}
+
+} // namespace
+
+TRdlForm RdlForm()
+{
+    static const TRdlForm form = ChooseForm();
+    return form;
+}
+
+bool RdlFormAvailable(TRdlForm form)
+{
+    return form == TRdlForm::Table || AesNiPresent();
+}
+
+void EncryptRDLBlocksWith(TRdlForm form, const TRDLContext& context, void* blocks, std::size_t count)
+{
+    if (form == TRdlForm::AesInstructions)
+        AesNiBlocks(context, static_cast<std::uint8_t*>(blocks), count);
+    else
+        TableBlocks(context, static_cast<std::uint8_t*>(blocks), count);
+}
+
+void EncryptRDLBlocks(const TRDLContext& context, void* blocks, std::size_t count)
+{
+    EncryptRDLBlocksWith(RdlForm(), context, blocks, count);
+}
+
 void EncryptRDL(const TRDLContext& context, void* block)
 {
-    if (context.encrypt)
-        CipherBlock<1>(context, kAes.te, kAes.sbox, static_cast<std::uint8_t*>(block));
-    else
-        CipherBlock<3>(context, kAes.td, kAes.invSbox, static_cast<std::uint8_t*>(block));
+    EncryptRDLBlocks(context, block, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -88,3 +89,18 @@ void InitEncryptRDL(const void* key, int keySize, TRDLContext& context, bool enc
 // Enciphers or deciphers (by the context's direction) one 16-byte block in place;
 // byte i of the block is row i mod 4 of column i div 4.
 void EncryptRDL(const TRDLContext& context, void* block);
+// The same for count consecutive blocks (each on its own, as in ECB).
+void EncryptRDLBlocks(const TRDLContext& context, void* blocks, std::size_t count);
+
+// The two forms of the AES rounds; both give the same bytes. The lookup tables
+// run on every processor; the processor's AES instructions, where it has them,
+// are faster and take the same time whatever the data.
+enum class TRdlForm { Table, AesInstructions };
+// The form EncryptRDL and EncryptRDLBlocks run, chosen once per process: the
+// AES instructions when the processor has them, unless the environment
+// variable TAVROL_AES_TABLE is "1" (tests run the table form that way too).
+TRdlForm RdlForm();
+bool RdlFormAvailable(TRdlForm form);
+// Runs the given form, for holding the forms against each other; the form
+// must be available.
+void EncryptRDLBlocksWith(TRdlForm form, const TRDLContext& context, void* blocks, std::size_t count);

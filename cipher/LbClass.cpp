@@ -46,3 +46,8 @@ void TLbRijndael::DecryptStream(TStream& inStream, TStream& outStream) const
 {
     RDLEncryptStream(inStream, outStream, m_key.data(), m_keyLength, false);
 }
+
+std::size_t TLbRijndael::DecryptBuffer(std::uint8_t* data, std::size_t size) const
+{
+    return RDLDecryptBuffer(data, size, m_key.data(), m_keyLength);
+}

@@ -61,6 +61,9 @@ public:
     std::string DecryptStringA(const std::string& inString) const override;
     void EncryptStream(TStream& inStream, TStream& outStream) const override;
     std::string EncryptStringA(const std::string& inString) const override;
+    // Deciphers the stream form held whole in place; returns the plaintext's
+    // length (see RDLDecryptBuffer).
+    std::size_t DecryptBuffer(std::uint8_t* data, std::size_t size) const;
     // The first key-length key bytes become the LMD digest of the pass phrase;
     // the others stay as they were.
     void GenerateKeyA(const std::string& passphrase) override;

@@ -2,6 +2,7 @@
 
 #include "cipher/LbCipher.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -15,6 +16,21 @@ void ReadOrFail(TStream& stream, std::uint8_t* block, std::size_t count)
         throw ECipherException(kInvalidFileFormat);
 }
 
+// Blocks read, ciphered and written at a time.
+constexpr std::int64_t kChunkBlocks = 256;
+
+// A well-formed final block counts 0 to 15 data bytes. A higher count comes
+// only from a wrong key or damaged data; such a block is refused rather than
+// written, so that nothing but the block's own bytes could ever reach the
+// output and the caller hears that the text did not decipher.
+std::uint8_t FinalCount(const std::uint8_t* block)
+{
+    const std::uint8_t count = block[kRdlBlockSize - 1];
+    if (count >= kRdlBlockSize)
+        throw ECipherException(kInvalidFileFormat);
+    return count;
+}
+
 } // namespace
 
 void RDLEncryptStream(TStream& inStream, TStream& outStream, const void* key, int keySize, bool encrypt)
@@ -23,14 +39,22 @@ void RDLEncryptStream(TStream& inStream, TStream& outStream, const void* key, in
     InitEncryptRDL(key, keySize, context, encrypt);
     const std::int64_t size = inStream.Size();
     const std::int64_t wholeBlocks = size / kRdlBlockSize;
-    std::uint8_t block[kRdlBlockSize];
+    // Deciphering keeps the last whole block back for its count.
+    std::int64_t left = encrypt ? wholeBlocks : std::max<std::int64_t>(wholeBlocks - 1, 0);
+    std::uint8_t chunk[kChunkBlocks * kRdlBlockSize];
+    while (left > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(left, kChunkBlocks));
+        const std::size_t got = inStream.Read(chunk, wanted * kRdlBlockSize);
+        const std::size_t blocks = got / kRdlBlockSize;
+        EncryptRDLBlocks(context, chunk, blocks);
+        outStream.Write(chunk, blocks * kRdlBlockSize);
+        if (blocks != wanted)
+            throw ECipherException(kInvalidFileFormat);
+        left -= static_cast<std::int64_t>(blocks);
+    }
 
+    std::uint8_t block[kRdlBlockSize];
     if (encrypt) {
-        for (std::int64_t i = 0; i < wholeBlocks; ++i) {
-            ReadOrFail(inStream, block, kRdlBlockSize);
-            EncryptRDL(context, block);
-            outStream.Write(block, kRdlBlockSize);
-        }
         const auto remaining = static_cast<std::uint8_t>(size % kRdlBlockSize);
         std::memset(block, 0, sizeof block);
         ReadOrFail(inStream, block, remaining);
@@ -39,21 +63,20 @@ void RDLEncryptStream(TStream& inStream, TStream& outStream, const void* key, in
         outStream.Write(block, kRdlBlockSize);
         return;
     }
-
     // Bytes after the last whole block are never read.
-    for (std::int64_t i = 0; i + 1 < wholeBlocks; ++i) {
-        ReadOrFail(inStream, block, kRdlBlockSize);
-        EncryptRDL(context, block);
-        outStream.Write(block, kRdlBlockSize);
-    }
     ReadOrFail(inStream, block, kRdlBlockSize);
     EncryptRDL(context, block);
-    // A well-formed final block counts 0 to 15 data bytes. A higher count comes
-    // only from a wrong key or damaged data; such a block is refused rather than
-    // written, so that nothing but the block's own bytes could ever reach the
-    // output and the caller hears that the text did not decipher.
-    const std::uint8_t count = block[kRdlBlockSize - 1];
-    if (count >= kRdlBlockSize)
+    outStream.Write(block, FinalCount(block));
+}
+
+std::size_t RDLDecryptBuffer(std::uint8_t* data, std::size_t size, const void* key, int keySize)
+{
+    const std::size_t wholeBlocks = size / kRdlBlockSize;
+    if (wholeBlocks == 0)
         throw ECipherException(kInvalidFileFormat);
-    outStream.Write(block, count);
+    TRDLContext context;
+    InitEncryptRDL(key, keySize, context, false);
+    EncryptRDLBlocks(context, data, wholeBlocks);
+    const std::size_t last = (wholeBlocks - 1) * kRdlBlockSize;
+    return last + FinalCount(data + last);
 }

@@ -15,14 +15,17 @@ constexpr std::uint8_t kNotInAlphabet = 127;
 constexpr std::size_t kEncodeChunk = 45; // bytes; a multiple of 3, so chunks join seamlessly
 constexpr std::size_t kDecodeChunk = 88; // characters
 
-// Character value for every code from "+" to "z".
-constexpr std::array<std::uint8_t, kLastChar - kFirstChar + 1> MakeDecodeTable()
+// Character value for every byte: the alphabet's values, kNotInAlphabet for
+// the other codes from "+" to "z", kOutsideRange (high bit set) for the rest.
+constexpr std::uint8_t kOutsideRange = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable()
 {
-    std::array<std::uint8_t, kLastChar - kFirstChar + 1> table{};
-    for (auto& value : table)
-        value = kNotInAlphabet;
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = c >= kFirstChar && c <= kLastChar ? kNotInAlphabet : kOutsideRange;
     for (std::uint8_t i = 0; i < 64; ++i)
-        table[static_cast<std::uint8_t>(kAlphabet[i]) - kFirstChar] = i;
+        table[static_cast<std::uint8_t>(kAlphabet[i])] = i;
     return table;
 }
 
@@ -31,6 +34,26 @@ constexpr auto kDecodeTable = MakeDecodeTable();
 [[noreturn]] void InvalidCharacter()
 {
     throw Exception("Invalid Base64 Character");
+}
+
+// Decodes whole groups (count a multiple of 4) into out; returns the bytes
+// written (at most count / 4 * 3).
+std::size_t DecodeGroups(const std::uint8_t* in, std::size_t count, std::uint8_t* out)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; i += 4) {
+        const std::uint32_t v0 = kDecodeTable[in[i]], v1 = kDecodeTable[in[i + 1]];
+        const std::uint32_t v2 = kDecodeTable[in[i + 2]], v3 = kDecodeTable[in[i + 3]];
+        if ((v0 | v1 | v2 | v3) & 0x80)
+            InvalidCharacter();
+        out[n++] = static_cast<std::uint8_t>(v0 << 2 | v1 >> 4);
+        if (in[i + 2] != '=') {
+            out[n++] = static_cast<std::uint8_t>(v1 << 4 | v2 >> 2);
+            if (in[i + 3] != '=')
+                out[n++] = static_cast<std::uint8_t>(v2 << 6 | v3);
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -70,41 +93,36 @@ void LbDecodeBase64A(TStream& inStream, TStream& outStream)
         // Chunks hold whole groups, so only the last one can end in a part group.
         if (got % 4 != 0)
             InvalidCharacter();
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < got; i += 4) {
-            std::uint32_t v[4];
-            for (int j = 0; j < 4; ++j) {
-                const std::uint8_t c = in[i + j];
-                if (c < kFirstChar || c > kLastChar)
-                    InvalidCharacter();
-                v[j] = kDecodeTable[c - kFirstChar];
-            }
-            out[n++] = static_cast<std::uint8_t>(v[0] << 2 | v[1] >> 4);
-            if (in[i + 2] != '=') {
-                out[n++] = static_cast<std::uint8_t>(v[1] << 4 | v[2] >> 2);
-                if (in[i + 3] != '=')
-                    out[n++] = static_cast<std::uint8_t>(v[2] << 6 | v[3]);
-            }
-        }
+        const std::size_t n = DecodeGroups(in, got, out);
         outStream.Write(out, n);
         if (got < kDecodeChunk)
             break;
     }
 }
 
+void LbDecodeBase64Into(std::string_view text, std::string& out)
+{
+    if (text.size() % 4 != 0)
+        InvalidCharacter();
+    out.resize(text.size() / 4 * 3);
+    const std::size_t n = DecodeGroups(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                                       reinterpret_cast<std::uint8_t*>(out.data()));
+    out.resize(n);
+}
+
 std::string RDLEncryptStringExA(const std::string& inString, const void* key, int keySize, bool encrypt)
 {
+    if (!encrypt) {
+        std::string text;
+        LbDecodeBase64Into(inString, text);
+        text.resize(RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), key, keySize));
+        return text;
+    }
     TMemoryStream input(inString);
     TMemoryStream middle;
     TMemoryStream output;
-    if (encrypt) {
-        RDLEncryptStream(input, middle, key, keySize, true);
-        middle.SetPosition(0);
-        LbEncodeBase64A(middle, output);
-    } else {
-        LbDecodeBase64A(input, middle);
-        middle.SetPosition(0);
-        RDLEncryptStream(middle, output, key, keySize, false);
-    }
+    RDLEncryptStream(input, middle, key, keySize, true);
+    middle.SetPosition(0);
+    LbEncodeBase64A(middle, output);
     return output.Bytes();
 }

@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 
 #include <string>
+#include <string_view>
 
 // The enciphered text form: the text's bytes in the stream form of
 // RDLEncryptStream, written as Base64. A text of s bytes becomes
@@ -25,3 +26,7 @@ void LbEncodeBase64A(TStream& inStream, TStream& outStream);
 // group, raises Exception "Invalid Base64 Character"; the chunk holding it is
 // not written, earlier chunks are.
 void LbDecodeBase64A(TStream& inStream, TStream& outStream);
+
+// Decodes a text held whole into out (its memory reused), by the rules of
+// LbDecodeBase64A; on an error out holds nothing of use.
+void LbDecodeBase64Into(std::string_view text, std::string& out);

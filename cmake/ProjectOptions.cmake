@@ -14,6 +14,9 @@ if(TAVROL_FUZZ)
   target_compile_options(tavrol_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1)
   target_link_options(tavrol_options INTERFACE -fsanitize=address,undefined)
+elseif(TAVROL_TSAN)
+  target_compile_options(tavrol_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tavrol_options INTERFACE -fsanitize=thread)
 elseif(TAVROL_SANITIZE)
   target_compile_options(tavrol_options INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -76,6 +76,7 @@ TGprsConnThread::TGprsConnThread(QObject* manager, std::atomic<std::uint32_t>* b
 TGprsConnThread::~TGprsConnThread()
 {
     wait();
+    EndSeen();
     CloseSocket();
 }
 

@@ -83,6 +83,13 @@ public:
     // closed by the thread as it ends).
     void Drop();
 
+    // The end of the thread as a thread checker can see it (QThread's own
+    // end is ordered by Qt's futex-based lock, which it cannot): the last
+    // code of ours on the thread, its finished handler, calls MarkEnded;
+    // whoever frees what the thread used calls EndSeen after wait().
+    void MarkEnded() { m_ended.store(true, std::memory_order_release); }
+    void EndSeen() const { (void)m_ended.load(std::memory_order_acquire); }
+
 protected:
     void run() override;
     // Reads one package, hands it over and sends the reply and the queued
@@ -95,6 +102,7 @@ protected:
     virtual void HandleError(const std::exception& error, int code);
 
 private:
+    std::atomic<bool> m_ended{false};
     using Clock = std::chrono::steady_clock;
     enum class Wait { Data, Empty, Closed };
 

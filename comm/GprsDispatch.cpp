@@ -173,6 +173,17 @@ void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage
 
     const std::uint8_t* pairs = package.GetPayload();
     const std::size_t length = package.GetPayloadLength();
+    // A module may report many new instruments at once: they are stored in
+    // one transaction rather than one write of the file each, committed
+    // however the loop ends.
+    struct Saves {
+        TManipulaDadosDB* file;
+        ~Saves()
+        {
+            if (file && !file->CommitSaves())
+                qCWarning(lcGprsDispatch) << "The found instruments were not stored:" << file->GetLastError().c_str();
+        }
+    } saves{DataFile && DataFile->BeginSaves() ? DataFile : nullptr};
     for (std::size_t i = 0; pairs && i + 1 < length; i += 2) {
         const std::int32_t address = pairs[i];
         const std::int32_t reported = pairs[i + 1];

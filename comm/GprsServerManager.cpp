@@ -76,6 +76,9 @@ TGprsServerManager::~TGprsServerManager()
         threads.swap(m_connections);
     }
     for (TGprsConnThread* thread : threads) {
+        // A thread that has ended already ran its finished handler, whose
+        // connection the disconnect frees.
+        thread->EndSeen();
         disconnect(thread, nullptr, this, nullptr);
         thread->Drop();
     }
@@ -84,7 +87,15 @@ TGprsServerManager::~TGprsServerManager()
     for (TGprsConnThread* thread : threads) {
         while (!thread->wait(10))
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        thread->EndSeen();
         delete thread;
+    }
+    // Threads that ended on their own still wait for their deferred delete,
+    // which the children's deletion does; their finished handlers go with
+    // this object's connections before that.
+    for (TGprsConnThread* ended : findChildren<TGprsConnThread*>(Qt::FindDirectChildrenOnly)) {
+        ended->wait();
+        ended->EndSeen();
     }
     if (m_progress)
         m_progress->Finish();
@@ -196,11 +207,23 @@ void TGprsServerManager::Accept(int socket)
         std::lock_guard guard(m_connectionsLock);
         m_connections.push_back(thread);
     }
-    connect(thread, &QThread::finished, this, [this, guarded = QPointer<TGprsConnThread>(thread)] {
-        // The manager's destructor frees the threads it finds still running.
-        if (guarded && !m_destroying)
-            OnConnThreadTerminate(guarded);
-    });
+    // The end is posted from the ending thread itself rather than through a
+    // queued connection: Qt then allocates the event in invokeMethod, where
+    // the thread checker knows the hand-over for what it is.
+    connect(
+        thread, &QThread::finished, this,
+        [this, thread, guarded = QPointer<TGprsConnThread>(thread)] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, guarded] {
+                    // The manager's destructor frees the threads it finds still running.
+                    if (guarded && !m_destroying)
+                        OnConnThreadTerminate(guarded);
+                },
+                Qt::QueuedConnection);
+            thread->MarkEnded();
+        },
+        Qt::DirectConnection);
     thread->SetMaxErrorCount(m_maxErrorCount);
     // Each report is a synchronised call: the thread gets one only when
     // somebody listens.

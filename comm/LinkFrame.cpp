@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 #include "platform/Stream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -26,41 +27,29 @@ std::string Deflate(const std::string& text)
 }
 
 // Inflates a zlib stream into out (its capacity reused), refusing to hold
-// more than MaxInflatedBytes.
-void InflateInto(const char* data, std::size_t size, std::string& out)
+// more than MaxInflatedBytes. The buffer is doubled and the stream inflated
+// again while it does not fit: the whole work stays within twice the last try.
+void InflateInto(libdeflate_decompressor* decompressor, const char* data, std::size_t size, std::string& out)
 {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        throw Exception("The message could not be inflated");
     out.resize(std::min(std::max({size * 4, out.capacity(), std::size_t{4096}}), MaxInflatedBytes));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-    stream.avail_in = static_cast<uInt>(size);
-    int status = Z_OK;
-    const char* failure = nullptr;
-    while (status != Z_STREAM_END) {
-        if (stream.total_out == out.size()) {
-            if (out.size() >= MaxInflatedBytes) {
-                failure = "The message inflates past its bound";
-                break;
-            }
-            out.resize(std::min(out.size() * 2, MaxInflatedBytes));
+    for (;;) {
+        std::size_t inflated = 0;
+        const libdeflate_result result
+            = libdeflate_zlib_decompress(decompressor, data, size, out.data(), out.size(), &inflated);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(inflated);
+            return;
         }
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
-        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
-        status = inflate(&stream, Z_NO_FLUSH);
-        // A broken stream gives an error; a truncated one stops with input
-        // used up and room left (or Z_BUF_ERROR when nothing could be done).
-        const bool broken = status != Z_OK && status != Z_STREAM_END;
-        const bool truncated = status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0;
-        if (broken || truncated) {
-            failure = "The message is not a valid zlib stream";
-            break;
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
+            out.clear();
+            throw Exception("The message is not a valid zlib stream");
         }
+        if (out.size() >= MaxInflatedBytes) {
+            out.clear();
+            throw Exception("The message inflates past its bound");
+        }
+        out.resize(std::min(out.size() * 2, MaxInflatedBytes));
     }
-    out.resize(stream.total_out);
-    inflateEnd(&stream);
-    if (failure)
-        throw Exception(failure);
 }
 
 } // namespace
@@ -77,17 +66,22 @@ std::string PackTransaction(const std::string& text, const TLbRijndael& cipher)
     return encoded.Bytes();
 }
 
+void TUnpackScratch::FreeDecompressor::operator()(libdeflate_decompressor* decompressor) const
+{
+    libdeflate_free_decompressor(decompressor);
+}
+
 void TUnpackScratch::Unpack(std::string_view packed, const TLbRijndael& cipher, std::string& text)
 {
-    m_encoded.Clear();
-    m_encoded.Write(packed.data(), packed.size());
-    m_encoded.SetPosition(0);
-    m_enciphered.Clear();
-    LbDecodeBase64A(m_encoded, m_enciphered);
-    m_enciphered.SetPosition(0);
-    m_deciphered.Clear();
-    cipher.DecryptStream(m_enciphered, m_deciphered);
-    InflateInto(m_deciphered.Memory(), static_cast<std::size_t>(m_deciphered.Size()), text);
+    LbDecodeBase64Into(packed, m_enciphered);
+    const std::size_t plain
+        = cipher.DecryptBuffer(reinterpret_cast<std::uint8_t*>(m_enciphered.data()), m_enciphered.size());
+    if (!m_decompressor) {
+        m_decompressor.reset(libdeflate_alloc_decompressor());
+        if (!m_decompressor)
+            throw Exception("The message could not be inflated");
+    }
+    InflateInto(m_decompressor.get(), m_enciphered.data(), plain, text);
 }
 
 std::string UnpackTransaction(const std::string& packed, const TLbRijndael& cipher)

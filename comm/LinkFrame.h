@@ -3,10 +3,12 @@
 #include "platform/Stream.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TLbRijndael;
+struct libdeflate_decompressor;
 
 // The frames of the server link, without a socket. A package text travels in
 // one of two forms:
@@ -36,16 +38,20 @@ std::string UnpackTransaction(const std::string& packed, const TLbRijndael& ciph
 // The bytes of one request, in the packed form (compressed) or the string form.
 std::string RequestFrame(const std::string& text, const TLbRijndael& cipher, bool compressed);
 
-// The buffers of unpacking, kept from one reply to the next.
+// The buffers of unpacking, kept from one reply to the next. The reply is
+// held whole, so it is inflated in one call (libdeflate); requests are still
+// made by zlib.
 class TUnpackScratch {
 public:
     // UnpackTransaction into text, whose memory is reused.
     void Unpack(std::string_view packed, const TLbRijndael& cipher, std::string& text);
 
 private:
-    TMemoryStream m_encoded;
-    TMemoryStream m_enciphered;
-    TMemoryStream m_deciphered;
+    struct FreeDecompressor {
+        void operator()(libdeflate_decompressor* decompressor) const;
+    };
+    std::string m_enciphered; // Base64 decoded, then deciphered in place
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> m_decompressor;
 };
 
 // Received bytes not yet framed, and the one frame they end in.

@@ -60,6 +60,7 @@ const char* const kConnectError = "N\xE3o foi poss\xEDvel estabelecer conex\xE3o
 const char* const kCannotOpen = "unable to open database file";
 const char* const kReadOnly = "attempt to write a readonly database";
 const char* const kMalformed = "database disk image is malformed";
+const char* const kNotADatabase = "file is not a database";
 
 std::filesystem::path FilePath(const std::string& path)
 {
@@ -126,6 +127,9 @@ TManipulaDadosDB::~TManipulaDadosDB()
 
 void TManipulaDadosDB::Close()
 {
+    if (m_saves)
+        (void)m_saves->Commit(); // as the runner does with a transaction left open
+    m_saves.reset();
     m_settings->DetachExternalConnection();
     m_query.reset(); // commits a transaction left open
     if (m_connection && m_connection->IsConnected())
@@ -191,7 +195,7 @@ bool TManipulaDadosDB::Open(const std::string& path)
                 usable = true;
             m_lastErrorDetail.clear();
         }
-        if (!usable) {
+        if (!usable || !HoldsDataFileTables()) {
             m_connection->Disconnect();
             return false;
         }
@@ -231,6 +235,45 @@ bool TManipulaDadosDB::CheckExistingFile(const std::string& path)
     m_lastError = std::string(kConnectError) + "\n" + reason;
     m_lastErrorDetail.clear();
     return false;
+}
+
+bool TManipulaDadosDB::HoldsDataFileTables()
+{
+    // Every layout of the data file has had the settings table. An empty
+    // database (a zero-length file, say) or another program's database would
+    // otherwise be taken for a data file and get the settings tables written
+    // into it.
+    TqvSqliteQuery probe(*m_connection);
+    const bool read = probe.Execute("select count(*) as found from sqlite_master where type = 'table' and "
+                                    "lower(name) = 'configuracao';");
+    if (!read)
+        m_lastError = std::string(kConnectError) + "\n" + EngineMessage(probe);
+    else if (probe.FieldAsInteger("found") == 0)
+        m_lastError = std::string(kConnectError) + "\n" + kNotADatabase;
+    m_lastErrorDetail.clear();
+    return read && probe.FieldAsInteger("found") != 0;
+}
+
+bool TManipulaDadosDB::BeginSaves()
+{
+    if (!IsOpen())
+        return false;
+    if (m_saves)
+        return true;
+    auto saves = std::make_unique<Transaction>(*m_query);
+    if (!saves->Begin())
+        return TakeQueryError();
+    m_saves = std::move(saves);
+    return true;
+}
+
+bool TManipulaDadosDB::CommitSaves()
+{
+    if (!m_saves)
+        return false;
+    const bool committed = m_saves->Commit() || TakeQueryError();
+    m_saves.reset(); // rolls back what a failed commit left
+    return committed;
 }
 
 bool TManipulaDadosDB::CreateDataFile(const std::string& path)

@@ -10,6 +10,7 @@
 
 class Language;
 class TConfiguracao;
+class TInstrumento;
 class TqvAlarmGprs;
 class TqvAlarmGprsList;
 class TqvCreateSql;
@@ -81,6 +82,9 @@ public:
     [[nodiscard]] bool SaveInstrument(const TInstrumento& instrument) override;
     [[nodiscard]] bool DeleteInstrument(std::int32_t id) override;
     [[nodiscard]] bool LoadInstruments(TServidor& server) override;
+    // LoadInstruments for every GPRS server of the list, with one statement
+    // for the whole table; shows. Rows of other servers are not read.
+    [[nodiscard]] bool LoadGprsInstruments(TServidorList& list);
 
     // GPRS alarm rules. The lists do not own their rules: the caller frees
     // the rules a load appends. LoadGprsAlarms shows; it appends the rules of
@@ -88,6 +92,9 @@ public:
     [[nodiscard]] bool LoadGprsAlarms(TInstrumento& instrument, TqvAlarmGprsList& list);
     // Every instrument of the server in list order; stops at the first failure.
     [[nodiscard]] bool LoadGprsAlarmsOfServer(TServidor& server, TqvAlarmGprsList& list);
+    // LoadGprsAlarmsOfServer for every GPRS server of the list in list order,
+    // with one statement for the rules and their conditions; shows.
+    [[nodiscard]] bool LoadGprsAlarmsOfServers(TServidorList& servers, TqvAlarmGprsList& list);
     // In one transaction: the stored rules of every instrument of the server
     // are replaced by the list's, which get new ids. A failure leaves the
     // stored rules as they were.
@@ -99,6 +106,13 @@ public:
     [[nodiscard]] bool AddGprsAlarm(TqvAlarmGprs& rule);
     // Shows; begins no transaction of its own.
     [[nodiscard]] bool DeleteGprsAlarmsOfInstrument(std::int32_t instrumentId);
+
+    // Many saves as one transaction (one write of the file instead of one per
+    // row): the operations between Begin and Commit join it. Begin is false,
+    // with the failure kept, when no transaction could be begun; a
+    // transaction already open is joined and left to its owner.
+    [[nodiscard]] bool BeginSaves();
+    [[nodiscard]] bool CommitSaves();
 
     // The configuracao row. Both show. A failed load changes nothing.
     [[nodiscard]] bool LoadConfig(TConfiguracao& settings);
@@ -128,6 +142,9 @@ private:
     [[nodiscard]] bool CreateSchema(const std::string& path, TqvSqliteServer& connection);
     [[nodiscard]] bool UpgradeSchema();
     [[nodiscard]] bool CheckExistingFile(const std::string& path);
+    // Whether the connected file holds the settings table every data file
+    // has; reads only. False with the refusal kept.
+    [[nodiscard]] bool HoldsDataFileTables();
     void Close();
 
     // Whether the builder's select finds a row.
@@ -153,6 +170,11 @@ private:
     // kept and shown.
     [[nodiscard]] bool ReadRows(const std::string& statement, const std::function<void()>& readRow);
     void ReadServerRow(TServidor& server);
+    // The current row as an instrument added to the server, unless the
+    // server has one of its id already.
+    void ReadInstrumentRow(TServidor& server);
+    // The current row of a rule joined with its condition.
+    std::unique_ptr<TqvAlarmGprs> ReadRuleRow(TInstrumento* instrument);
     // Runs the builder's statement; false with the runner's texts kept.
     [[nodiscard]] bool Run();
     [[nodiscard]] bool Run(const std::string& statement);
@@ -171,6 +193,7 @@ private:
     std::string m_lastError;
     std::string m_lastErrorDetail;
     const Language* m_language;
+    std::unique_ptr<Transaction> m_saves; // the transaction BeginSaves began
 };
 
 // The open data file; nil while none is open. Set and freed by the main window.

@@ -16,6 +16,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -450,6 +452,21 @@ bool TManipulaDadosDB::DeleteInstrument(std::int32_t id)
     return false;
 }
 
+void TManipulaDadosDB::ReadInstrumentRow(TServidor& server)
+{
+    auto instrument = std::make_unique<TInstrumento>();
+    instrument->Id = m_query->FieldAsInteger("id");
+    instrument->Description = m_query->FieldAsString("descricao");
+    instrument->Address = m_query->FieldAsInteger("endereco");
+    instrument->Model = m_query->FieldAsInteger("modelo");
+    instrument->Status = m_query->FieldAsInteger("status");
+    instrument->Tipo = m_query->FieldAsInteger("tipo");
+    instrument->Tipo2 = m_query->FieldAsInteger("tipo2");
+    instrument->Server = &server;
+    if (server.Instruments.IndexOfId(instrument->Id) < 0 && server.AddInstrument(instrument.get()) >= 0)
+        instrument.release(); // the server's list owns it now
+}
+
 bool TManipulaDadosDB::LoadInstruments(TServidor& server)
 {
     if (!IsOpen())
@@ -458,54 +475,75 @@ bool TManipulaDadosDB::LoadInstruments(TServidor& server)
     m_builder->Select("instrumentos");
     m_builder->WhereInt("serv_id", "=", server.Id);
     m_builder->OrderBy("descricao");
+    return ReadRows(m_builder->GetSql(), [&] { ReadInstrumentRow(server); });
+}
+
+bool TManipulaDadosDB::LoadGprsInstruments(TServidorList& list)
+{
+    if (!IsOpen())
+        return false;
+    std::unordered_map<std::int32_t, TServidor*> owners;
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        TServidor* server = list.Get(i);
+        if (dynamic_cast<TServidorGprs*>(server) && owners.emplace(server->Id, server).second)
+            server->Instruments.Clear();
+    }
+    // Each server's rows come in the order its own load gives them.
+    m_builder->Select("instrumentos");
+    m_builder->OrderBy("serv_id, descricao");
     return ReadRows(m_builder->GetSql(), [&] {
-        auto instrument = std::make_unique<TInstrumento>();
-        instrument->Id = m_query->FieldAsInteger("id");
-        instrument->Description = m_query->FieldAsString("descricao");
-        instrument->Address = m_query->FieldAsInteger("endereco");
-        instrument->Model = m_query->FieldAsInteger("modelo");
-        instrument->Status = m_query->FieldAsInteger("status");
-        instrument->Tipo = m_query->FieldAsInteger("tipo");
-        instrument->Tipo2 = m_query->FieldAsInteger("tipo2");
-        instrument->Server = &server;
-        if (server.Instruments.IndexOfId(instrument->Id) < 0 && server.AddInstrument(instrument.get()) >= 0)
-            instrument.release(); // the server's list owns it now
+        const auto owner = owners.find(m_query->FieldAsInteger("serv_id"));
+        if (owner != owners.end())
+            ReadInstrumentRow(*owner->second);
     });
 }
 
 // --- GPRS alarm rules ---
 
+namespace {
+
+// A rule holds one condition: a further condition row of a rule already
+// taken for the instrument (from firstNew on) adds no second rule.
+void AddRuleOnce(TqvAlarmGprsList& list, std::int32_t firstNew, std::unique_ptr<TqvAlarmGprs> rule)
+{
+    for (std::int32_t i = firstNew; i < list.Count(); ++i)
+        if (list.Get(i)->Id == rule->Id)
+            return;
+    list.Add(rule.release());
+}
+
+const char* const kRulesWithConditions = "Select * from alarmeGprs as alrm join alarmeCondicao as cond"
+                                         " On alrm.ID = cond.alarme_ID";
+
+} // namespace
+
+std::unique_ptr<TqvAlarmGprs> TManipulaDadosDB::ReadRuleRow(TInstrumento* instrument)
+{
+    auto rule = std::make_unique<TqvAlarmGprs>();
+    rule->Id = m_query->FieldAsInteger("id");
+    rule->Sequencia = m_query->FieldAsInteger("Sequencia");
+    rule->Descricao = m_query->FieldAsString("Descricao");
+    rule->MsgErro = m_query->FieldAsString("msg_erro");
+    rule->Ativo = m_query->FieldAsInteger("ativo") != 0;
+    rule->Instrumento = instrument;
+    TqvAlarmCondicaoGprs& condition = *rule->Condicao;
+    condition.Sequenc = m_query->FieldAsInteger("sequenc");
+    condition.TipoDado = m_query->FieldAsInteger("TipoDado");
+    condition.PosPacote = static_cast<std::uint8_t>(m_query->FieldAsInteger("PosPacote"));
+    condition.Operacao = m_query->FieldAsInteger("Operacao");
+    condition.ValComp1 = m_query->FieldAsInteger("ValComp1");
+    condition.ValComp2 = m_query->FieldAsInteger("ValComp2");
+    return rule;
+}
+
 bool TManipulaDadosDB::LoadGprsAlarms(TInstrumento& instrument, TqvAlarmGprsList& list)
 {
     if (!IsOpen())
         return false;
-    const std::string statement = "Select * from alarmeGprs as alrm join alarmeCondicao as cond"
-                                  " On alrm.ID = cond.alarme_ID"
-                                  " Where alrm.instr_id = " +
+    const std::string statement = std::string(kRulesWithConditions) + " Where alrm.instr_id = " +
                                   IntToStr(instrument.Id) + " Order By alrm.Sequencia, cond.sequenc";
     const std::int32_t firstNew = list.Count();
-    return ReadRows(statement, [&] {
-        auto rule = std::make_unique<TqvAlarmGprs>();
-        rule->Id = m_query->FieldAsInteger("id");
-        rule->Sequencia = m_query->FieldAsInteger("Sequencia");
-        rule->Descricao = m_query->FieldAsString("Descricao");
-        rule->MsgErro = m_query->FieldAsString("msg_erro");
-        rule->Ativo = m_query->FieldAsInteger("ativo") != 0;
-        rule->Instrumento = &instrument;
-        TqvAlarmCondicaoGprs& condition = *rule->Condicao;
-        condition.Sequenc = m_query->FieldAsInteger("sequenc");
-        condition.TipoDado = m_query->FieldAsInteger("TipoDado");
-        condition.PosPacote = static_cast<std::uint8_t>(m_query->FieldAsInteger("PosPacote"));
-        condition.Operacao = m_query->FieldAsInteger("Operacao");
-        condition.ValComp1 = m_query->FieldAsInteger("ValComp1");
-        condition.ValComp2 = m_query->FieldAsInteger("ValComp2");
-        // A rule holds one condition: a further condition row of it is dropped.
-        bool seen = false;
-        for (std::int32_t i = firstNew; i < list.Count() && !seen; ++i)
-            seen = list.Get(i)->Id == rule->Id;
-        if (!seen)
-            list.Add(rule.release());
-    });
+    return ReadRows(statement, [&] { AddRuleOnce(list, firstNew, ReadRuleRow(&instrument)); });
 }
 
 bool TManipulaDadosDB::LoadGprsAlarmsOfServer(TServidor& server, TqvAlarmGprsList& list)
@@ -515,6 +553,41 @@ bool TManipulaDadosDB::LoadGprsAlarmsOfServer(TServidor& server, TqvAlarmGprsLis
     for (std::int32_t i = 0; i < server.Instruments.Count(); ++i) {
         if (!LoadGprsAlarms(*server.Instruments.Get(i), list))
             return false;
+    }
+    return true;
+}
+
+bool TManipulaDadosDB::LoadGprsAlarmsOfServers(TServidorList& servers, TqvAlarmGprsList& list)
+{
+    if (!IsOpen())
+        return false;
+    // The rows of each wanted instrument, in the order its own load reads them.
+    std::vector<TInstrumento*> order;
+    std::unordered_map<std::int32_t, std::vector<std::unique_ptr<TqvAlarmGprs>>> rows;
+    for (std::int32_t s = 0; s < servers.Count(); ++s) {
+        TServidor* server = servers.Get(s);
+        if (!dynamic_cast<TServidorGprs*>(server))
+            continue;
+        // Instrument ids are unique in the file: the rules go to the first
+        // instrument of an id.
+        for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
+            if (rows.try_emplace(server->Instruments.Get(i)->Id).second)
+                order.push_back(server->Instruments.Get(i));
+    }
+    const std::string statement = std::string(kRulesWithConditions) + " Order By alrm.Sequencia, cond.sequenc";
+    const bool read = ReadRows(statement, [&] {
+        const auto wanted = rows.find(m_query->FieldAsInteger("instr_id"));
+        if (wanted != rows.end())
+            wanted->second.push_back(ReadRuleRow(nullptr));
+    });
+    if (!read)
+        return false;
+    for (TInstrumento* instrument : order) {
+        const std::int32_t firstNew = list.Count();
+        for (auto& rule : rows[instrument->Id]) {
+            rule->Instrumento = instrument;
+            AddRuleOnce(list, firstNew, std::move(rule));
+        }
     }
     return true;
 }

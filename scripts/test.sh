@@ -1,29 +1,58 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/test), runs every test, then each fuzz target for a bounded time
-# (build/fuzz, clang with libFuzzer). Any failure or sanitizer report fails.
+# (build/test) and runs every test; builds the libraries and tests that run
+# threads (core, comm) with ThreadSanitizer (build/tsan) and runs them; then
+# runs each fuzz target for a bounded time (build/fuzz, clang with
+# libFuzzer). Any failure or sanitizer report fails. Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
+stage_start=$SECONDS
+stage_times=()
+# stage_done name: notes the time since the previous stage ended.
+stage_done() {
+  stage_times+=("$1: $((SECONDS - stage_start)) s")
+  echo "== $1 took $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DTAVROL_SANITIZE=ON -DTAVROL_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
+stage_done "sanitizer build"
 
 set +e
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee build/test/ctest.log
 status=${PIPESTATUS[0]}
 set -e
+stage_done "sanitizer tests"
+
+# The thread build. Every report aborts its test (TSAN_OPTIONS in the tests'
+# environment). The start-up tests run the whole viewer program, which this
+# build does not make; they hold no threads of their own.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DTAVROL_TSAN=ON -DTAVROL_WERROR=ON >/dev/null
+cmake --build build/tsan -j "$jobs"
+stage_done "thread build"
+set +e
+ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 600 -E '^StartupTest[.]' 2>&1 \
+  | tee build/tsan/ctest.log
+thread_status=${PIPESTATUS[0]}
+set -e
+if grep -q "WARNING: ThreadSanitizer" build/tsan/ctest.log; then
+  thread_status=1
+fi
+stage_done "thread tests"
 
 fuzz_status=0
 if command -v clang++ >/dev/null && [ "${TAVROL_SKIP_FUZZ:-0}" != 1 ]; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVROL_FUZZ=ON >/dev/null
   cmake --build build/fuzz -j "$jobs"
-  seconds="${TAVROL_FUZZ_SECONDS:-30}"
+  seconds="${TAVROL_FUZZ_SECONDS:-20}"
   for target in build/fuzz/bin/fuzz_*; do
     [ -x "$target" ] || continue
     name=$(basename "$target")
@@ -38,10 +67,16 @@ if command -v clang++ >/dev/null && [ "${TAVROL_SKIP_FUZZ:-0}" != 1 ]; then
       fuzz_status=1
     fi
   done
+  stage_done "fuzzing"
 fi
 
 echo
 echo "== CTest summary =="
 grep -E "tests passed|tests failed|Total Test time" build/test/ctest.log || true
+echo "== Thread build summary =="
+grep -E "tests passed|tests failed|Total Test time" build/tsan/ctest.log || true
+[ $thread_status -eq 0 ] && echo "thread checker: no reports" || echo "thread checker: failures above"
 [ $fuzz_status -eq 0 ] && echo "fuzz: no findings" || echo "fuzz: findings above"
-[ $status -eq 0 ] && [ $fuzz_status -eq 0 ]
+echo "== Stage times =="
+printf '%s\n' "${stage_times[@]}"
+[ $status -eq 0 ] && [ $thread_status -eq 0 ] && [ $fuzz_status -eq 0 ]

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 using oracle::FromHex;
 
@@ -124,7 +126,15 @@ TEST(Lbc, RoundsAreClampedToFourThroughSixteen)
     }
 }
 
-// FIPS-197 Appendix C.
+std::vector<TRdlForm> AvailableForms()
+{
+    std::vector<TRdlForm> forms{TRdlForm::Table};
+    if (RdlFormAvailable(TRdlForm::AesInstructions))
+        forms.push_back(TRdlForm::AesInstructions);
+    return forms;
+}
+
+// FIPS-197 Appendix C, on each form and on the one chosen.
 TEST(Rijndael, StandardExamplesForEveryKeySize)
 {
     const std::string plain = FromHex("00112233445566778899aabbccddeeff");
@@ -145,10 +155,58 @@ TEST(Rijndael, StandardExamplesForEveryKeySize)
         EncryptRDL(context, block.data());
         EXPECT_EQ(block, FromHex(c.cipher)) << c.keySize;
 
-        InitEncryptRDL(key.data(), c.keySize, context, false);
-        EncryptRDL(context, block.data());
+        TRDLContext inverse;
+        InitEncryptRDL(key.data(), c.keySize, inverse, false);
+        EncryptRDL(inverse, block.data());
         EXPECT_EQ(block, plain) << c.keySize;
+
+        for (const TRdlForm form : AvailableForms()) {
+            std::string formBlock = plain;
+            EncryptRDLBlocksWith(form, context, formBlock.data(), 1);
+            EXPECT_EQ(formBlock, FromHex(c.cipher)) << c.keySize << " form " << static_cast<int>(form);
+            EncryptRDLBlocksWith(form, inverse, formBlock.data(), 1);
+            EXPECT_EQ(formBlock, plain) << c.keySize << " form " << static_cast<int>(form);
+        }
     }
+}
+
+// The instruction form works eight blocks at a time: runs shorter than,
+// equal to and past a multiple of eight, every key size, both directions.
+TEST(Rijndael, FormsGiveTheSameBytes)
+{
+    if (!RdlFormAvailable(TRdlForm::AesInstructions))
+        GTEST_SKIP() << "this processor has no AES instructions";
+    std::mt19937 random(7);
+    for (const int keySize : {16, 24, 32}) {
+        std::string key(static_cast<std::size_t>(keySize), '\0');
+        for (char& b : key)
+            b = static_cast<char>(random());
+        for (const std::size_t blocks : {1u, 7u, 8u, 9u, 16u, 23u, 100u}) {
+            std::string data(blocks * kRdlBlockSize, '\0');
+            for (char& b : data)
+                b = static_cast<char>(random());
+            for (const bool encrypt : {true, false}) {
+                TRDLContext context;
+                InitEncryptRDL(key.data(), keySize, context, encrypt);
+                std::string table = data, instructions = data;
+                EncryptRDLBlocksWith(TRdlForm::Table, context, table.data(), blocks);
+                EncryptRDLBlocksWith(TRdlForm::AesInstructions, context, instructions.data(), blocks);
+                EXPECT_EQ(instructions, table) << keySize << " bytes, " << blocks << " blocks, encrypt " << encrypt;
+                EXPECT_NE(table, data);
+            }
+        }
+    }
+}
+
+// The suite runs twice: once as the processor allows, once with the table
+// form forced through the environment.
+TEST(Rijndael, FormIsChosenByTheProcessorAndTheEnvironment)
+{
+    const char* forced = std::getenv("TAVROL_AES_TABLE");
+    if (forced && std::string(forced) == "1")
+        EXPECT_EQ(RdlForm(), TRdlForm::Table);
+    else
+        EXPECT_EQ(RdlForm(), RdlFormAvailable(TRdlForm::AesInstructions) ? TRdlForm::AesInstructions : TRdlForm::Table);
 }
 
 // Key sizes between and beyond the three standard ones: Nk is kept within 4..8,

@@ -108,3 +108,34 @@ TEST(RdlStream, FinalBlockCountingMoreThanFifteenIsRefused)
         EXPECT_EQ(out.Bytes(), Text(16)) << count;
     }
 }
+
+// The buffer form deciphers as the stream does, past the stream's chunk of
+// 256 blocks too, with the same refusals; bytes after the last whole block
+// are ignored by both.
+TEST(RdlBuffer, DeciphersAsTheStreamDoes)
+{
+    for (const std::size_t length : {0u, 1u, 15u, 16u, 17u, 4095u, 4096u, 4097u, 9000u}) {
+        const std::string cipher = Encipher(Text(length)) + "xyz";
+        EXPECT_EQ(Decipher(cipher), Text(length)) << length;
+        std::string buffer = cipher;
+        const std::size_t plain = RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size(),
+                                                   kKey.data(), 16);
+        EXPECT_EQ(buffer.substr(0, plain), Text(length)) << length;
+    }
+
+    std::string shortText = "fifteen bytes..";
+    EXPECT_THROW((void)RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(shortText.data()), shortText.size(),
+                                        kKey.data(), 16),
+                 ECipherException);
+    TRDLContext context;
+    InitEncryptRDL(kKey.data(), 16, context, true);
+    std::string last = Text(16);
+    last[15] = 16;
+    EncryptRDL(context, last.data());
+    try {
+        (void)RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(last.data()), last.size(), kKey.data(), 16);
+        ADD_FAILURE() << "a final count of 16 was taken";
+    } catch (const ECipherException& error) {
+        EXPECT_STREQ(error.what(), "Invalid file format");
+    }
+}

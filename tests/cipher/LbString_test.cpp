@@ -17,10 +17,25 @@ std::string Encode(const std::string& bytes)
     return out.Bytes();
 }
 
+// Decodes with the stream form; the whole-text form must agree with it, in
+// its errors too.
 std::string Decode(const std::string& text)
 {
+    std::string whole, wholeError;
+    try {
+        LbDecodeBase64Into(text, whole);
+    } catch (const Exception& error) {
+        wholeError = error.what();
+    }
     TMemoryStream in(text), out;
-    LbDecodeBase64A(in, out);
+    try {
+        LbDecodeBase64A(in, out);
+    } catch (const Exception& error) {
+        EXPECT_EQ(wholeError, error.what()) << text;
+        throw;
+    }
+    EXPECT_EQ(wholeError, "") << text;
+    EXPECT_EQ(whole, out.Bytes()) << text;
     return out.Bytes();
 }
 

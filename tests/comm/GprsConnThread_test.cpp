@@ -65,7 +65,13 @@ public:
 class GprsConnThreadTest : public testing::Test {
 protected:
     void SetUp() override { m_saved = GprsTimings(); }
-    void TearDown() override { GprsTimings() = m_saved; }
+    // The connection threads read the timings: they end with the manager,
+    // before the timings are put back.
+    void TearDown() override
+    {
+        manager.reset();
+        GprsTimings() = m_saved;
+    }
 
     // A module server with no data file: every package of a connection that
     // has not authenticated gets "Need AUTH".

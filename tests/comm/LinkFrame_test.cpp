@@ -81,18 +81,62 @@ TEST(LinkFrame, UnpackRefusesBrokenForms)
         EXPECT_THROW(UnpackTransaction(bad, LinkCipher()), std::exception) << bad;
 }
 
+// Whole replies are inflated by libdeflate: it must read every zlib stream a
+// server's zlib writes (each level and strategy, stored blocks, output far
+// past the first guess of the buffer), ignore bytes after the stream as zlib
+// does, and refuse a stream whose checksum is wrong.
+TEST(LinkFrame, UnpackReadsEveryStreamZlibWrites)
+{
+    std::string mixed;
+    for (int i = 0; i < 60000; ++i)
+        mixed += static_cast<char>((i * 7919 % 251) ^ (i >> 5));
+    const std::string texts[] = {"", "TRANSAC=X\x83", mixed, std::string(1 << 20, '\0')};
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    for (const std::string& text : texts) {
+        for (int level = 0; level <= 9; ++level) {
+            for (const int strategy : strategies) {
+                z_stream z{};
+                ASSERT_EQ(deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+                std::string stream(deflateBound(&z, text.size()), '\0');
+                z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+                z.avail_in = static_cast<uInt>(text.size());
+                z.next_out = reinterpret_cast<Bytef*>(stream.data());
+                z.avail_out = static_cast<uInt>(stream.size());
+                ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+                stream.resize(z.total_out);
+                deflateEnd(&z);
+                const std::string where = "size " + std::to_string(text.size()) + " level " +
+                    std::to_string(level) + " strategy " + std::to_string(strategy);
+                EXPECT_EQ(UnpackTransaction(LinkCipher().EncryptString(stream + "tail"), LinkCipher()), text)
+                    << where;
+                if (level == 9 && strategy == Z_DEFAULT_STRATEGY) {
+                    std::string wrongSum = stream;
+                    wrongSum.back() = static_cast<char>(wrongSum.back() ^ 1);
+                    EXPECT_THROW(UnpackTransaction(LinkCipher().EncryptString(wrongSum), LinkCipher()), Exception)
+                        << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(LinkFrame, InflatingPastTheBoundIsRefused)
 {
-    const std::string big(link_frame::MaxInflatedBytes + 1, '\0');
-    uLongf size = compressBound(big.size());
-    std::string stream(size, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &size, reinterpret_cast<const Bytef*>(big.data()),
-                        big.size(), 9),
-              Z_OK);
-    stream.resize(size);
-    const std::string bomb = LinkCipher().EncryptString(stream);
+    const auto packedZeros = [](std::size_t count) {
+        const std::string big(count, '\0');
+        uLongf size = compressBound(big.size());
+        std::string stream(size, '\0');
+        EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(stream.data()), &size,
+                            reinterpret_cast<const Bytef*>(big.data()), big.size(), 9),
+                  Z_OK);
+        stream.resize(size);
+        return LinkCipher().EncryptString(stream);
+    };
+    const std::string bomb = packedZeros(link_frame::MaxInflatedBytes + 1);
     EXPECT_LT(bomb.size(), 200000u);
     EXPECT_THROW(UnpackTransaction(bomb, LinkCipher()), Exception);
+    EXPECT_EQ(UnpackTransaction(packedZeros(link_frame::MaxInflatedBytes), LinkCipher()).size(),
+              link_frame::MaxInflatedBytes);
 }
 
 TEST(LinkFrame, ReplyBufferFindsTheFirstFrame)

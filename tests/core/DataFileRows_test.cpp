@@ -485,3 +485,124 @@ TEST_F(DataFileRowsTest, NothingHappensWithoutAnOpenFile)
     EXPECT_EQ(db->GetLastError(), error);
     EXPECT_TRUE(boxes.Boxes.empty());
 }
+
+namespace {
+
+// What the loads made of the servers' instruments and of the rules, in order.
+std::string Picture(const TServidorList& servers, const TqvAlarmGprsList& rules)
+{
+    std::string text;
+    for (std::int32_t s = 0; s < servers.Count(); ++s) {
+        const TServidor* server = servers.Get(s);
+        text += "server " + std::to_string(server->Id) + ":";
+        for (std::int32_t i = 0; i < server->Instruments.Count(); ++i) {
+            const TInstrumento* in = server->Instruments.Get(i);
+            text += " " + std::to_string(in->Id) + "/" + in->Description + "/" + std::to_string(in->Address) + "/" +
+                std::to_string(in->Model) + "/" + std::to_string(in->Tipo) + "/" + std::to_string(in->Tipo2) + "/" +
+                std::to_string(in->Status) + (in->Server == server ? "" : "/elsewhere");
+        }
+        text += "\n";
+    }
+    for (std::int32_t r = 0; r < rules.Count(); ++r) {
+        const TqvAlarmGprs* rule = rules.Get(r);
+        const TqvAlarmCondicaoGprs& c = *rule->Condicao;
+        text += "rule " + std::to_string(rule->Id) + " of " +
+            (rule->Instrumento ? std::to_string(rule->Instrumento->Id) : std::string("none")) + ": " +
+            std::to_string(rule->Sequencia) + " " + rule->Descricao + " " + rule->MsgErro + " " +
+            std::to_string(rule->Ativo) + " " + std::to_string(c.Sequenc) + " " + std::to_string(c.TipoDado) + " " +
+            std::to_string(c.PosPacote) + " " + std::to_string(c.Operacao) + " " + std::to_string(c.ValComp1) + " " +
+            std::to_string(c.ValComp2) + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// The loads of a whole table hand every row to its owner as the loads of one
+// server and one instrument do: the same objects in the same order, doubled
+// condition rows dropped, rows of servers and instruments not loaded left
+// alone, and the same failure.
+TEST_F(DataFileRowsTest, WholeTableLoadsGiveWhatEachOwnersLoadGives)
+{
+    TServidorGprs* g = StoredGprs("G", "1", {"Freezer", "Balc\xE3o", "Adega"});
+    TServidorGprs* h = StoredGprs("H", "2", {"Balc\xE3o", "C\xE2mara"});
+    auto local = Local("L", "h", 1);
+    ASSERT_TRUE(db->AddServer(*local));
+    RuleList sent;
+    sent.list.Add(Rule(g->Instruments.Get(0), 3, 9, -50).release());
+    sent.list.Add(Rule(g->Instruments.Get(2), 2, 5, 75).release());
+    sent.list.Add(Rule(g->Instruments.Get(0), 1, 0, 0).release());
+    ASSERT_TRUE(db->ReplaceGprsAlarms(*g, sent.list));
+    RuleList sentH;
+    sentH.list.Add(Rule(h->Instruments.Get(1), 1, 2, 30).release());
+    ASSERT_TRUE(db->ReplaceGprsAlarms(*h, sentH.list));
+    // A second condition of rule 3, a rule without condition, an instrument
+    // and a rule of a server that is not loaded, an instrument row of the
+    // local server.
+    Shell(path, "insert into alarmeCondicao values (2, 3, 0, 0, 0, 0, 0);"
+                "insert into alarmeGprs values (9, 1, 0, '', 'sem', '1');"
+                "insert into instrumentos values (50, 99, 1, 12, 1, -1, 'Orf\xE3o', 0);"
+                "insert into alarmeGprs values (10, 50, 1, '', 'orf\xE3', '1');"
+                "insert into alarmeCondicao values (1, 10, 3, 12, 5, 75, 0);"
+                "insert into instrumentos values (51, " + std::to_string(local->Id) + ", 1, 12, 1, -1, 'Local', 0);");
+
+    const auto eachOwner = [this](TServidorList& servers, TqvAlarmGprsList& rules) {
+        EXPECT_TRUE(db->LoadServers(servers));
+        for (std::int32_t i = 0; i < servers.Count(); ++i) {
+            auto* gprs = dynamic_cast<TServidorGprs*>(servers.Get(i));
+            if (gprs) {
+                EXPECT_TRUE(db->LoadInstruments(*gprs));
+                EXPECT_TRUE(db->LoadGprsAlarmsOfServer(*gprs, rules));
+            }
+        }
+    };
+    TServidorList one, whole;
+    RuleList oneRules, wholeRules;
+    eachOwner(one, oneRules.list);
+    ASSERT_TRUE(db->LoadServers(whole));
+    // A local server's instruments come from its server, not from the file.
+    for (TServidorList* list : {&one, &whole}) {
+        auto* live = new TInstrumento;
+        live->Id = 77;
+        live->Description = "live";
+        list->Get(list->IndexOfId(local->Id))->AddInstrument(live);
+    }
+    ASSERT_TRUE(db->LoadGprsInstruments(whole));
+    ASSERT_TRUE(db->LoadGprsAlarmsOfServers(whole, wholeRules.list));
+    EXPECT_EQ(Picture(whole, wholeRules.list), Picture(one, oneRules.list));
+    EXPECT_EQ(wholeRules.list.Count(), 4);
+    EXPECT_EQ(whole.Get(whole.IndexOfId(g->Id))->Instruments.Get(0)->Description, "Adega");
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // A value that is no number fails both the same way.
+    Shell(path, "update instrumentos set endereco = 'x' where id = 4;");
+    TServidorList failing;
+    ASSERT_TRUE(db->LoadServers(failing));
+    auto* failingH = failing.Get(failing.IndexOfId(h->Id));
+    EXPECT_FALSE(db->LoadInstruments(*failingH));
+    const std::string oneError = db->GetLastError();
+    EXPECT_FALSE(db->LoadGprsInstruments(failing));
+    EXPECT_EQ(db->GetLastError(), oneError);
+    EXPECT_EQ(oneError, "'x' is not a valid integer value");
+    ASSERT_EQ(boxes.Boxes.size(), 2u);
+    EXPECT_EQ(boxes.Boxes[1].Text, oneError);
+}
+
+// Saves between BeginSaves and CommitSaves are one transaction: another
+// reader sees none of them until the commit.
+TEST_F(DataFileRowsTest, ManySavesRunInOneTransaction)
+{
+    TServidorGprs* server = StoredGprs("G", "1", {});
+    ASSERT_TRUE(db->BeginSaves());
+    for (int i = 0; i < 3; ++i) {
+        auto* instrument = new TInstrumento;
+        instrument->Description = "I" + std::to_string(i);
+        instrument->Server = server;
+        server->AddInstrument(instrument);
+        ASSERT_TRUE(db->AddInstrument(*instrument)) << db->GetLastError();
+    }
+    EXPECT_EQ(Count("instrumentos"), "0\n");
+    EXPECT_TRUE(db->CommitSaves());
+    EXPECT_EQ(Count("instrumentos"), "3\n");
+    EXPECT_FALSE(db->CommitSaves()); // none open
+}

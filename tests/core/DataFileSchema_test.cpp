@@ -252,17 +252,40 @@ TEST_F(DataFileSchemaTest, AnUpgradeFailingHalfWayLeavesTheFileAsItWas)
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
-TEST_F(DataFileSchemaTest, AFileWithoutSettingsRowOpensQuietly)
+// Every data file has the settings table: a database without it (an empty
+// file, another program's database) is refused as a file that is no data
+// file, before anything is written into it.
+TEST_F(DataFileSchemaTest, AFileWithoutTheSettingsTableIsRefusedUntouched)
 {
-    Shell(path, "create table outra (x);");
-    OpenFile();
+    const std::string empty = dir.File("empty.vwr");
+    {
+        QFile out(QString::fromStdString(empty));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    const std::string other = dir.File("other.vwr");
+    Shell(other, "create table outra (x); insert into outra values (1);");
+    for (const std::string& file : {empty, other}) {
+        const std::string before = FileBytes(file);
+        TManipulaDadosDB refused(&language);
+        EXPECT_FALSE(refused.Open(file)) << file;
+        EXPECT_EQ(refused.GetLastError(),
+                  "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o banco de dados.\nfile is not a database")
+            << file;
+        EXPECT_EQ(refused.GetLastErrorDetail(), "");
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_EQ(refused.Settings(), nullptr);
+        EXPECT_EQ(FileBytes(file), before) << file;
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    }
+    EXPECT_EQ(FileBytes(empty), "");
     EXPECT_TRUE(boxes.Boxes.empty());
-    EXPECT_EQ(db->GetLastError(), "N\xE3o foi poss\xEDvel executar comando Sql.");
-    EXPECT_NE(db->GetLastErrorDetail().find("no such table: configuracao"), std::string::npos);
-    EXPECT_EQ(Tables(path), "outra\nconfig_storage_blob\nREGISTERS_BLOB\n");
-    TConfiguracao settings(db.get());
-    EXPECT_FALSE(settings.Load());
-    EXPECT_EQ(boxes.Boxes.size(), 1u); // the first read of the settings shows the error
+
+    // The table's name is matched as the engine matches names.
+    Shell(other, "create table CONFIGURACAO (versao smallint not null, adm_name varchar(64), adm_email varchar(50), "
+                 "adm_password varchar(32), pw_to_close char(1) not null); insert into CONFIGURACAO (versao, "
+                 "pw_to_close) values (8, '0');");
+    TManipulaDadosDB accepted(&language);
+    EXPECT_TRUE(accepted.Open(other)) << accepted.GetLastError();
 }
 
 TEST_F(DataFileSchemaTest, RefusesFilesItCannotUseAndLeavesThemUntouched)

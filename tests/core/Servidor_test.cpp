@@ -692,7 +692,11 @@ public:
     void Stop() override {}
     void Wake() override {}
     ClManipulaDados* ManipulaDados() override { return nullptr; }
-    std::string caught;
+    std::string Caught()
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        return m_caught;
+    }
 
 protected:
     void run() override
@@ -700,9 +704,16 @@ protected:
         try {
             ReportLinkError(std::runtime_error("Login refused"));
         } catch (const std::exception& error) {
-            caught = error.what();
+            const std::lock_guard<std::mutex> guard(m_lock);
+            m_caught = error.what();
         }
     }
+
+private:
+    // Read by the test after the thread ended; QThread's own end is no
+    // ordering a thread checker can see.
+    std::mutex m_lock;
+    std::string m_caught;
 };
 
 } // namespace
@@ -723,7 +734,7 @@ TEST(PollingThread, ReportsRunOnTheMainThreadAndCarryExceptionsBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return thread.isFinished(); }, 5000));
     EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
     EXPECT_EQ(message, "Login refused");
-    EXPECT_EQ(thread.caught, "handler failed");
+    EXPECT_EQ(thread.Caught(), "handler failed");
 }
 
 TEST(ServerGroup, ViewsFollowNameAndImageAndAreFreed)

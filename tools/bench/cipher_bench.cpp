@@ -3,7 +3,8 @@
 // same final count block. OpenSSL is measured twice: on its default code path
 // (AES-NI where the processor has it) and on its software path, in a re-run of
 // this program with AES-NI and PCLMULQDQ masked out through OPENSSL_ia32cap,
-// which libcrypto reads once when it initialises. Prints the ratio
+// which libcrypto reads once when it initialises; that run puts ours on its
+// table form too (TAVROL_AES_TABLE). Prints the ratio
 // ours / OpenSSL per size for both, and the time of one key derivation.
 #include "cipher/LbCipher.h"
 #include "cipher/LbProc.h"
@@ -27,7 +28,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSoftwareFlag = "--openssl-software-path";
 constexpr const char* kMaskAesNi = "~0x200000200000000";
-constexpr double kAimAt1KiB = 0.5;
+constexpr double kAimAt1KiBSoftware = 0.5;
+constexpr double kAimAt1KiBDefault = 0.8;
 
 struct Size {
     std::size_t bytes;
@@ -103,12 +105,12 @@ void Measure(bool softwarePath)
         }
 
         const double mb = static_cast<double>(size.bytes) / 1e6;
-        std::printf("cipher %s RDLEncryptStream%s: %.1f MB/s\n", size.name, softwarePath ? " (software-path run)" : "",
+        std::printf("cipher %s RDLEncryptStream%s: %.1f MB/s\n", size.name, softwarePath ? " (table form)" : "",
                     mb / ours);
         std::printf("cipher %s OpenSSL %s: %.1f MB/s\n", size.name, path, mb / reference);
         std::printf("cipher %s ratio to OpenSSL %s: %.2f", size.name, path, reference / ours);
-        if (softwarePath && size.bytes == 1024)
-            std::printf(" (aim >= %.1f)", kAimAt1KiB);
+        if (size.bytes == 1024)
+            std::printf(" (aim >= %.1f)", softwarePath ? kAimAt1KiBSoftware : kAimAt1KiBDefault);
         std::printf("\n");
     }
     std::fflush(stdout);
@@ -122,6 +124,7 @@ int RunSoftwarePath(const char* self)
         return 1;
     if (child == 0) {
         setenv("OPENSSL_ia32cap", kMaskAesNi, 1);
+        setenv("TAVROL_AES_TABLE", "1", 1); // ours on its table form too
         execl("/proc/self/exe", self, kSoftwareFlag, static_cast<char*>(nullptr));
         std::perror("exec");
         _exit(127);

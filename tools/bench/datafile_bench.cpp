@@ -1,10 +1,10 @@
 // Opening a data file of 1,000 servers in 100 groups, 5,000 GPRS instruments
-// and 2,000 alarm rules and loading all of it (groups, servers, each GPRS
-// server's instruments and rules), against the sqlite3 shell running the same
-// statements on the same file: the statements are those the data file logged
-// while it did the same load, piped into the shell with its output going to
-// /dev/null. Prints both times (the median of several rounds, the shell's
-// start included) and their ratio.
+// and 2,000 alarm rules and loading all of it (groups, servers, every GPRS
+// server's instruments and rules), against the sqlite3 shell reading every
+// table of the same file whole once ("select * from" each, piped in, its
+// output going to /dev/null). Prints both times (the median of several
+// rounds, the shell's start included), their ratio and the statements our
+// load ran (from the connection's log).
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/GrupoServidorList.h"
 #include "core/Language.h"
@@ -37,6 +37,8 @@ constexpr int kGprsServers = 500;
 constexpr int kInstrumentsPerGprs = 10;
 constexpr int kRules = 2000;
 constexpr int kRounds = 5;
+constexpr double kAimRatio = 2.0;
+constexpr double kAimMilliseconds = 100.0;
 using Clock = std::chrono::steady_clock;
 
 const LanguageTable kNoTexts[] = {{{"", "", "", "", ""}}};
@@ -112,43 +114,49 @@ std::size_t Load(TManipulaDadosDB& db, const std::string& path)
         throw std::runtime_error(db.GetLastError());
     std::size_t objects = static_cast<std::size_t>(groups.Count() + servers.Count());
     TqvAlarmGprsList rules;
-    for (std::int32_t i = 0; i < servers.Count(); ++i) {
-        auto* gprs = dynamic_cast<TServidorGprs*>(servers.Get(i));
-        if (!gprs)
-            continue;
-        if (!db.LoadInstruments(*gprs) || !db.LoadGprsAlarmsOfServer(*gprs, rules))
-            throw std::runtime_error(db.GetLastError());
-        objects += static_cast<std::size_t>(gprs->Instruments.Count());
-    }
+    if (!db.LoadGprsInstruments(servers) || !db.LoadGprsAlarmsOfServers(servers, rules))
+        throw std::runtime_error(db.GetLastError());
+    for (std::int32_t i = 0; i < servers.Count(); ++i)
+        objects += static_cast<std::size_t>(servers.Get(i)->Instruments.Count());
     objects += static_cast<std::size_t>(rules.Count());
     for (std::int32_t i = 0; i < rules.Count(); ++i)
         delete rules.Get(i);
     return objects;
 }
 
-// The statements of one load, from the connection's log.
-std::string LoggedStatements(const std::string& path, const std::string& logFile, const Language& language)
+// How many statements one load runs, from the connection's log: lines are
+// "date time - pid> text", a statement or the runner's farewell.
+long LoggedStatements(const std::string& path, const std::string& logFile, const Language& language)
 {
     {
         TManipulaDadosDB db(&language, std::make_unique<TqvSqliteServer>(logFile, kEngineLibraryName));
         Load(db, path);
     }
-    // Lines are "date time - pid> text": a statement, or the runner's farewell
-    // (the load of a current file meets no engine error, which would be logged
-    // too).
     std::ifstream log(logFile);
-    std::string script, text;
+    std::string text;
+    long statements = 0;
     while (std::getline(log, text)) {
         const auto mark = text.find("> ");
         if (mark == std::string::npos || mark < 9 || text.compare(mark - 9, 3, " - ") != 0)
             continue;
-        std::string statement = text.substr(mark + 2);
-        if (statement == "Delete lock in TqvSqliteQuery" || statement.empty())
-            continue;
-        if (statement.back() != ';')
-            statement += ';';
-        script += statement + "\n";
+        const std::string statement = text.substr(mark + 2);
+        if (statement != "Delete lock in TqvSqliteQuery" && !statement.empty())
+            ++statements;
     }
+    return statements;
+}
+
+// "select * from" every table of the file, one statement a line.
+std::string EveryTableWhole(const std::string& path)
+{
+    TqvSqliteServer connection("", kEngineLibraryName);
+    if (!connection.Connect(path))
+        throw std::runtime_error(connection.GetLastError());
+    TqvSqliteQuery query(connection);
+    Run(query, "select name from sqlite_master where type = 'table' order by name;");
+    std::string script;
+    for (; !query.Eof(); query.Next())
+        script += "select * from \"" + query.FieldAsString("name") + "\";\n";
     return script;
 }
 
@@ -196,7 +204,8 @@ int main(int argc, char** argv)
     const std::string path = (dir / "sites.vwr").string();
     try {
         BuildFile(path, language);
-        const std::string script = LoggedStatements(path, (dir / "statements.log").string(), language);
+        const long statements = LoggedStatements(path, (dir / "statements.log").string(), language);
+        const std::string script = EveryTableWhole(path);
         std::vector<double> ours, shell;
         std::size_t objects = 0;
         for (int round = 0; round < kRounds; ++round) {
@@ -208,12 +217,13 @@ int main(int argc, char** argv)
             ours.push_back(Seconds(start));
             shell.push_back(TimeShell(path, script));
         }
-        const auto statements = std::count(script.begin(), script.end(), '\n');
+        const auto tables = std::count(script.begin(), script.end(), '\n');
         std::printf("datafile load objects: %zu\n", objects);
-        std::printf("datafile load statements: %ld\n", static_cast<long>(statements));
-        std::printf("datafile open and load: %.1f ms\n", Median(ours) * 1000);
-        std::printf("datafile sqlite3 shell, same statements: %.1f ms\n", Median(shell) * 1000);
-        std::printf("datafile load ratio: %.2f (aim <= 2)\n", Median(ours) / Median(shell));
+        std::printf("datafile load statements: %ld\n", statements);
+        std::printf("datafile open and load: %.1f ms (aim < %.0f ms)\n", Median(ours) * 1000, kAimMilliseconds);
+        std::printf("datafile sqlite3 shell, every table whole (%ld tables): %.1f ms\n", static_cast<long>(tables),
+                    Median(shell) * 1000);
+        std::printf("datafile load ratio: %.2f (aim <= %.0f)\n", Median(ours) / Median(shell), kAimRatio);
     } catch (const std::exception& e) {
         std::printf("datafile bench failed: %s\n", e.what());
         std::filesystem::remove_all(dir);

@@ -2,7 +2,7 @@
 // each, as the transport does it (frame extraction, Base64, decipher, inflate,
 // package parsing), against OpenSSL (EVP Base64 decoding and AES-128-ECB
 // deciphering) plus zlib's uncompress on the same frame. Prints both times,
-// the ratio ours / baseline (aim: at most 1.5), and where our time goes.
+// the ratio ours / baseline (aim: at most 1.0), and where our time goes.
 //
 // The allocator is kept from returning memory to the system between calls
 // (both sides run under the same setting): a loop that frees and makes the
@@ -15,6 +15,7 @@
 #include "platform/Stream.h"
 #include "tools/bench/BenchTiming.h"
 
+#include <libdeflate.h>
 #include <malloc.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kInstruments = 200;
 constexpr int kFields = 30;
-constexpr double kAim = 1.5;
+constexpr double kAim = 1.0;
 
 using bench::BestSecondsPerCall;
 
@@ -161,22 +162,21 @@ int main()
 
     // Where our time goes: the cipher library's Base64 and deciphering, the
     // inflating, the parsing.
-    const std::string payload = frame.substr(2, frame.size() - 3);
-    TMemoryStream encoded(payload), enciphered, deciphered;
+    const std::string_view payload = std::string_view(frame).substr(2, frame.size() - 3);
+    std::string deciphered;
+    std::size_t plainSize = 0;
     const double cipherPart = BestSecondsPerCall([&] {
-        encoded.SetPosition(0);
-        enciphered.Clear();
-        LbDecodeBase64A(encoded, enciphered);
-        enciphered.SetPosition(0);
-        deciphered.Clear();
-        cipher.DecryptStream(enciphered, deciphered);
+        LbDecodeBase64Into(payload, deciphered);
+        plainSize = cipher.DecryptBuffer(reinterpret_cast<std::uint8_t*>(deciphered.data()), deciphered.size());
     });
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     std::string inflated(text.size(), '\0');
     const double inflatePart = BestSecondsPerCall([&] {
-        uLongf size = inflated.size();
-        (void)uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                         reinterpret_cast<const Bytef*>(deciphered.Memory()), static_cast<uLong>(deciphered.Size()));
+        std::size_t size = 0;
+        (void)libdeflate_zlib_decompress(inflater, deciphered.data(), plainSize, inflated.data(), inflated.size(),
+                                         &size);
     });
+    libdeflate_free_decompressor(inflater);
     const double parsePart = BestSecondsPerCall([&] {
         Packages package;
         package.Parse(text);
@@ -188,7 +188,7 @@ int main()
     std::printf("decode baseline (OpenSSL Base64 and AES, zlib uncompress): %.1f us\n", theirs * 1e6);
     std::printf("decode ratio: %.2f (aim: at most %.1f)\n", ours / theirs, kAim);
     std::printf("ours, Base64 and decipher (cipher library): %.1f us\n", cipherPart * 1e6);
-    std::printf("ours, inflate (zlib): %.1f us\n", inflatePart * 1e6);
+    std::printf("ours, inflate (libdeflate): %.1f us\n", inflatePart * 1e6);
     std::printf("ours, parse (Packages): %.1f us\n", parsePart * 1e6);
     return 0;
 }
