@@ -519,18 +519,6 @@ void TForm1::CreateComponents()
     clientLayout->addWidget(barraBotoesDireita);
     bsSkinSplitter1->setSizes({190, 834});
 
-    OpenDialog = new QFileDialog(this);
-    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
-    OpenDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    SaveDialog = new QFileDialog(this);
-    SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
-    for (QFileDialog* dialog : {OpenDialog, SaveDialog}) {
-        dialog->setDefaultSuffix(QStringLiteral("vwr"));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-    }
-
     sendMail = new TqvSendMail(this);
     sendMail->setObjectName(QStringLiteral("sendMail"));
     // Switched off and on by the server link's client session, without effect.
@@ -542,16 +530,9 @@ void TForm1::CreateComponents()
 void TForm1::TranslateTexts()
 {
     m_language->TranslateForm(this);
-    OpenDialog->setWindowTitle(ToQString(Text("OpenDialog")));
-    SaveDialog->setWindowTitle(ToQString(Text("SaveDialog")));
-    // "description|pattern|description|pattern" as name filters.
-    const QStringList parts = ToQString(Text("DialogFilter")).split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + parts[i + 1] +
-                       QLatin1Char(')');
-    OpenDialog->setNameFilters(filters);
-    SaveDialog->setNameFilters(filters);
+    for (QFileDialog* dialog : {OpenDialog, SaveDialog})
+        if (dialog)
+            TranslateFileDialog(dialog);
     PgCtrlGrupos->setTabText(PgCtrlGrupos->indexOf(tsGeral), ToQString(Text("tsGeral")));
     PgCtrlGrupos->setTabText(PgCtrlGrupos->indexOf(tsAlarmes), ToQString(Text("tsAlarmes")));
     static const char* const columns[] = {"panelAlarmes_Servidor", "panelAlarmes_Instrumento", "panelAlarmes_Alarme",
@@ -559,6 +540,38 @@ void TForm1::TranslateTexts()
     for (int i = 0; i < 5; ++i)
         lvwAlarmes->Column(i + 1).Caption = Text(columns[i]);
     lvwAlarmes->RefreshColumns();
+}
+
+QFileDialog* TForm1::FileDialog(bool save)
+{
+    // Made on first use: a file dialog watches the file system from a
+    // thread of its own from its creation on.
+    QFileDialog*& dialog = save ? SaveDialog : OpenDialog;
+    if (dialog)
+        return dialog;
+    dialog = new QFileDialog(this);
+    dialog->setObjectName(save ? QStringLiteral("SaveDialog") : QStringLiteral("OpenDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!save)
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDefaultSuffix(QStringLiteral("vwr"));
+    if (!m_dialogFolder.isEmpty())
+        dialog->setDirectory(m_dialogFolder);
+    TranslateFileDialog(dialog);
+    return dialog;
+}
+
+void TForm1::TranslateFileDialog(QFileDialog* dialog)
+{
+    dialog->setWindowTitle(ToQString(Text(dialog == SaveDialog ? "SaveDialog" : "OpenDialog")));
+    // "description|pattern|description|pattern" as name filters.
+    const QStringList parts = ToQString(Text("DialogFilter")).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i].section(QLatin1Char('('), 0, 0).trimmed() + QStringLiteral(" (") + parts[i + 1] +
+                       QLatin1Char(')');
+    dialog->setNameFilters(filters);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -575,8 +588,7 @@ void TForm1::FormShow()
     const TqvRegistryStorage* registry = dmGlobal ? dmGlobal->CfgStorage.get() : nullptr;
     const std::string documents = TdmGlobal::GetSpecialFolder(CSIDL_PERSONAL);
     const QString folder = ToQString(registry ? registry->ReadString("NAVIGATE_FOLDER", documents) : documents);
-    OpenDialog->setDirectory(folder);
-    SaveDialog->setDirectory(folder);
+    m_dialogFolder = folder;
     if (registry) {
         const QRect placed(registry->ReadInteger("Left", x()), registry->ReadInteger("Top", y()),
                            registry->ReadInteger("Width", width()), registry->ReadInteger("Height", height()));
@@ -617,8 +629,8 @@ void TForm1::FormClose()
     TqvRegistryStorage* registry = dmGlobal ? dmGlobal->CfgStorage.get() : nullptr;
     if (!registry)
         return;
-    const QStringList opened = OpenDialog->selectedFiles();
-    const QStringList saved = SaveDialog->selectedFiles();
+    const QStringList opened = OpenDialog ? OpenDialog->selectedFiles() : QStringList();
+    const QStringList saved = SaveDialog ? SaveDialog->selectedFiles() : QStringList();
     if (!opened.isEmpty() && !opened.front().isEmpty() && OpenDialog->result() == QDialog::Accepted)
         registry->WriteString("NAVIGATE_FOLDER", FromQString(QFileInfo(opened.front()).absolutePath()));
     else if (!saved.isEmpty() && !saved.front().isEmpty() && SaveDialog->result() == QDialog::Accepted)

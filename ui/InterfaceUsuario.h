@@ -115,6 +115,7 @@ public:
     QWidget* barraBotoesDireita = nullptr;
     QToolButton* btnMute = nullptr;
     QToolButton* btnListenGPRS = nullptr;
+    // Made on first use (FileDialog).
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
     std::unique_ptr<TJvMruList> mruListArquivos;
@@ -305,6 +306,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFileDialog* FileDialog(bool save);
+    void TranslateFileDialog(QFileDialog* dialog);
     void CreateComponents();
     void CreateActions();
     void CreateMenus();
@@ -327,6 +330,8 @@ private:
     // the support prompt made it.
     std::unique_ptr<ICommMonitor> m_monitor;
     std::unique_ptr<TGprsViewerAdapter> m_viewerAdapter;
+    // The folder both file dialogs start in ("NAVIGATE_FOLDER").
+    QString m_dialogFolder;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -261,7 +261,7 @@ void TForm1::MruItemClick(QAction* item)
 
 void TForm1::actFileOpenExecute()
 {
-    if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
+    if (FileDialog(false)->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
     const std::string path = FromQString(OpenDialog->selectedFiles().front());
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
@@ -274,7 +274,7 @@ void TForm1::actFileOpenExecute()
 
 void TForm1::actFileNewExecute()
 {
-    if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
+    if (FileDialog(true)->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     const QString path = SaveDialog->selectedFiles().front();
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
