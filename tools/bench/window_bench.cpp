@@ -1,8 +1,8 @@
 // The whole main window with 100 local servers of 20 instruments each,
 // polled every second for 60 seconds through tools/monitor-sim (one process
 // on 100 ports), every reply drained into panels and alarms on the main
-// thread. Prints the main thread's busy share (time between waking and
-// sleeping of its event loop), the process's CPU share, its peak resident
+// thread. Prints the main thread's busy share (its own CPU time), the
+// process's CPU share, its peak resident
 // memory and the worst delay from a reply being queued to its panels being
 // updated (aims: under 10 % of one core, under 200 MB, no update later
 // than 250 ms).
@@ -17,9 +17,9 @@
 #include "core/UdmGlobal.h"
 #include "ui/InterfaceUsuario.h"
 #include "ui/Languages_form1.h"
+#include "tools/bench/BenchProcess.h"
 #include "viewers/ManipulaModelosVwr.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,25 +37,14 @@
 #include <functional>
 #include <vector>
 
+using bench::CpuSeconds;
+using bench::PeakMb;
+using bench::Pump;
+
 namespace {
 
 constexpr int kServers = 100;
 using Clock = std::chrono::steady_clock;
-
-double CpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double PeakMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // Times the window's handling of every reply message.
 class ReplyTimer : public QObject {
@@ -80,17 +70,12 @@ private:
     TForm1* m_form;
 };
 
-bool Pump(const std::function<bool()>& done, int timeoutMs)
+// The CPU time of the calling thread: the main thread's busy time.
+double MainThreadSeconds()
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -171,22 +156,8 @@ int main(int argc, char** argv)
     }
     const double settleCpu = CpuSeconds() - cpuAtStart;
 
-    // The main thread is busy from each wake-up of its event loop to its
-    // next wait.
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    double busy = 0;
-    Clock::time_point awake = Clock::now();
-    bool running = true;
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [&] {
-        awake = Clock::now();
-        running = true;
-    });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [&] {
-        if (running)
-            busy += std::chrono::duration<double>(Clock::now() - awake).count();
-        running = false;
-    });
     timer.measuring = true;
+    const double mainBefore = MainThreadSeconds();
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -194,6 +165,7 @@ int main(int argc, char** argv)
     application.exec();
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double cpu = CpuSeconds() - cpuBefore;
+    const double busy = MainThreadSeconds() - mainBefore;
     timer.measuring = false;
 
     int instruments = 0;
