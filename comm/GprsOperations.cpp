@@ -369,8 +369,7 @@ void TGprsServerManager::FinishSearch(TServidorGprs* server)
         if (server->NewInstrumentsFound) {
             sendRules = true;
         } else {
-            const TbsSkinMessage unskinned(nullptr);
-            const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+            const TbsSkinMessage& box = SkinMessageBox();
             sendRules = box.MessageDlg(Text("MSG_DESEJA_ENVIAR_ALARMES"), Text("ALARMES"), mtWarning,
                                        {mbOK, mbCancel}) == mrOk;
         }

@@ -261,8 +261,7 @@ void TGprsServerManager::ReportError(const std::exception& error, int code, std:
 
 void TGprsServerManager::Warn(TServidorGprs* server, const std::string& text)
 {
-    const TbsSkinMessage unskinned(nullptr);
-    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    const TbsSkinMessage& box = SkinMessageBox();
     box.MessageDlg(text, server ? server->Name : std::string(), mtWarning, {mbOK});
 }
 

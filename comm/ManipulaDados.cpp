@@ -133,7 +133,6 @@ bool ClManipulaDados::SaveAlarms(const TInstrumento& instrument)
 
 void ClManipulaDados::ShowLastError()
 {
-    const TbsSkinMessage unskinned(nullptr);
-    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    const TbsSkinMessage& box = SkinMessageBox();
     box.MessageDlg(GetLastError(), "Tavrol Remote", mtWarning, {mbOK});
 }

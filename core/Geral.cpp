@@ -155,6 +155,12 @@ void ScaleSkinForm(QObject* owner, int numerator, int denominator)
     }
 }
 
+void CentreOnOwner(QWidget* dialog)
+{
+    if (QWidget* owner = dialog->parentWidget())
+        dialog->move(owner->window()->frameGeometry().center() - dialog->rect().center());
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (!path.empty() && path.back() == '/')

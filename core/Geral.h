@@ -5,6 +5,7 @@
 
 class QMetaObject;
 class QObject;
+class QWidget;
 
 // A text value of the program's own version information ("FileVersion": the
 // four numbers of the program's version joined by "."); empty for a name the
@@ -18,6 +19,9 @@ std::string GetFileVersionValue(const std::string& valueName);
 // class each control is or derives from (table in Geral.cpp). Controls of
 // other classes, positions and widths stay as they are.
 void ScaleSkinForm(QObject* owner, int numerator, int denominator);
+
+// Places a dialog at the centre of its owner's window (nothing without an owner).
+void CentreOnOwner(QWidget* dialog);
 
 // A class's name without its namespace ("fake::TqvLabel" -> "TqvLabel"):
 // form translation and scaling know the component classes by these names.

@@ -157,20 +157,15 @@ void TSobre::showEvent(QShowEvent* event)
     ApplyLanguage();
     if (!m_agreementLoaded)
         LoadAgreement();
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->frameGeometry().center() - rect().center());
+    CentreOnOwner(this);
     QDialog::showEvent(event);
 }
 
 void TSobre::ApplyLanguage()
 {
     const std::int32_t language = CurrentLanguageNumber();
-    if (language == m_shownLanguage)
+    if (!ApplyFormLanguage(*m_language, m_shownLanguage, language, this, false, true))
         return;
-    m_shownLanguage = language;
-    m_language->SetLanguage(language);
-    m_language->TranslateForm(this);
-    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION")));
     Versao->setText(ToQString(m_language->Text("VERSAO_VIEWER")));
     VersaoCompilada->setText(ToQString(m_language->Text("VersaoCompilada") + GetFileVersionValue("FileVersion")));
     lblGerenciadorRemoto->setText({});

@@ -15,6 +15,7 @@
 #include <QMetaProperty>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -265,4 +266,17 @@ void Language::TranslateForm(QObject* form) const
         }
         }
     }
+}
+
+bool ApplyFormLanguage(Language& language, std::int32_t& shownLanguage, std::int32_t languageNumber, QWidget* form,
+                       bool force, bool withCaption)
+{
+    if (languageNumber == shownLanguage && !force)
+        return false;
+    shownLanguage = languageNumber;
+    language.SetLanguage(languageNumber);
+    if (withCaption)
+        form->setWindowTitle(ToQString(language.Text("FRM_CAPTION")));
+    language.TranslateForm(form);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 // One row of a language table: key, Brazilian Portuguese, English, Spanish,
 // French, as Windows-1252 texts; column n is LanguageNumber n.
@@ -44,3 +45,11 @@ private:
     std::int32_t m_language = 1;
     std::int32_t m_rowCount = 0;
 };
+
+// A window's ApplyLanguage: when languageNumber differs from the number the
+// window last applied (shownLanguage, 0 before the first), or when forced,
+// remembers it, selects it in language, sets the window's caption from
+// "FRM_CAPTION" when withCaption and translates the window's components by
+// name. True when it applied the language.
+bool ApplyFormLanguage(Language& language, std::int32_t& shownLanguage, std::int32_t languageNumber, QWidget* form,
+                       bool force, bool withCaption);

@@ -16,3 +16,11 @@ extern const std::int32_t SobreTableRows;
 // global data module's crash texts in the interface language.
 extern const LanguageTable CrashTextTable[];
 extern const std::int32_t CrashTextTableRows;
+
+// The wait dialog of long GPRS operations (TProgresso).
+extern const LanguageTable ProgressoTable[];
+extern const std::int32_t ProgressoTableRows;
+
+// The virtual-alarm dialog (TfrmAlarmesVirtuais).
+extern const LanguageTable AlarmesVirtuaisTable[];
+extern const std::int32_t AlarmesVirtuaisTableRows;

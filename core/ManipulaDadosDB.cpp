@@ -278,8 +278,7 @@ bool TManipulaDadosDB::UpgradeSchema()
     m_query->Close();
 
     if (version > kSchemaVersion) {
-        const TbsSkinMessage unskinned(nullptr);
-        const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+        const TbsSkinMessage& box = SkinMessageBox();
         box.MessageDlg(m_language->Text("VERSAO_DB_MAIOR"), "", mtError, {mbOK});
         return true;
     }

@@ -97,8 +97,7 @@ void TServidor::LinkLost()
 
 void TServidor::ShowLinkError(const std::exception& error)
 {
-    const TbsSkinMessage unskinned(nullptr);
-    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    const TbsSkinMessage& box = SkinMessageBox();
     box.MessageDlg(error.what(), Name, mtError, {mbOK});
 }
 

@@ -26,6 +26,7 @@
 #include "core/UdmGlobal.h"
 #include "platform/Exception.h"
 #include "platform/Win1252.h"
+#include "ui/AlarmesVirtuais.h"
 
 #if defined(TAVROL_HAS_SPLASH)
 #include "ui/Splash.h"
@@ -106,6 +107,8 @@ int StartUp(TApplication& app)
 
     InjectedFault("dmGlobal");
     dmGlobal = new TdmGlobal(&app);
+    // The viewers' virtual-alarm edit shows the real dialog.
+    TfrmAlarmesVirtuais::Install();
 
     InjectedFault("Form1");
 #if defined(TAVROL_HAS_MAIN_WINDOW)
@@ -135,6 +138,7 @@ int StartUp(TApplication& app)
 // Frees what start-up made, the last made first.
 void ShutDown()
 {
+    SetVirtualAlarmDialogFactory({});
 #if defined(TAVROL_HAS_MODEL_REGISTRY)
     delete ManipulaModelos;
     ManipulaModelos = nullptr;

@@ -41,6 +41,12 @@ std::string FileNameOf(const std::string& path)
 
 } // namespace
 
+const TbsSkinMessage& SkinMessageBox()
+{
+    static const TbsSkinMessage unskinned(nullptr);
+    return dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+}
+
 std::int32_t CurrentLanguageNumber()
 {
     return dmGlobal ? dmGlobal->CurrentLanguage : 1;

@@ -89,6 +89,10 @@ private:
 
 extern TdmGlobal* dmGlobal;
 
+// The program's skinned message box, SkinMsg of dmGlobal; an unskinned one
+// while there is no global data module.
+const TbsSkinMessage& SkinMessageBox();
+
 // CurrentLanguage of dmGlobal, or 1 while there is no global data module.
 std::int32_t CurrentLanguageNumber();
 

@@ -310,8 +310,7 @@ namespace {
 
 void ShowWarning(const std::string& text, const std::string& title)
 {
-    const TbsSkinMessage unskinned(nullptr);
-    const TbsSkinMessage& box = dmGlobal && dmGlobal->SkinMsg ? *dmGlobal->SkinMsg : unskinned;
+    const TbsSkinMessage& box = SkinMessageBox();
     box.MessageDlg(text, title, mtWarning, {mbOK});
 }
 

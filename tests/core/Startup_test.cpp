@@ -74,6 +74,8 @@ TEST_F(StartupTest, StartsWithItsFoldersAndTheMachineWideLanguage)
     EXPECT_TRUE(QFileInfo(DataPath("Quorvel/ErrorLog")).isDir());
     EXPECT_TRUE(run.output.contains(QFile::encodeName(DataPath("Quorvel/TavrolViewer/"))));
     EXPECT_FALSE(QFile::exists(DataPath("Quorvel/ErrorLog/bugreport.txt")));
+    // It started behind its splash screen.
+    EXPECT_FALSE(run.output.contains("- the splash screen")) << run.output.toStdString();
 }
 
 TEST_F(StartupTest, LanguageOneWithoutTheSettingOrWithABadOne)
@@ -95,6 +97,7 @@ TEST_F(StartupTest, AFailedStartUpWritesACrashReportAndFails)
         bool withModule;
     };
     const Case cases[] = {
+        {"splash", "exception message  : Start-up fault injected at splash\n", false},
         {"dmGlobal", "exception message  : Start-up fault injected at dmGlobal\n", false},
         {"dmGlobal:other", "exception message  : \n", false}, // not an exception: an empty message
         {"Form1", "exception message  : Start-up fault injected at Form1\n", true},

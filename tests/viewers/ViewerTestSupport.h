@@ -5,18 +5,25 @@
 // readers of what it shows, and a virtual-alarm dialog that records how it
 // is set up and answers as the test says.
 
+#include "comm/LinkTimings.h"
 #include "comm/Packages.h"
+#include "comm/ThreadComunica.h"
 #include "components/qvLabeledDisplay.h"
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
+#include "core/ServidorLocal.h"
 #include "core/UdmGlobal.h"
 #include "platform/Component.h"
 #include "platform/QtText.h"
+#include "tests/comm/MonitorSim.h"
 #include "tests/core/IsolatedFolders.h"
 #include "viewers/ControlHint.h"
 #include "viewers/VirtualAlarmDialog.h"
 
+#include <QPointer>
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <functional>
 #include <initializer_list>
@@ -51,6 +58,48 @@ protected:
     }
 
     std::unique_ptr<TdmGlobal> module;
+};
+
+// A viewer test with a local server polled over the server link
+// (tools/monitor-sim); the server is disconnected and freed at the end.
+class LinkedViewerTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        m_savedTimings = LinkTimings();
+        LinkTimings().LoginPause = std::chrono::milliseconds(0);
+        TThreadComunica::Install();
+    }
+    void TearDown() override
+    {
+        if (server && server->IsConnected()) {
+            QPointer<QObject> thread = dynamic_cast<QObject*>(server->Thread());
+            server->Disconnect();
+            EXPECT_TRUE(WaitUntil([&] { return thread.isNull(); }));
+        }
+        server.reset();
+        LinkTimings() = m_savedTimings;
+        ViewerTest::TearDown();
+    }
+    // Connects server to the simulator as "operador" and waits until it is.
+    void ConnectTo(const MonitorSim& sim)
+    {
+        server->SetHost("127.0.0.1");
+        server->SetPort(sim.Port());
+        server->SetUser("operador");
+        server->SetPassword("segredo");
+        bool connected = false;
+        server->OnConnect = [&](TServidor*) { connected = true; };
+        server->Connect();
+        EXPECT_TRUE(WaitUntil([&] { return connected; }));
+        server->OnConnect = nullptr;
+    }
+
+    std::unique_ptr<TServidorLocal> server;
+
+private:
+    TLinkTimings m_savedTimings;
 };
 
 using Fields = std::vector<std::pair<std::string, std::string>>;

@@ -24,26 +24,12 @@ using test::WaitUntil;
 
 namespace {
 
-class VirtualAlarmsTest : public test::ViewerTest {
+class VirtualAlarmsTest : public test::LinkedViewerTest {
 protected:
     void SetUp() override
     {
-        test::ViewerTest::SetUp();
-        m_saved = LinkTimings();
-        LinkTimings().LoginPause = 0ms;
-        TThreadComunica::Install();
+        test::LinkedViewerTest::SetUp();
         viewer = std::make_unique<TVwrKV318Xt>();
-    }
-    void TearDown() override
-    {
-        if (server && server->IsConnected()) {
-            QPointer<QObject> thread = dynamic_cast<QObject*>(server->Thread());
-            server->Disconnect();
-            EXPECT_TRUE(WaitUntil([&] { return thread.isNull(); }));
-        }
-        server.reset();
-        LinkTimings() = m_saved;
-        test::ViewerTest::TearDown();
     }
 
     // An instrument of a local server with the given login profile, not connected.
@@ -68,15 +54,7 @@ protected:
     TInstrumento* ConnectedInstrument(MonitorSim& sim)
     {
         TInstrumento* instrument = Instrument(0, 0);
-        server->SetHost("127.0.0.1");
-        server->SetPort(sim.Port());
-        server->SetUser("operador");
-        server->SetPassword("segredo");
-        bool connected = false;
-        server->OnConnect = [&](TServidor*) { connected = true; };
-        server->Connect();
-        EXPECT_TRUE(WaitUntil([&] { return connected; }));
-        server->OnConnect = nullptr;
+        ConnectTo(sim);
         return instrument;
     }
 
@@ -89,12 +67,8 @@ protected:
     }
 
     std::unique_ptr<TVwrKV318Xt> viewer;
-    std::unique_ptr<TServidorLocal> server;
     test::FakeDialogs dialogs;
     TMessageScript boxes;
-
-private:
-    TLinkTimings m_saved;
 };
 
 } // namespace

@@ -1,0 +1,216 @@
+// The wait dialog of the GPRS operations: its texts, its layout and the
+// rules of its cancel event, driven as a user would; then the GPRS module
+// server waiting behind the real dialog.
+#include "comm/GprsServerManager.h"
+#include "platform/Label.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinGauge.h"
+#include "tests/comm/GprsServerFixture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/BarraProgresso.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class ProgressoTest : public test::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        test::ViewerTest::SetUp();
+        dialog = std::make_unique<TProgresso>();
+        dialog->OnCancel = [this] { ++cancels; };
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        test::ViewerTest::TearDown();
+    }
+    int Bottom(QWidget* control) const { return control->y() + control->height(); }
+    // Each control centred in the client width (integer halves).
+    void ExpectCentred() const
+    {
+        const int middle = dialog->width() / 2;
+        for (QWidget* control : {static_cast<QWidget*>(dialog->Label1), static_cast<QWidget*>(dialog->btnCancel),
+                                 static_cast<QWidget*>(dialog->BarProgress),
+                                 static_cast<QWidget*>(dialog->BarInfinite)})
+            EXPECT_EQ(control->x(), middle - control->width() / 2) << control->objectName().toStdString();
+    }
+
+    std::unique_ptr<TProgresso> dialog;
+    int cancels = 0;
+};
+
+} // namespace
+
+TEST_F(ProgressoTest, PrepareAsTheModuleServerDoesShowsItsTextsAndLaysItselfOut)
+{
+    EXPECT_EQ(dialog->CaptionNumber(), -1);
+    EXPECT_EQ(dialog->MessageNumber(), 1);
+    EXPECT_EQ(dialog->Label1->Caption(), "Sending data... please wait");
+    EXPECT_EQ(dialog->btnCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(dialog->MinWidth(), 205);
+    EXPECT_EQ(dialog->BarInfinite->geometry(), QRect(10, 41, 183, 16));
+
+    dialog->Prepare(6, 9, true);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("QVGPRS"));
+    EXPECT_EQ(dialog->Label1->Caption(), "Waiting connection...");
+    EXPECT_TRUE(dialog->CancelVisible());
+    EXPECT_FALSE(dialog->Endless());
+    EXPECT_EQ(dialog->BarProgress->y(), Bottom(dialog->Label1) + 15);
+    EXPECT_EQ(dialog->btnCancel->y(), Bottom(dialog->BarProgress) + 20);
+    EXPECT_EQ(dialog->height(), Bottom(dialog->btnCancel) + 20);
+    ExpectCentred();
+
+    // Without Cancel the dialog ends 20 pixels under the bar.
+    dialog->SetCancelVisible(false);
+    EXPECT_FALSE(dialog->btnCancel->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->btnCancel->isEnabled());
+    EXPECT_EQ(dialog->height(), Bottom(dialog->BarProgress) + 20);
+
+    dialog->SetEndless(true);
+    EXPECT_FALSE(dialog->BarProgress->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(dialog->BarInfinite->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(dialog->BarInfinite->Active());
+    EXPECT_EQ(dialog->BarInfinite->y(), dialog->BarProgress->y());
+    dialog->SetEndless(false);
+    EXPECT_TRUE(dialog->BarProgress->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->BarInfinite->Active());
+
+    // Another language, and a key the table lacks.
+    UseLanguage(1);
+    TProgresso portuguese;
+    portuguese.Prepare(7, 5, false);
+    EXPECT_EQ(portuguese.windowTitle(), ToQString("Pot\xEAncias e Prioridades"));
+    EXPECT_EQ(portuguese.Label1->Caption(), "Conectando em '%s'. Aguarde...");
+    portuguese.SetCaptionNumber(42);
+    EXPECT_EQ(portuguese.windowTitle(), QString());
+}
+
+TEST_F(ProgressoTest, MessagesByKeyAndByText)
+{
+    dialog->Prepare(6, 9, false);
+    dialog->SetMessageKey(-1);
+    dialog->SetMessage("Entering configuration mode...");
+    EXPECT_EQ(dialog->Label1->Caption(), "Entering configuration mode...");
+    // After -1 the same number as before takes effect again.
+    dialog->SetMessageKey(6);
+    EXPECT_EQ(dialog->Label1->Caption(), "Waiting connection...");
+
+    // A long message widens the dialog to the label and re-centres it all;
+    // a short one never makes it narrower than at construction.
+    dialog->SetMessage("Reading the alarm rules the module keeps, one page at a time...");
+    EXPECT_GT(dialog->Label1->width(), 185);
+    EXPECT_EQ(dialog->width(), dialog->Label1->width() + 20);
+    ExpectCentred();
+    dialog->SetMessage("OK");
+    EXPECT_EQ(dialog->width(), 205);
+    ExpectCentred();
+}
+
+TEST_F(ProgressoTest, CancelIsReportedOncePerShowingAndNeverAfterFinish)
+{
+    dialog->Prepare(6, 9, true);
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    test::Click(dialog.get(), "btnCancel");
+    test::Click(dialog.get(), "btnCancel");
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(dialog->isVisible()); // the owner closes it, not the click
+    dialog->close();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(dialog->isVisible());
+
+    // Shown again: one more report, here by closing the window by hand.
+    dialog->Show();
+    EXPECT_FALSE(dialog->CancelSignalled());
+    dialog->close();
+    EXPECT_EQ(cancels, 2);
+
+    // Finish closes without a report, whatever comes after.
+    dialog->Show();
+    dialog->Finish();
+    EXPECT_FALSE(dialog->isVisible());
+    dialog->close();
+    EXPECT_EQ(cancels, 2);
+}
+
+TEST_F(ProgressoTest, EscAloneCancelsEvenWithCancelHidden)
+{
+    dialog->Prepare(6, 9, false);
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::keyClick(dialog.get(), Qt::Key_Escape, Qt::ControlModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape, Qt::AltModifier);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+}
+
+namespace {
+
+// The module server's window handing out the real wait dialog, as the main
+// window does.
+class WindowWithRealProgress : public gprs::FakeMainWindow {
+public:
+    std::unique_ptr<IGprsProgress> CreateProgress() override
+    {
+        auto made = std::make_unique<TProgresso>();
+        last = made.get();
+        ++made_;
+        return made;
+    }
+    TProgresso* last = nullptr;
+    int made_ = 0;
+};
+
+class ProgressoWithModuleServer : public gprs::GprsServerTest {
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<TdmGlobal>();
+        module->CurrentLanguage = 2;
+        dmGlobal = module.get();
+        gprs::GprsServerTest::SetUp();
+        realWindow.defaultPlugin = window.defaultPlugin;
+        manager->SetMainWindow(&realWindow);
+    }
+    void TearDown() override
+    {
+        gprs::GprsServerTest::TearDown();
+        dmGlobal = nullptr;
+        module.reset();
+    }
+    std::unique_ptr<TdmGlobal> module;
+    WindowWithRealProgress realWindow;
+};
+
+} // namespace
+
+TEST_F(ProgressoWithModuleServer, TheUsersCancelEndsTheWaitForTheModule)
+{
+    TServidorGprs* fresh = AddServer("Loja nova", "", "3");
+    ASSERT_TRUE(fresh->Connect());
+    ASSERT_EQ(manager->AwaitedServer(), fresh);
+    ASSERT_EQ(realWindow.made_, 1);
+    TProgresso* shown = realWindow.last;
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("QVGPRS"));
+    EXPECT_EQ(shown->Label1->Caption(), "Waiting connection...");
+    EXPECT_TRUE(shown->Endless());
+    EXPECT_TRUE(shown->CancelVisible());
+
+    QPointer<TProgresso> watched(shown);
+    test::Click(shown, "btnCancel");
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(fresh->CurrentOperation, 0);
+    // Finished by its owner and freed once the event loop is back.
+    EXPECT_TRUE(test::WaitUntil([&] { return watched.isNull(); }));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the dialog tests share: a global data module in a chosen language
+// (the viewers' test base), and a hand for the modal dialogs a dialog opens:
+// it acts in the next modal window as a user would while that window runs.
+
+#include "tests/viewers/ViewerTestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace test {
+
+// Runs act on the next modal window other than the one active now, once
+// it is shown (polled from the event loop that window runs). The hand is
+// gone once it acted; a test that expects no window deletes it itself.
+inline QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> act)
+{
+    QWidget* before = QApplication::activeModalWidget();
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, before, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == before || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start();
+    return poll;
+}
+
+template <class Control> Control* Child(QWidget* form, const char* name)
+{
+    return form->findChild<Control*>(QString::fromLatin1(name));
+}
+
+// Types text into a field of the form, after clearing it.
+inline void Type(QWidget* form, const char* field, const QString& text)
+{
+    auto* edit = Child<QWidget>(form, field);
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(edit, static_cast<char>(c.unicode()));
+        else // a key of another keyboard: only its text
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+inline void Click(QWidget* form, const char* button)
+{
+    auto* control = Child<QWidget>(form, button);
+    ASSERT_NE(control, nullptr) << button;
+    QTest::mouseClick(control, Qt::LeftButton);
+}
+
+} // namespace test

@@ -1,0 +1,235 @@
+#include "ui/AlarmesVirtuais.h"
+
+#include "core/Geral.h"
+#include "core/Language.h"
+#include "core/Languages.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/Label.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinGroupBox.h"
+#include "platform/bsSkinNumericEdit.h"
+#include "ui/ScreenScale.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace {
+
+// Where slot n's box sits (left, top, width), and its edits' left.
+struct SlotPlace {
+    int left, top, width, editLeft, labelTop;
+};
+constexpr SlotPlace kSlotPlaces[6] = {
+    {13, 10, 161, 106, 26}, {191, 10, 161, 107, 26}, {13, 114, 161, 108, 27},
+    {190, 114, 161, 109, 27}, {13, 218, 159, 106, 26}, {190, 218, 161, 107, 27},
+};
+
+constexpr bool ValidSlot(std::int32_t slot)
+{
+    return slot >= 0 && slot < 6;
+}
+
+QString NumberedName(const char* base, int slot)
+{
+    return slot == 0 ? QString::fromLatin1(base) : QString::fromLatin1(base) + QString::number(slot);
+}
+
+} // namespace
+
+TfrmAlarmesVirtuais::TfrmAlarmesVirtuais(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmAlarmesVirtuais"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setProperty("HelpContext", 425);
+    resize(365, 359);
+
+    for (int slot = 0; slot < 6; ++slot) {
+        const SlotPlace& place = kSlotPlaces[slot];
+        auto* box = new TbsSkinGroupBox(this);
+        box->setObjectName(QStringLiteral("Alarme") + QString::number(slot));
+        box->setTitle(box->objectName());
+        box->setGeometry(place.left, place.top, place.width, 95);
+        Alarme[slot] = box;
+
+        auto makeLabel = [&](const char* base, int top) {
+            auto* label = new TLabel(this);
+            label->setParent(box);
+            label->setObjectName(NumberedName(base, slot));
+            label->move(12, top);
+            return label;
+        };
+        auto makeEdit = [&](const char* base, int top) {
+            auto* edit = new TbsSkinNumericEdit(box);
+            edit->setObjectName(QString::fromLatin1(base) + QString::number(slot));
+            edit->setGeometry(place.editLeft, top, 40, 19);
+            edit->SetMaxLength(5);
+            edit->OnKeyPress = [](QObject*, char& key) {
+                // Either key enters the program's decimal mark.
+                if (key == ',' || key == '.')
+                    key = '.';
+            };
+            edit->OnEnter = [edit](QObject*) { QTimer::singleShot(0, edit, [edit] { edit->selectAll(); }); };
+            return edit;
+        };
+        LimiteSuperior[slot] = makeLabel("LimiteSuperior", place.labelTop);
+        LimiteInferior[slot] = makeLabel("LimiteInferior", place.labelTop + 40);
+        Max[slot] = makeEdit("Max", 23);
+        Min[slot] = makeEdit("Min", 63);
+    }
+
+    btnOK = new TbsSkinButton(QStringLiteral("OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(75, 322, 75, 24);
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    Sair = new TbsSkinButton(QStringLiteral("Cancelar"), this);
+    Sair->setObjectName(QStringLiteral("Sair"));
+    Sair->setGeometry(215, 322, 75, 24);
+    Sair->setAutoDefault(false);
+    connect(Sair, &QPushButton::clicked, this, [this] { reject(); });
+
+    if (dmGlobal)
+        dmGlobal->ScaleToScreen(this, ScreenPixelsPerInch());
+    m_buttonsFromBottom = height() - btnOK->y();
+    m_shownLanguage = 0;
+    m_language = std::make_unique<Language>(AlarmesVirtuaisTable, AlarmesVirtuaisTableRows, CurrentLanguageNumber());
+    ApplyLanguage(false);
+    m_extraSlots = true;
+    SetExtraSlotsVisible(false);
+}
+
+TfrmAlarmesVirtuais::~TfrmAlarmesVirtuais() = default;
+
+void TfrmAlarmesVirtuais::Install()
+{
+    SetVirtualAlarmDialogFactory([] { return std::make_unique<TfrmAlarmesVirtuais>(); });
+}
+
+std::string TfrmAlarmesVirtuais::Caption() const
+{
+    return FromQString(windowTitle());
+}
+
+void TfrmAlarmesVirtuais::ApplyLanguage(bool force)
+{
+    ApplyFormLanguage(*m_language, m_shownLanguage, CurrentLanguageNumber(), this, force, true);
+}
+
+void TfrmAlarmesVirtuais::SetupSlot(std::int32_t slot, bool enabled, const std::string& caption,
+                                    std::int32_t decimals)
+{
+    if (!ValidSlot(slot))
+        return;
+    Alarme[slot]->setEnabled(enabled);
+    LimiteSuperior[slot]->setEnabled(enabled);
+    LimiteInferior[slot]->setEnabled(enabled);
+    // A read-only slot with a caption keeps its values readable inside a box
+    // that takes no input; a spare slot shows greyed edits.
+    const bool editsEnabled = enabled || !caption.empty();
+    m_slots[slot].Decimals = decimals;
+    for (TbsSkinNumericEdit* edit : {Max[slot], Min[slot]}) {
+        edit->setEnabled(editsEnabled);
+        edit->SetDecimals(static_cast<std::uint8_t>(decimals));
+        // Inside a disabled box an edit takes no input; an edit that is
+        // enabled itself keeps the colours of an enabled one there.
+        QPalette colours = QPalette();
+        if (editsEnabled) {
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::Base, QPalette::WindowText})
+                colours.setColor(QPalette::Disabled, role, colours.color(QPalette::Active, role));
+        }
+        edit->setPalette(colours);
+    }
+    Alarme[slot]->setTitle(ToQString(caption));
+}
+
+void TfrmAlarmesVirtuais::SetUpperLimit(std::int32_t slot, std::int32_t value)
+{
+    if (!ValidSlot(slot))
+        return;
+    m_slots[slot].Upper = value;
+    Max[slot]->SetValue(static_cast<double>(value) / VirtualAlarmScale(m_slots[slot].Decimals));
+}
+
+void TfrmAlarmesVirtuais::SetLowerLimit(std::int32_t slot, std::int32_t value)
+{
+    if (!ValidSlot(slot))
+        return;
+    m_slots[slot].Lower = value;
+    Min[slot]->SetValue(static_cast<double>(value) / VirtualAlarmScale(m_slots[slot].Decimals));
+}
+
+void TfrmAlarmesVirtuais::SetExtraSlotsVisible(bool visible)
+{
+    if (visible == m_extraSlots)
+        return;
+    m_extraSlots = visible;
+    for (TbsSkinGroupBox* box : {Alarme[4], Alarme[5]}) {
+        box->setVisible(visible);
+        box->setEnabled(visible);
+    }
+    resize(width(), ScaledToScreen(visible ? 388 : 285));
+    PlaceButtons(); // a hidden dialog hears of its new size only when shown
+}
+
+void TfrmAlarmesVirtuais::SetLimitLabels(std::int32_t slot, const std::string& upper, const std::string& lower)
+{
+    if (!ValidSlot(slot))
+        return;
+    LimiteSuperior[slot]->SetCaption(upper);
+    LimiteInferior[slot]->SetCaption(lower);
+}
+
+int TfrmAlarmesVirtuais::ShowModal()
+{
+    return exec();
+}
+
+VirtualAlarmSlot TfrmAlarmesVirtuais::Slot(std::int32_t slot) const
+{
+    return ValidSlot(slot) ? m_slots[slot] : VirtualAlarmSlot{};
+}
+
+void TfrmAlarmesVirtuais::btnOKClick()
+{
+    for (int slot = 0; slot < 6; ++slot) {
+        if (!Alarme[slot]->isEnabled())
+            continue; // read-only, spare and hidden slots keep what they were given
+        // Truncated from the typed digits, so a limit saved again unedited
+        // comes back unchanged.
+        const std::int32_t decimals = m_slots[slot].Decimals;
+        m_slots[slot].Upper = VirtualAlarmLimitFromText(Max[slot]->Text(), decimals).value_or(0);
+        m_slots[slot].Lower = VirtualAlarmLimitFromText(Min[slot]->Text(), decimals).value_or(0);
+    }
+    m_accepted = true;
+    done(mrOk);
+}
+
+void TfrmAlarmesVirtuais::reject()
+{
+    done(mrCancel);
+}
+
+void TfrmAlarmesVirtuais::showEvent(QShowEvent* event)
+{
+    m_accepted = false;
+    ApplyLanguage(false);
+    CentreOnOwner(this);
+    QDialog::showEvent(event);
+}
+
+void TfrmAlarmesVirtuais::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlaceButtons();
+}
+
+void TfrmAlarmesVirtuais::PlaceButtons()
+{
+    // The buttons are anchored to the bottom edge.
+    if (m_buttonsFromBottom > 0) {
+        btnOK->move(btnOK->x(), height() - m_buttonsFromBottom);
+        Sair->move(Sair->x(), height() - m_buttonsFromBottom);
+    }
+}

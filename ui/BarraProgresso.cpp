@@ -1,0 +1,210 @@
+#include "ui/BarraProgresso.h"
+
+#include "core/Geral.h"
+#include "core/Language.h"
+#include "core/Languages.h"
+#include "core/UdmGlobal.h"
+#include "platform/Label.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinGauge.h"
+#include "ui/ScreenScale.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+TProgresso::TProgresso(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("Progresso"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setModal(false);
+    resize(205, 123);
+
+    BarProgress = new TbsSkinGauge(this);
+    BarProgress->setObjectName(QStringLiteral("BarProgress"));
+    BarProgress->setGeometry(10, 41, 183, 16);
+    BarProgress->setRange(0, 100);
+    BarProgress->setValue(50);
+
+    Label1 = new TLabel(this);
+    Label1->setParent(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(20, 19, 163, 16);
+    Label1->Font().SetName("MS Sans Serif");
+    Label1->Font().SetHeight(-15);
+    Label1->SetAlignment(TAlignment::taCenter);
+    Label1->SetTransparent(true);
+    Label1->SetAutoSize(true);
+    Label1->SetCaption("Enviando dados... Aguarde");
+
+    btnCancel = new TbsSkinButton(this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(67, 74, 75, 25);
+    btnCancel->setAutoDefault(false);
+    btnCancel->hide();
+    btnCancel->setEnabled(false);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    BarInfinite = new TbsSkinAnimateGauge(this);
+    BarInfinite->setObjectName(QStringLiteral("BarInfinite"));
+    BarInfinite->SetAnimationPauseMs(1000);
+    BarInfinite->setGeometry(BarProgress->geometry());
+    BarInfinite->hide();
+
+    m_minWidth = width();
+    m_language = std::make_unique<Language>(ProgressoTable, ProgressoTableRows, CurrentLanguageNumber());
+    ApplyLanguage();
+    btnCancel->move(width() / 2 - btnCancel->width() / 2, btnCancel->y());
+}
+
+TProgresso::~TProgresso() = default;
+
+void TProgresso::ApplyLanguage()
+{
+    // The caption comes from SetCaptionNumber only.
+    ApplyFormLanguage(*m_language, m_shownLanguage, CurrentLanguageNumber(), this, false, false);
+}
+
+void TProgresso::Prepare(int messageNumber, int captionNumber, bool cancelShown)
+{
+    SetCaptionNumber(captionNumber);
+    SetMessageKey(messageNumber);
+    SetCancelVisible(cancelShown);
+    SetEndless(false);
+}
+
+void TProgresso::SetCaptionNumber(int n)
+{
+    if (n == m_captionNumber)
+        return;
+    m_captionNumber = n;
+    if (n == -1)
+        return;
+    setWindowTitle(ToQString(m_language->Text("FRM_CAPTION" + std::to_string(n))));
+    LayoutDialog();
+}
+
+void TProgresso::SetMessageKey(int n)
+{
+    if (n == m_messageNumber)
+        return;
+    m_messageNumber = n;
+    if (n == -1)
+        return;
+    Label1->SetCaption(m_language->Text("Label" + std::to_string(n)));
+    LayoutDialog();
+}
+
+void TProgresso::SetMessage(const std::string& text)
+{
+    if (Label1->Caption() == text)
+        return;
+    Label1->SetCaption(text);
+    LayoutDialog();
+}
+
+void TProgresso::SetCancelVisible(bool visible)
+{
+    if (visible == m_cancelVisible)
+        return;
+    m_cancelVisible = visible;
+    btnCancel->setVisible(visible);
+    btnCancel->setEnabled(visible);
+    resize(width(), ScaledToScreen(visible ? 145 : 100));
+    LayoutDialog();
+}
+
+void TProgresso::SetEndless(bool endless)
+{
+    if (endless == m_endless)
+        return;
+    m_endless = endless;
+    BarProgress->setVisible(!endless);
+    BarInfinite->setVisible(endless);
+    BarInfinite->SetActive(endless);
+}
+
+void TProgresso::LayoutDialog()
+{
+    resize(std::max(m_minWidth, Label1->width() + 20), height());
+    const int middle = width() / 2;
+    for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(btnCancel),
+                             static_cast<QWidget*>(BarProgress), static_cast<QWidget*>(BarInfinite)})
+        control->move(middle - control->width() / 2, control->y());
+    BarProgress->move(BarProgress->x(), Label1->y() + Label1->height() + 15);
+    BarInfinite->move(BarInfinite->x(), BarProgress->y());
+    btnCancel->move(btnCancel->x(), BarProgress->y() + BarProgress->height() + 20);
+    const int bottom = m_cancelVisible ? btnCancel->y() + btnCancel->height() : BarProgress->y() + BarProgress->height();
+    resize(width(), bottom + 20);
+}
+
+void TProgresso::Show()
+{
+    show();
+    // Painted at once, though the caller goes on without the event loop;
+    // no other event is handled meanwhile.
+    repaint();
+}
+
+void TProgresso::Finish()
+{
+    m_finished = true;
+    close();
+}
+
+void TProgresso::btnCancelClick()
+{
+    SignalCancel();
+}
+
+void TProgresso::SignalCancel()
+{
+    const bool fire = OnCancel && !m_cancelSignalled;
+    m_cancelSignalled = true;
+    if (fire)
+        OnCancel(); // the owner may end and free the dialog later, never here
+}
+
+void TProgresso::showEvent(QShowEvent* event)
+{
+    m_cancelSignalled = false;
+    LayoutDialog();
+    CentreOnOwner(this);
+    QDialog::showEvent(event);
+}
+
+void TProgresso::closeEvent(QCloseEvent* event)
+{
+    if (!m_finished)
+        SignalCancel();
+    // Closed as asked: the dialog's own reject would keep it open.
+    event->accept();
+}
+
+void TProgresso::keyPressEvent(QKeyEvent* event)
+{
+    // Esc acts when it is released (below), not as the dialog's reject.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TProgresso::keyReleaseEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Escape && held == Qt::NoModifier && !event->isAutoRepeat()) {
+        btnCancelClick(); // also while Cancel is hidden
+        event->accept();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void TProgresso::reject()
+{
+    // Only the owner closes the dialog: Esc and Cancel report, they do not close.
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "comm/GprsMainWindow.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Language;
+class TbsSkinAnimateGauge;
+class TbsSkinButton;
+class TbsSkinGauge;
+class TLabel;
+
+// The modeless wait dialog of the long GPRS operations. The GPRS module
+// server makes one through its window (IGprsMainWindow::CreateProgress),
+// owns it, shows it while it waits, changes its message as the operation
+// goes on and ends it with Finish. Its caption and message are chosen by
+// number from its own language table, or set as text. Main thread.
+//
+// OnCancel (of IGprsProgress) is fired at most once per showing, when the
+// user presses Cancel or Esc or closes the window by hand, never after Finish.
+class TProgresso : public QDialog, public IGprsProgress {
+    Q_OBJECT
+public:
+    explicit TProgresso(QWidget* owner = nullptr);
+    ~TProgresso() override;
+
+    // The components, as the form declares them.
+    TbsSkinGauge* BarProgress = nullptr;
+    TLabel* Label1 = nullptr;
+    TbsSkinButton* btnCancel = nullptr;
+    TbsSkinAnimateGauge* BarInfinite = nullptr;
+
+    void Prepare(int messageNumber, int captionNumber, bool cancelShown) override;
+    void SetCaptionNumber(int n);
+    void SetMessageKey(int n) override;
+    void SetMessage(const std::string& text) override;
+    void SetCancelVisible(bool visible) override;
+    void SetEndless(bool endless) override;
+    void Show() override;
+    void Finish() override;
+
+    bool Finished() const { return m_finished; }
+    bool CancelSignalled() const { return m_cancelSignalled; }
+    bool CancelVisible() const { return m_cancelVisible; }
+    bool Endless() const { return m_endless; }
+    int CaptionNumber() const { return m_captionNumber; }
+    int MessageNumber() const { return m_messageNumber; }
+    int MinWidth() const { return m_minWidth; }
+
+    void btnCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    void ApplyLanguage();
+    void LayoutDialog();
+    void SignalCancel();
+
+    std::int32_t m_shownLanguage = 0;
+    bool m_finished = false;
+    bool m_cancelSignalled = false;
+    bool m_cancelVisible = false;
+    bool m_endless = false;
+    int m_captionNumber = -1;
+    int m_messageNumber = 1;
+    int m_minWidth = 0;
+    std::unique_ptr<Language> m_language;
+};

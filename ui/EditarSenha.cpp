@@ -1,0 +1,121 @@
+#include "ui/EditarSenha.h"
+
+#include "core/Geral.h"
+#include "core/Language.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinPasswordEdit.h"
+#include "ui/Languages_viewer.h"
+
+#include <QLabel>
+
+TfrmEditarSenha* frmEditarSenha = nullptr;
+
+namespace {
+
+// A password shorter than this is refused.
+constexpr std::size_t kMinPasswordLength = 4;
+
+} // namespace
+
+TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmEditarSenha"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(327, 156);
+
+    auto row = [this](const char* labelName, const char* editName, int top, QLabel*& label,
+                      TbsSkinPasswordEdit*& edit) {
+        label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(labelName));
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(12, top + 3, 140, 16);
+        edit = new TbsSkinPasswordEdit(this);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setGeometry(156, top, 159, 21);
+    };
+    row("Label1", "edtOldPassword", 14, Label1, edtOldPassword);
+    row("Label2", "edtNewPassword", 44, Label2, edtNewPassword);
+    row("Label3", "edtRetypePassword", 74, Label3, edtRetypePassword);
+
+    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(82, 116, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(170, 116, 75, 25);
+    Button2->setAutoDefault(false);
+    connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
+
+    m_language = std::make_unique<Language>(EditarSenhaTable, EditarSenhaTableRows, CurrentLanguageNumber());
+    // Translated once, at construction.
+    std::int32_t shown = 0;
+    ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
+    SetCurrentPassword({});
+}
+
+TfrmEditarSenha::~TfrmEditarSenha()
+{
+    if (frmEditarSenha == this)
+        frmEditarSenha = nullptr;
+}
+
+void TfrmEditarSenha::SetCurrentPassword(const std::string& password)
+{
+    m_currentPassword = password;
+    Label1->setEnabled(!password.empty());
+    edtOldPassword->setEnabled(!password.empty());
+}
+
+std::string TfrmEditarSenha::NewPassword() const
+{
+    return edtNewPassword->Text();
+}
+
+void TfrmEditarSenha::Refuse(const char* key, QWidget* field)
+{
+    SkinMessageBox().MessageDlg(m_language->Text(key), m_language->Text("TIT_AVISO"), mtError, {mbOK});
+    field->setFocus();
+}
+
+void TfrmEditarSenha::Button1Click()
+{
+    // Exact, case-sensitive comparisons; the first failing check speaks.
+    if (edtOldPassword->isEnabled()) {
+        const std::string old = edtOldPassword->Text();
+        const bool provisional = !ProvisionalPassword.empty() && old == ProvisionalPassword;
+        if (old != m_currentPassword && !provisional) {
+            Refuse("MSG_CODIGO_INV", edtOldPassword);
+            return;
+        }
+    }
+    const std::string typed = edtNewPassword->Text();
+    if (typed.size() < kMinPasswordLength) {
+        Refuse("MSG_NOVA_SENHA_INVALIDA", edtNewPassword);
+        return;
+    }
+    if (edtRetypePassword->Text() != typed) {
+        Refuse("MSG_CODIGO_DIFERENTES", edtRetypePassword);
+        return;
+    }
+    done(mrOk);
+}
+
+void TfrmEditarSenha::showEvent(QShowEvent* event)
+{
+    CentreOnOwner(this);
+    QDialog::showEvent(event);
+    if (edtOldPassword->isEnabled())
+        edtOldPassword->setFocus();
+    else
+        edtNewPassword->setFocus();
+}
+
+void TfrmEditarSenha::reject()
+{
+    done(mrCancel);
+}

@@ -1,0 +1,118 @@
+#include "ui/GetSenha.h"
+
+#include "core/Geral.h"
+#include "core/Language.h"
+#include "core/SkinMessage.h"
+#include "core/UdmGlobal.h"
+#include "platform/QtText.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinLinkLabel.h"
+#include "platform/bsSkinPasswordEdit.h"
+#include "ui/Languages_viewer.h"
+#include "ui/ScreenScale.h"
+
+#include <QLabel>
+
+TfrmGetSenha* frmGetSenha = nullptr;
+
+TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmGetSenha"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(396, 100);
+
+    auto centred = [this](const char* name, int top) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(8, top, 380, 16);
+        return label;
+    };
+    Label1 = centred("Label1", 8);
+    QFont bold = Label1->font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    CodLab = centred("CodLab", 28);
+
+    Codigo = new TbsSkinPasswordEdit(this);
+    Codigo->setObjectName(QStringLiteral("Codigo"));
+    Codigo->setGeometry(98, 50, 200, 21);
+
+    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(306, 48, 80, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(306, 76, 80, 22);
+    Button2->setAutoDefault(false);
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+    llSenha = new TbsSkinLinkLabel(this);
+    llSenha->setObjectName(QStringLiteral("llSenha"));
+    llSenha->setGeometry(12, 85, 200, 16);
+    llSenha->hide();
+    connect(llSenha, &TbsSkinLinkLabel::clicked, this, [this] { llSenhaClick(); });
+
+    m_language = std::make_unique<Language>(GetSenhaTable, GetSenhaTableRows, CurrentLanguageNumber());
+    // Translated once, at construction.
+    std::int32_t shown = 0;
+    ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
+    if (dmGlobal)
+        dmGlobal->ScaleToScreen(this, ScreenPixelsPerInch());
+}
+
+TfrmGetSenha::~TfrmGetSenha()
+{
+    if (frmGetSenha == this)
+        frmGetSenha = nullptr;
+}
+
+void TfrmGetSenha::SetForgotLinkVisible(bool visible)
+{
+    if (visible == m_forgotLinkVisible)
+        return;
+    m_forgotLinkVisible = visible;
+    llSenha->setVisible(visible);
+    llSenha->move(llSenha->x(), visible ? 105 : 85);
+    resize(width(), visible ? 135 : 100);
+}
+
+std::string TfrmGetSenha::Password() const
+{
+    return Codigo->Text();
+}
+
+void TfrmGetSenha::Button1Click()
+{
+    DialogResult = ResultOk;
+    done(mrOk);
+}
+
+void TfrmGetSenha::Button2Click()
+{
+    DialogResult = ResultCancel;
+    done(mrCancel);
+}
+
+void TfrmGetSenha::reject()
+{
+    Button2Click();
+}
+
+void TfrmGetSenha::llSenhaClick()
+{
+    if (SkinMessageBox().MessageDlg(m_language->Text("ENVIO_SENHA_EMAIL"), "", mtConfirmation, {mbYes, mbNo}) != mrYes)
+        return;
+    DialogResult = ResultForgotten;
+    done(mrYes);
+}
+
+void TfrmGetSenha::showEvent(QShowEvent* event)
+{
+    CentreOnOwner(this);
+    QDialog::showEvent(event);
+    Codigo->setFocus();
+}
