@@ -14,7 +14,7 @@
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/comm/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <QProcess>
 

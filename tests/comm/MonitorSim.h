@@ -2,7 +2,7 @@
 
 // tools/monitor-sim run as a child process on an ephemeral port, with what
 // it reports (one line per event) readable by the test.
-#include "tests/comm/SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,698 @@
+#include "platform/SmtpClient.h"
+
+#include "platform/QtText.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// A reply that grows past this without ending is not SMTP.
+constexpr qsizetype kMaxReplyBytes = 65536;
+
+bool HasLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "Name <address>" gives the address; a bare address gives itself.
+std::string AddressOf(const std::string& item)
+{
+    const std::size_t open = item.rfind('<');
+    const std::size_t close = item.rfind('>');
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        return Trimmed(item.substr(open + 1, close - open - 1));
+    return Trimmed(item);
+}
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string ToBase64(const std::string& bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+// A header value with bytes above 127 becomes encoded words (RFC 2047) of
+// at most 75 characters each.
+std::string EncodedHeaderValue(const std::string& value)
+{
+    if (IsAscii(value))
+        return value;
+    std::string encoded;
+    for (std::size_t at = 0; at < value.size(); at += 39) {
+        if (at)
+            encoded += "\r\n ";
+        encoded += "=?windows-1252?B?" + ToBase64(value.substr(at, 39)) + "?=";
+    }
+    return encoded;
+}
+
+// An address list folded after its commas so that no header line grows long.
+std::string FoldedList(const std::string& name, const std::string& list)
+{
+    std::string header = name + ": ";
+    std::size_t lineLength = header.size();
+    std::size_t from = 0;
+    while (from < list.size()) {
+        std::size_t comma = list.find(',', from);
+        const std::size_t end = comma == std::string::npos ? list.size() : comma + 1;
+        std::string piece = list.substr(from, end - from);
+        if (lineLength > name.size() + 2 && lineLength + piece.size() > 76) {
+            header += "\r\n";
+            lineLength = 0;
+            piece = " " + Trimmed(piece);
+        }
+        header += piece;
+        lineLength += piece.size();
+        from = end;
+    }
+    return header;
+}
+
+const char* PriorityHeader(TSmtpPriority priority)
+{
+    switch (priority) {
+    case TSmtpPriority::Highest:
+        return "1 (Highest)";
+    case TSmtpPriority::High:
+        return "2 (High)";
+    case TSmtpPriority::Normal:
+        return "3 (Normal)";
+    case TSmtpPriority::Low:
+        return "4 (Low)";
+    case TSmtpPriority::Lowest:
+        return "5 (Lowest)";
+    case TSmtpPriority::None:
+        break;
+    }
+    return nullptr;
+}
+
+// A file name as a quoted MIME parameter value.
+std::string QuotedName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// Lines that begin with a dot get another, so that none ends the data early.
+void AppendStuffed(QByteArray& message, const std::string& line)
+{
+    if (!line.empty() && line.front() == '.')
+        message += '.';
+    message.append(line.data(), static_cast<qsizetype>(line.size()));
+    message += "\r\n";
+}
+
+// A text that may hold line breaks as the lines it makes (CR, LF and CRLF
+// each end one).
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            line += text[i];
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::string SocketErrorText(int code)
+{
+    switch (code) {
+    case kSocketConnectionAborted:
+        return "Software caused connection abort";
+    case kSocketConnectionReset:
+        return "Connection reset by peer";
+    case kSocketTimedOut:
+        return "Connection timed out";
+    case kSocketConnectionRefused:
+        return "Connection refused";
+    case kSocketHostUnreachable:
+        return "No route to host";
+    case kSocketHostNotFound:
+        return "Host not found";
+    default:
+        return "Socket error " + std::to_string(code);
+    }
+}
+
+TSmtpTimings& SmtpTimings()
+{
+    static TSmtpTimings timings;
+    return timings;
+}
+
+TSmtpClient::TSmtpClient(QObject* parent) : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &TSmtpClient::TimedOut);
+}
+
+TSmtpClient::~TSmtpClient() = default;
+
+std::vector<std::string> TSmtpClient::RecipientAddresses() const
+{
+    std::vector<std::string> addresses;
+    for (const std::string& list : RcptName) {
+        std::size_t from = 0;
+        while (from <= list.size()) {
+            std::size_t comma = list.find(',', from);
+            if (comma == std::string::npos)
+                comma = list.size();
+            const std::string address = AddressOf(list.substr(from, comma - from));
+            if (!address.empty())
+                addresses.push_back(address);
+            from = comma + 1;
+        }
+    }
+    return addresses;
+}
+
+bool TSmtpClient::Begin(TSmtpRequest request)
+{
+    if (m_request != TSmtpRequest::None || (request != TSmtpRequest::Connect && !m_socket)) {
+        FinishLater(request, smtpErrorState, "The SMTP client cannot start this request now");
+        return false;
+    }
+    m_request = request;
+    m_phase = 0;
+    m_replyLines.clear();
+    return true;
+}
+
+void TSmtpClient::FinishLater(TSmtpRequest request, std::uint16_t error, const std::string& text)
+{
+    // A request that ends before anything goes out is still reported from
+    // the event loop, as every other end is, so the request method returns
+    // first.
+    if (m_request == request)
+        m_request = TSmtpRequest::None;
+    m_timer.stop();
+    if (error != 0)
+        DropConnection();
+    QMetaObject::invokeMethod(
+        this,
+        [this, request, error, text, generation = m_generation] {
+            if (generation != m_generation)
+                return;
+            m_errorMessage = text;
+            ++m_callbackDepth;
+            if (OnRequestDone)
+                OnRequestDone(request, error);
+            --m_callbackDepth;
+        },
+        Qt::QueuedConnection);
+}
+
+void TSmtpClient::FinishWithText(std::uint16_t error, const std::string& text)
+{
+    m_errorMessage = text;
+    Finish(error);
+}
+
+void TSmtpClient::Finish(std::uint16_t error)
+{
+    const TSmtpRequest request = m_request;
+    m_request = TSmtpRequest::None;
+    m_timer.stop();
+    if (error != 0)
+        DropConnection();
+    ++m_callbackDepth;
+    if (OnRequestDone)
+        OnRequestDone(request, error);
+    --m_callbackDepth;
+}
+
+void TSmtpClient::Abort()
+{
+    ++m_generation;
+    DropConnection();
+}
+
+void TSmtpClient::DropConnection()
+{
+    m_timer.stop();
+    m_request = TSmtpRequest::None;
+    m_received.clear();
+    m_message.clear();
+    if (m_socket) {
+        disconnect(m_socket, nullptr, this, nullptr);
+        m_socket->abort();
+        // It may be inside one of its own signals.
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+}
+
+void TSmtpClient::Send(const std::string& command, const std::string& shown)
+{
+    m_replyLines.clear();
+    m_socket->write(QByteArray::fromStdString(command + "\r\n"));
+    m_timer.start(SmtpTimings().ReplyTimeout);
+    if (OnDisplay)
+        OnDisplay("> " + shown);
+}
+
+void TSmtpClient::Connect()
+{
+    if (m_request != TSmtpRequest::None)
+        return FinishLater(TSmtpRequest::Connect, smtpErrorState, "The SMTP client cannot start this request now");
+    Abort();
+    const std::pair<const char*, const std::string*> headers[] = {
+        {"host", &Host},       {"EHLO name", &SignOn}, {"sender", &FromName},          {"From header", &HdrFrom},
+        {"To header", &HdrTo}, {"Cc header", &HdrCc},  {"Subject header", &HdrSubject},
+    };
+    for (const auto& [name, value] : headers)
+        if (HasLineBreak(*value))
+            return FinishLater(TSmtpRequest::Connect, smtpErrorLineBreak,
+                               std::string("Line break in the ") + name + ": nothing was sent");
+    for (const std::string& list : RcptName)
+        if (HasLineBreak(list))
+            return FinishLater(TSmtpRequest::Connect, smtpErrorLineBreak,
+                               "Line break in a recipient address: nothing was sent");
+    for (const std::string& file : EmailFiles)
+        if (HasLineBreak(FromQString(QFileInfo(ToQString(file)).fileName())))
+            return FinishLater(TSmtpRequest::Connect, smtpErrorLineBreak,
+                               "Line break in an attachment's name: nothing was sent");
+    unsigned port = 0;
+    const auto [end, failure] = std::from_chars(Port.data(), Port.data() + Port.size(), port);
+    if (failure != std::errc() || end != Port.data() + Port.size() || port < 1 || port > 65535)
+        return FinishLater(TSmtpRequest::Connect, smtpErrorBadPort, "Invalid SMTP port: " + Port);
+
+    m_request = TSmtpRequest::Connect;
+    m_capabilities.clear();
+    m_received.clear();
+    m_tlsErrors.clear();
+    m_socket = new QSslSocket(this);
+    connect(m_socket, &QSslSocket::readyRead, this, &TSmtpClient::ReadReplies);
+    connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+        if (m_timer.isActive())
+            m_timer.start(SmtpTimings().ReplyTimeout);
+    });
+    connect(m_socket, &QSslSocket::errorOccurred, this, &TSmtpClient::SocketFailed);
+    connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            m_tlsErrors += (m_tlsErrors.empty() ? "" : "; ") + FromQString(error.errorString());
+    });
+    connect(m_socket, &QSslSocket::encrypted, this, [this] {
+        if (m_request == TSmtpRequest::StartTls) {
+            m_capabilities.clear();
+            Finish(0);
+        }
+    });
+    if (OnDisplay)
+        OnDisplay("Connecting to " + Host + ":" + Port);
+    m_timer.start(SmtpTimings().ReplyTimeout);
+    m_socket->connectToHost(ToQString(Host), static_cast<quint16>(port));
+}
+
+std::string TSmtpClient::EhloName() const
+{
+    if (!SignOn.empty())
+        return SignOn;
+    const std::string name = QHostInfo::localHostName().toStdString();
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
+    if (plain)
+        return name;
+    const QHostAddress local = m_socket->localAddress();
+    return local.protocol() == QAbstractSocket::IPv6Protocol ? "[IPv6:" + local.toString().toStdString() + "]"
+                                                              : "[" + local.toString().toStdString() + "]";
+}
+
+void TSmtpClient::Helo()
+{
+    if (Begin(TSmtpRequest::Helo))
+        Send("HELO " + EhloName(), "HELO " + EhloName());
+}
+
+void TSmtpClient::Ehlo()
+{
+    if (Begin(TSmtpRequest::Ehlo))
+        Send("EHLO " + EhloName(), "EHLO " + EhloName());
+}
+
+void TSmtpClient::StartTls()
+{
+    if (Begin(TSmtpRequest::StartTls))
+        Send("STARTTLS", "STARTTLS");
+}
+
+void TSmtpClient::Auth()
+{
+    if (!Begin(TSmtpRequest::Auth))
+        return;
+    bool plain = false;
+    bool login = false;
+    for (const std::string& capability : m_capabilities) {
+        std::string upper = capability;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+        if (upper.rfind("AUTH", 0) != 0 || upper.size() < 5 || (upper[4] != ' ' && upper[4] != '='))
+            continue;
+        const std::string methods = " " + upper.substr(5) + " ";
+        plain = plain || methods.find(" PLAIN ") != std::string::npos;
+        login = login || methods.find(" LOGIN ") != std::string::npos;
+    }
+    if (AuthType == TSmtpAuthType::None)
+        return FinishLater(TSmtpRequest::Auth, 0, {});
+    if (!plain && !login)
+        return FinishLater(TSmtpRequest::Auth, smtpErrorNoLoginMethod,
+                           "The server offers no login method this client knows (PLAIN, LOGIN)");
+    m_loginByPlain = plain;
+    if (plain)
+        Send("AUTH PLAIN " + ToBase64(std::string(1, '\0') + Username + std::string(1, '\0') + Password),
+             "AUTH PLAIN ********");
+    else
+        Send("AUTH LOGIN", "AUTH LOGIN");
+}
+
+void TSmtpClient::MailFrom()
+{
+    if (Begin(TSmtpRequest::MailFrom))
+        Send("MAIL FROM:<" + AddressOf(FromName) + ">", "MAIL FROM:<" + AddressOf(FromName) + ">");
+}
+
+void TSmtpClient::RcptTo()
+{
+    if (!Begin(TSmtpRequest::RcptTo))
+        return;
+    m_addresses = RecipientAddresses();
+    m_recipient = 0;
+    m_firstRefusal = 0;
+    m_firstRefusalText.clear();
+    if (m_addresses.empty())
+        return FinishLater(TSmtpRequest::RcptTo, smtpErrorNoRecipient, "No recipient address");
+    SendNextRecipient();
+}
+
+void TSmtpClient::SendNextRecipient()
+{
+    const std::string command = "RCPT TO:<" + m_addresses[m_recipient] + ">";
+    Send(command, command);
+}
+
+void TSmtpClient::Data()
+{
+    if (!Begin(TSmtpRequest::Data))
+        return;
+    m_message.clear();
+    if (ComposeMessage(m_message))
+        Send("DATA", "DATA");
+}
+
+void TSmtpClient::Quit()
+{
+    if (Begin(TSmtpRequest::Quit))
+        Send("QUIT", "QUIT");
+}
+
+bool TSmtpClient::ComposeMessage(QByteArray& message)
+{
+    std::vector<std::string> body;
+    bool more = true;
+    for (int n = 1; OnGetData; ++n) {
+        std::string line;
+        OnGetData(n, line, kSmtpLineBufferLength, more);
+        if (!more)
+            break;
+        if (line.size() >= kSmtpLineBufferLength)
+            line.resize(kSmtpLineBufferLength - 1);
+        for (std::string& piece : SplitLines(line))
+            body.push_back(std::move(piece));
+    }
+    std::vector<std::pair<std::string, QByteArray>> files;
+    for (const std::string& path : EmailFiles) {
+        QFile file(ToQString(path));
+        if (!file.open(QIODevice::ReadOnly))
+        {
+            FinishLater(TSmtpRequest::Data, smtpErrorAttachment, "Cannot read the attachment " + path);
+            return false;
+        }
+        files.emplace_back(FromQString(QFileInfo(file).fileName()), file.readAll());
+    }
+
+    bool eightBit = false;
+    for (const std::string& line : body)
+        eightBit = eightBit || !IsAscii(line);
+    const std::string textType = "Content-Type: text/plain; charset=windows-1252";
+    const std::string textEncoding = std::string("Content-Transfer-Encoding: ") + (eightBit ? "8bit" : "7bit");
+
+    std::vector<std::string> lines;
+    lines.push_back("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString());
+    lines.push_back("From: " + HdrFrom);
+    if (!HdrTo.empty())
+        lines.push_back(FoldedList("To", HdrTo));
+    if (!HdrCc.empty())
+        lines.push_back(FoldedList("Cc", HdrCc));
+    lines.push_back("Subject: " + EncodedHeaderValue(HdrSubject));
+    if (const char* priority = PriorityHeader(Priority))
+        lines.push_back(std::string("X-Priority: ") + priority);
+    lines.push_back("MIME-Version: 1.0");
+    std::string boundary;
+    if (files.empty()) {
+        lines.push_back(textType);
+        lines.push_back(textEncoding);
+        lines.emplace_back();
+        lines.insert(lines.end(), body.begin(), body.end());
+    } else {
+        boundary = "----=_Part_" + std::to_string(QRandomGenerator::global()->generate64());
+        lines.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+        lines.emplace_back();
+        lines.push_back("This is a multi-part message in MIME format.");
+        lines.push_back("--" + boundary);
+        lines.push_back(textType);
+        lines.push_back(textEncoding);
+        lines.emplace_back();
+        lines.insert(lines.end(), body.begin(), body.end());
+        for (const auto& [name, bytes] : files) {
+            lines.push_back("--" + boundary);
+            lines.push_back("Content-Type: application/octet-stream; name=" + QuotedName(name));
+            lines.push_back("Content-Transfer-Encoding: base64");
+            lines.push_back("Content-Disposition: attachment; filename=" + QuotedName(name));
+            lines.emplace_back();
+            const QByteArray encoded = bytes.toBase64();
+            for (qsizetype at = 0; at < encoded.size(); at += 76)
+                lines.push_back(encoded.mid(at, 76).toStdString());
+        }
+        lines.push_back("--" + boundary + "--");
+    }
+    for (const std::string& line : lines)
+        for (const std::string& piece : SplitLines(line))
+            AppendStuffed(message, piece);
+    message += ".\r\n";
+    return true;
+}
+
+void TSmtpClient::ReadReplies()
+{
+    if (!m_socket)
+        return;
+    m_received += m_socket->readAll();
+    if (m_timer.isActive())
+        m_timer.start(SmtpTimings().ReplyTimeout);
+    qsizetype end;
+    while (m_socket && (end = m_received.indexOf('\n')) >= 0) {
+        std::string line = m_received.left(end).toStdString();
+        m_received.remove(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (OnDisplay)
+            OnDisplay("< " + line);
+        if (!m_socket)
+            return;
+        int code = 0;
+        const auto [codeEnd, failure] = std::from_chars(line.data(), line.data() + std::min<std::size_t>(3, line.size()), code);
+        const bool valid = failure == std::errc() && codeEnd == line.data() + 3 && code >= 100 &&
+                           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        if (!valid) {
+            if (m_request != TSmtpRequest::None)
+                FinishWithText(smtpErrorBadReply, "Invalid reply from the server: " + line);
+            else
+                DropConnection();
+            return;
+        }
+        m_replyLines.push_back(line);
+        if (line.size() > 3 && line[3] == '-')
+            continue;
+        if (m_request == TSmtpRequest::None) {
+            // Nothing was asked: a server closing the session (421) is seen
+            // when the next request fails.
+            m_replyLines.clear();
+            continue;
+        }
+        ReplyReceived(code);
+    }
+    if (m_socket && m_received.size() > kMaxReplyBytes && m_request != TSmtpRequest::None)
+        FinishWithText(smtpErrorBadReply, "Reply from the server too long");
+}
+
+void TSmtpClient::ReplyReceived(int code)
+{
+    m_errorMessage = m_replyLines.back();
+    const bool ok = code >= 200 && code < 300;
+    const auto finishByCode = [&] { Finish(ok ? 0 : static_cast<std::uint16_t>(code)); };
+    switch (m_request) {
+    case TSmtpRequest::Quit:
+        if (ok) {
+            // The session is over: the socket closes on its own, and what it
+            // reports while closing is no concern of any request.
+            disconnect(m_socket, nullptr, this, nullptr);
+            QSslSocket* socket = m_socket;
+            m_socket = nullptr;
+            connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+        }
+        return finishByCode();
+    case TSmtpRequest::Connect:
+    case TSmtpRequest::Helo:
+    case TSmtpRequest::MailFrom:
+        return finishByCode();
+    case TSmtpRequest::Ehlo:
+        if (ok) {
+            m_capabilities.clear();
+            for (std::size_t i = 1; i < m_replyLines.size(); ++i)
+                m_capabilities.push_back(m_replyLines[i].substr(std::min<std::size_t>(4, m_replyLines[i].size())));
+        }
+        return finishByCode();
+    case TSmtpRequest::StartTls:
+        if (code != 220)
+            return Finish(static_cast<std::uint16_t>(code));
+        if (!m_received.isEmpty())
+            // Bytes sent before the handshake could pose as replies of the
+            // encrypted session.
+            return FinishWithText(smtpErrorBadReply, "Data after the STARTTLS reply");
+        return StartEncryption();
+    case TSmtpRequest::Auth:
+        if (!m_loginByPlain && m_phase < 2 && code == 334) {
+            const std::string& secret = m_phase++ == 0 ? Username : Password;
+            return Send(ToBase64(secret), "********");
+        }
+        return finishByCode();
+    case TSmtpRequest::RcptTo: {
+        if (!ok) {
+            if (m_firstRefusal == 0) {
+                m_firstRefusal = static_cast<std::uint16_t>(code);
+                m_firstRefusalText = m_errorMessage;
+            }
+            ++m_callbackDepth;
+            if (OnRcptToError)
+                OnRcptToError(static_cast<std::uint16_t>(code), static_cast<int>(m_recipient));
+            --m_callbackDepth;
+            if (m_request != TSmtpRequest::RcptTo)
+                return; // aborted by the handler
+        }
+        if (++m_recipient < m_addresses.size())
+            return SendNextRecipient();
+        if (m_firstRefusal != 0)
+            return FinishWithText(m_firstRefusal, m_firstRefusalText);
+        return Finish(0);
+    }
+    case TSmtpRequest::Data:
+        if (m_phase == 0) {
+            if (code != 354)
+                return Finish(static_cast<std::uint16_t>(code));
+            m_phase = 1;
+            m_replyLines.clear();
+            m_socket->write(m_message);
+            m_message.clear();
+            m_timer.start(SmtpTimings().ReplyTimeout);
+            return;
+        }
+        return finishByCode();
+    default:
+        return finishByCode();
+    }
+}
+
+void TSmtpClient::StartEncryption()
+{
+    m_phase = 1;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    configuration.addCaCertificates(CaCertificates);
+    m_socket->setSslConfiguration(configuration);
+    m_socket->setPeerVerifyName(ToQString(Host));
+    m_timer.start(SmtpTimings().ReplyTimeout);
+    if (OnDisplay)
+        OnDisplay("Starting TLS");
+    m_socket->startClientEncryption();
+}
+
+void TSmtpClient::SocketFailed()
+{
+    if (!m_socket)
+        return;
+    if (m_request == TSmtpRequest::None) {
+        // The server closed an idle session (after QUIT, say).
+        DropConnection();
+        return;
+    }
+    const QAbstractSocket::SocketError error = m_socket->error();
+    if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError ||
+        error == QAbstractSocket::SslInvalidUserDataError)
+        return FinishWithText(smtpErrorTls, "TLS refused: " + (m_tlsErrors.empty() ? FromQString(m_socket->errorString())
+                                                                                  : m_tlsErrors));
+    std::uint16_t code = kSocketConnectionAborted;
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        code = kSocketConnectionRefused;
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        code = kSocketConnectionReset;
+        break;
+    case QAbstractSocket::HostNotFoundError:
+        code = kSocketHostNotFound;
+        break;
+    case QAbstractSocket::SocketTimeoutError:
+        code = kSocketTimedOut;
+        break;
+    case QAbstractSocket::NetworkError:
+        code = kSocketHostUnreachable;
+        break;
+    default:
+        break;
+    }
+    FinishWithText(code, SocketErrorText(code));
+}
+
+void TSmtpClient::TimedOut()
+{
+    if (m_request != TSmtpRequest::None)
+        FinishWithText(kSocketTimedOut, SocketErrorText(kSocketTimedOut));
+}

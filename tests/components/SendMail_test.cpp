@@ -1,0 +1,463 @@
+// The mail sender through real sockets against tools/smtp-sim: the four
+// conversations, every refusal, the message as it arrives, and what is
+// refused before anything is sent.
+#include "components/qvSendMail.h"
+#include "platform/SmtpClient.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
+using namespace std::chrono_literals;
+using test::WaitUntil;
+
+namespace {
+
+class SmtpSim : public test::SimProcess {
+public:
+    explicit SmtpSim(const QStringList& arguments = {})
+        : SimProcess(QStringLiteral("tools/smtp-sim/smtp_sim.py"), arguments)
+    {
+        for (const std::string& line : With("PORT "))
+            m_port = static_cast<std::uint16_t>(std::stoi(line));
+        for (const std::string& line : With("CA "))
+            m_caFile = QString::fromStdString(line);
+    }
+
+    std::uint16_t Port() const { return m_port; }
+    QList<QSslCertificate> Ca() const { return QSslCertificate::fromPath(m_caFile); }
+
+    // The messages accepted, as the simulator reports them.
+    std::vector<QJsonObject> Messages()
+    {
+        std::vector<QJsonObject> messages;
+        for (const std::string& line : With("MESSAGE "))
+            messages.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+        return messages;
+    }
+    std::vector<std::string> Commands() { return With("COMMAND "); }
+
+private:
+    std::uint16_t m_port = 0;
+    QString m_caFile;
+};
+
+// Everything a sender reports.
+struct Recorder {
+    explicit Recorder(TqvSendMail& mail)
+    {
+        mail.OnStep = [this](TqvSendMail*, TqvStep step) { steps.push_back(step); };
+        mail.OnError = [this](TqvSendMail*, int code, const std::string& text) { errors.emplace_back(code, text); };
+        mail.OnLogMessage = [this](TqvSendMail*, const std::string& line) { log.push_back(line); };
+        mail.OnSendFinished = [this](TqvSendMail*) { ++finished; };
+    }
+    bool Ended() const { return finished > 0 || (!log.empty() && log.back() == "Error. Send progress finished."); }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // The "RequestDone" lines, less that prefix.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> done;
+        for (const std::string& line : log)
+            if (line.rfind("RequestDone Rq=", 0) == 0)
+                done.push_back(line.substr(15));
+        return done;
+    }
+    std::string AllLog() const
+    {
+        std::string all;
+        for (const std::string& line : log)
+            all += line + "\n";
+        return all;
+    }
+
+    std::vector<TqvStep> steps;
+    std::vector<std::pair<int, std::string>> errors;
+    std::vector<std::string> log;
+    int finished = 0;
+};
+
+// A sender ready for the simulator.
+void Prepare(TqvSendMail& mail, const SmtpSim& sim)
+{
+    mail.SMTPInfo().Host = "127.0.0.1";
+    mail.SMTPInfo().Port = sim.Port();
+    mail.SMTPInfo().Username = "usuario";
+    mail.SMTPInfo().Password = "segredo";
+    mail.SetFrom("operador@tavrol.test");
+    mail.SetTo({"admin@tavrol.test"});
+    mail.SetSubject("Teste");
+    mail.SetBody({"Mensagem de teste", "do visualizador."});
+    mail.SetCaCertificates(sim.Ca());
+}
+
+// Shortens the reply time-out for one test.
+class ShortTimeout {
+public:
+    explicit ShortTimeout(std::chrono::milliseconds timeout) : m_saved(SmtpTimings().ReplyTimeout)
+    {
+        SmtpTimings().ReplyTimeout = timeout;
+    }
+    ~ShortTimeout() { SmtpTimings().ReplyTimeout = m_saved; }
+
+private:
+    std::chrono::milliseconds m_saved;
+};
+
+std::string Base64(const std::string& text)
+{
+    return QByteArray::fromStdString(text).toBase64().toStdString();
+}
+
+TEST(ListToString, JoinsWithTheSeparatorAndABlank)
+{
+    EXPECT_EQ(ListToString({"one", "two"}, ','), "one, two");
+    EXPECT_EQ(ListToString({"a@x", "b@x", "c@x"}, ';'), "a@x; b@x; c@x");
+    EXPECT_EQ(ListToString({"one"}, ','), "one");
+    EXPECT_EQ(ListToString({}, ','), "");
+}
+
+struct Conversation {
+    const char* name;
+    bool needLogin;
+    bool useTls;
+    std::vector<std::string> commands; // as the server sees them
+    std::vector<std::string> requests;
+    std::vector<TqvStep> steps;
+};
+
+class SendMailConversation : public testing::TestWithParam<Conversation> {};
+
+TEST_P(SendMailConversation, GoesThroughInTheOrderOfItsSettings)
+{
+    const Conversation& c = GetParam();
+    SmtpSim sim(c.useTls ? QStringList {QStringLiteral("--tls")} : QStringList {});
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    mail.SMTPInfo().NeedLogin = c.needLogin;
+    mail.SMTPInfo().UseTLS = c.useTls;
+    Recorder recorder(mail);
+
+    mail.Send();
+    EXPECT_TRUE(recorder.steps.empty() || recorder.steps == std::vector<TqvStep> {stConnecting});
+    EXPECT_TRUE(recorder.log.size() <= 1) << "Send returns before the exchange";
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); })) << recorder.AllLog();
+    ASSERT_TRUE(sim.WaitForCount("MESSAGE ", 1));
+
+    EXPECT_EQ(recorder.finished, 1) << recorder.AllLog();
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(recorder.steps, c.steps);
+    std::vector<std::string> expected;
+    for (const std::string& request : c.requests)
+        expected.push_back(request + " Error=0");
+    EXPECT_EQ(recorder.Requests(), expected);
+    ASSERT_TRUE(sim.WaitFor("CLOSED"));
+    EXPECT_EQ(sim.Commands(), c.commands);
+
+    const QJsonObject message = sim.Messages().front();
+    EXPECT_EQ(message.value(QStringLiteral("tls")).toBool(), c.useTls);
+    EXPECT_EQ(message.value(QStringLiteral("login")).toString(),
+              c.needLogin ? QStringLiteral("usuario") : QString());
+    EXPECT_TRUE(message.value(QStringLiteral("content")).toString().contains(QStringLiteral("Mensagem de teste\r\ndo visualizador.\r\n")));
+
+    // The secret never reaches the log, plain or encoded.
+    const std::string log = recorder.AllLog();
+    for (const std::string& secret : {std::string("segredo"), Base64("segredo"), Base64(std::string("\0usuario\0segredo", 17))})
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+    if (c.needLogin) {
+        EXPECT_TRUE(recorder.Logged("> AUTH PLAIN ********")) << log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourWays, SendMailConversation,
+    testing::Values(
+        Conversation {"Plain", false, false,
+                      {"HELO tls=0", "MAIL tls=0", "RCPT tls=0", "DATA tls=0", "QUIT tls=0"},
+                      {"Connect", "HELO", "MailFrom", "RcptTo", "Data", "Quit"},
+                      {stConnecting, stSending, stFinished}},
+        Conversation {"PlainLogin", true, false,
+                      {"EHLO tls=0", "AUTH tls=0", "MAIL tls=0", "RCPT tls=0", "DATA tls=0", "QUIT tls=0"},
+                      {"Connect", "EHLO", "Auth", "MailFrom", "RcptTo", "Data", "Quit"},
+                      {stConnecting, stAuthenticating, stSending, stFinished}},
+        Conversation {"Tls", false, true,
+                      {"EHLO tls=0", "STARTTLS tls=0", "EHLO tls=1", "MAIL tls=1", "RCPT tls=1", "DATA tls=1",
+                       "QUIT tls=1"},
+                      {"Connect", "EHLO", "StartTLS", "EHLO", "MailFrom", "RcptTo", "Data", "Quit"},
+                      {stConnecting, stStartingTLS, stSending, stFinished}},
+        Conversation {"TlsLogin", true, true,
+                      {"EHLO tls=0", "STARTTLS tls=0", "EHLO tls=1", "AUTH tls=1", "MAIL tls=1", "RCPT tls=1",
+                       "DATA tls=1", "QUIT tls=1"},
+                      {"Connect", "EHLO", "StartTLS", "EHLO", "Auth", "MailFrom", "RcptTo", "Data", "Quit"},
+                      {stConnecting, stStartingTLS, stAuthenticating, stSending, stFinished}}),
+    [](const testing::TestParamInfo<Conversation>& info) { return std::string(info.param.name); });
+
+TEST(SendMail, LogsInWithLoginWhenThatIsAllTheServerOffersAndLogsNoSecret)
+{
+    SmtpSim sim({QStringLiteral("--auth-only"), QStringLiteral("LOGIN")});
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    mail.SMTPInfo().NeedLogin = true;
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }));
+    EXPECT_EQ(recorder.finished, 1) << recorder.AllLog();
+    EXPECT_TRUE(sim.Has("AUTH LOGIN usuario ok"));
+    const std::string log = recorder.AllLog();
+    EXPECT_NE(log.find("> AUTH LOGIN\n"), std::string::npos) << log;
+    for (const std::string& secret : {std::string("segredo"), Base64("segredo"), Base64("usuario")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+
+TEST(SendMail, MessageKeepsBlindCopiesOutOfTheHeadersStuffsDotsAndCutsLongLines)
+{
+    SmtpSim sim;
+    test::TempDir dir;
+    const std::string attachment = dir.File("relatorio.txt");
+    {
+        QFile file(QString::fromStdString(attachment));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("conteudo do anexo");
+    }
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    mail.SetTo({"a@tavrol.test", "Beto <b@tavrol.test>"});
+    mail.SetCC({"c@tavrol.test"});
+    mail.SetBCC({"oculto@tavrol.test", "secreto@tavrol.test"});
+    mail.SetSubject("Relat\xF3rio");
+    mail.SetPriority(smtpPriorityHigh);
+    mail.SetAttachments({attachment});
+    const std::string longLine(2000, 'x');
+    mail.SetBody({".comeca com ponto", ".", "evil\r\n.\r\nMAIL FROM:<x@y>", longLine, "fim"});
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }));
+    ASSERT_EQ(recorder.finished, 1) << recorder.AllLog();
+    ASSERT_TRUE(sim.WaitFor("CLOSED"));
+
+    const std::vector<QJsonObject> messages = sim.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(sim.Count("COMMAND MAIL"), 1) << "a body line never becomes a command";
+    const QJsonObject& message = messages.front();
+    EXPECT_EQ(message.value(QStringLiteral("mail_from")).toString(), QStringLiteral("operador@tavrol.test"));
+    QStringList recipients;
+    for (const auto& value : message.value(QStringLiteral("rcpt_tos")).toArray())
+        recipients << value.toString();
+    EXPECT_EQ(recipients, (QStringList {QStringLiteral("a@tavrol.test"), QStringLiteral("b@tavrol.test"),
+                                        QStringLiteral("c@tavrol.test"), QStringLiteral("oculto@tavrol.test"),
+                                        QStringLiteral("secreto@tavrol.test")}));
+
+    const std::string content = message.value(QStringLiteral("content")).toString().toLatin1().toStdString();
+    const std::string headers = content.substr(0, content.find("\r\n\r\n"));
+    EXPECT_NE(headers.find("\r\nTo: a@tavrol.test, Beto <b@tavrol.test>\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nCc: c@tavrol.test\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nFrom: operador@tavrol.test\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nSubject: =?windows-1252?B?UmVsYXTzcmlv?=\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nX-Priority: 2 (High)\r\n"), std::string::npos) << headers;
+    EXPECT_EQ(content.find("oculto"), std::string::npos);
+    EXPECT_EQ(content.find("secreto"), std::string::npos);
+    EXPECT_EQ(content.find("Bcc"), std::string::npos);
+
+    EXPECT_NE(content.find("\r\n.comeca com ponto\r\n.\r\nevil\r\n.\r\nMAIL FROM:<x@y>\r\n" +
+                           std::string(kSmtpLineBufferLength - 1, 'x') + "\r\nfim\r\n"),
+              std::string::npos)
+        << content;
+    EXPECT_NE(content.find("filename=\"relatorio.txt\""), std::string::npos);
+    EXPECT_NE(content.find(QByteArray("conteudo do anexo").toBase64().toStdString()), std::string::npos);
+}
+
+struct Refusal {
+    const char* name;
+    QStringList simArguments;
+    std::function<void(TqvSendMail&)> setUp;
+    int code;
+    std::string text;
+    std::string failedRequest; // the RequestDone line less its prefix
+    std::vector<std::string> extraLog;
+    const char* neverSent;     // a command the server must not see
+};
+
+class SendMailRefusal : public testing::TestWithParam<Refusal> {};
+
+TEST_P(SendMailRefusal, IsReportedWithItsCodeAndTextAndEndsTheExchange)
+{
+    const Refusal& r = GetParam();
+    ShortTimeout timeout(700ms);
+    SmtpSim sim(r.simArguments);
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    r.setUp(mail);
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); })) << recorder.AllLog();
+
+    ASSERT_EQ(recorder.errors.size(), 1u) << recorder.AllLog();
+    EXPECT_EQ(recorder.errors.front().first, r.code);
+    EXPECT_EQ(recorder.errors.front().second, r.text);
+    EXPECT_EQ(recorder.finished, 0);
+    ASSERT_FALSE(recorder.Requests().empty());
+    EXPECT_EQ(recorder.Requests().back(), r.failedRequest);
+    EXPECT_EQ(recorder.log.back(), "Error. Send progress finished.");
+    for (const std::string& line : r.extraLog)
+        EXPECT_TRUE(recorder.Logged(line)) << line << "\n" << recorder.AllLog();
+    EXPECT_TRUE(std::find(recorder.steps.begin(), recorder.steps.end(), stFinished) == recorder.steps.end());
+
+    // Nothing more goes out after the failure.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(sim.Count(std::string("COMMAND ") + r.neverSent), 0);
+    EXPECT_TRUE(sim.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryError, SendMailRefusal,
+    testing::Values(
+        Refusal {"AuthRefused", {},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().NeedLogin = true;
+                     m.SMTPInfo().Password = "errada";
+                 },
+                 535, "5.7.8 Authentication credentials invalid",
+                 "Auth Error=535 5.7.8 Authentication credentials invalid", {}, "MAIL"},
+        Refusal {"RecipientRefused", {QStringLiteral("--refuse-rcpt"), QStringLiteral("ninguem@tavrol.test")},
+                 [](TqvSendMail& m) { m.SetTo({"admin@tavrol.test", "ninguem@tavrol.test"}); }, 550,
+                 "5.1.1 <ninguem@tavrol.test>: Recipient address rejected",
+                 "RcptTo Error=550 5.1.1 <ninguem@tavrol.test>: Recipient address rejected",
+                 {"550 - RcptIdxError, ninguem@tavrol.test"}, "DATA"},
+        Refusal {"StartTlsRefused", {QStringLiteral("--tls"), QStringLiteral("--refuse-starttls")},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().UseTLS = true;
+                     m.SMTPInfo().NeedLogin = true;
+                 },
+                 454, "4.7.0 TLS not available due to temporary reason",
+                 "StartTLS Error=454 4.7.0 TLS not available due to temporary reason", {}, "AUTH"},
+        Refusal {"PlainTextAfterStartTls", {QStringLiteral("--tls"), QStringLiteral("--inject-after-starttls")},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().UseTLS = true;
+                     m.SMTPInfo().NeedLogin = true;
+                 },
+                 smtpErrorBadReply, "Data after the STARTTLS reply", "StartTLS Error=Data after the STARTTLS reply", {},
+                 "AUTH"},
+        Refusal {"UntrustedCertificate", {QStringLiteral("--tls")},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().UseTLS = true;
+                     m.SMTPInfo().NeedLogin = true;
+                     m.SetCaCertificates({});
+                 },
+                 smtpErrorTls, "TLS refused: The issuer certificate of a locally looked up certificate could not be found; No "
+                 "certificates could be verified",
+                 "StartTLS Error=TLS refused: The issuer certificate of a locally looked up certificate could not be "
+                 "found; No certificates could be verified",
+                 {}, "AUTH"},
+        Refusal {"CertificateForAnotherHost",
+                 {QStringLiteral("--tls"), QStringLiteral("--cert-host"), QStringLiteral("outro.invalid")},
+                 [](TqvSendMail& m) {
+                     m.SMTPInfo().UseTLS = true;
+                     m.SMTPInfo().NeedLogin = true;
+                 },
+                 smtpErrorTls, "TLS refused: The host name did not match any of the valid hosts for this certificate",
+                 "StartTLS Error=TLS refused: The host name did not match any of the valid hosts for this certificate",
+                 {}, "AUTH"},
+        Refusal {"DroppedConnection", {QStringLiteral("--drop"), QStringLiteral("MAIL")},
+                 [](TqvSendMail&) {}, kSocketConnectionReset, "Connection reset by peer", "MailFrom Error=10054", {},
+                 "RCPT"},
+        Refusal {"SilentServer", {QStringLiteral("--hang"), QStringLiteral("GREETING")}, [](TqvSendMail&) {},
+                 kSocketTimedOut, "Connection timed out", "Connect Error=10060", {}, "HELO"},
+        Refusal {"SilentAfterData", {QStringLiteral("--hang"), QStringLiteral("DATA")}, [](TqvSendMail&) {},
+                 kSocketTimedOut, "Connection timed out", "Data Error=10060", {}, "QUIT"}),
+    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(SendMail, UnreachableServerGivesTheSystemsText)
+{
+    std::uint16_t port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    TqvSendMail mail;
+    mail.SMTPInfo().Host = "127.0.0.1";
+    mail.SMTPInfo().Port = port;
+    mail.SetFrom("operador@tavrol.test");
+    mail.SetTo({"admin@tavrol.test"});
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors.front(), std::make_pair(10061, std::string("Connection refused")));
+    EXPECT_EQ(recorder.Requests(), std::vector<std::string> {"Connect Error=10061"});
+}
+
+// Each header value and address holding a line break; nothing may reach the server.
+TEST(SendMail, LineBreakInAHeaderOrAddressIsRefusedBeforeConnecting)
+{
+    SmtpSim sim;
+    const std::vector<std::function<void(TqvSendMail&)>> breaks = {
+        [](TqvSendMail& m) { m.SetSubject("Oi\r\nBcc: vitima@tavrol.test"); },
+        [](TqvSendMail& m) { m.SetFrom("operador@tavrol.test\nX-Injected: 1"); },
+        [](TqvSendMail& m) { m.SetTo({"admin@tavrol.test", "b@tavrol.test\r"}); },
+        [](TqvSendMail& m) { m.SetCC({"c@tavrol.test\nRCPT TO:<x@y>"}); },
+        [](TqvSendMail& m) { m.SetBCC({"d@tavrol.test\r\n"}); },
+    };
+    for (std::size_t i = 0; i < breaks.size(); ++i) {
+        SCOPED_TRACE(i);
+        TqvSendMail mail;
+        Prepare(mail, sim);
+        breaks[i](mail);
+        Recorder recorder(mail);
+        mail.Send();
+        ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }));
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        EXPECT_EQ(recorder.errors.front().first, smtpErrorLineBreak);
+        EXPECT_EQ(recorder.errors.front().second.rfind("Line break in ", 0), 0u);
+        EXPECT_NE(recorder.errors.front().second.find("nothing was sent"), std::string::npos);
+        EXPECT_EQ(recorder.Requests().size(), 1u);
+        EXPECT_EQ(recorder.Requests().front().rfind("Connect Error=Line break", 0), 0u);
+    }
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(sim.Count("CONNECTED"), 0);
+}
+
+TEST(SendMail, NewSendAbandonsTheUnfinishedOneSilently)
+{
+    SmtpSim silent({QStringLiteral("--hang"), QStringLiteral("GREETING")});
+    SmtpSim sim;
+    TqvSendMail mail;
+    Prepare(mail, silent);
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(silent.WaitFor("CONNECTED"));
+    mail.SMTPInfo().Port = sim.Port();
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }));
+    EXPECT_EQ(recorder.finished, 1);
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_EQ(recorder.Requests().front(), "Connect Error=0");
+    EXPECT_TRUE(silent.WaitFor("CLOSED"));
+}
+
+TEST(SendMail, HandlerMaySendAgainFromTheFinishedEvent)
+{
+    SmtpSim sim;
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    Recorder recorder(mail);
+    mail.OnSendFinished = [&](TqvSendMail* sender) {
+        if (++recorder.finished == 1)
+            sender->Send();
+    };
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.finished == 2; }));
+    EXPECT_TRUE(sim.WaitForCount("MESSAGE ", 2));
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""An SMTP server for the mail sender's tests and for trying it by hand.
+
+Listens on 127.0.0.1 (an ephemeral port unless --port), plain or offering
+STARTTLS with a certificate made at start, takes AUTH PLAIN and LOGIN, and
+refuses on request. Events on standard output, one per line:
+
+  PORT <n>                          the port it listens on
+  CA <path>                         (with --tls) the file holding the CA certificate
+  READY                             listening
+  CONNECTED                         a client connected
+  COMMAND <verb> tls=<0|1>          a command line arrived (its verb only)
+  AUTH <mechanism> <login> <ok|refused>
+  MESSAGE <json>                    a message was accepted: mail_from, rcpt_tos,
+                                    content (the data as Latin-1 text, lines
+                                    unstuffed), tls, login
+  DROPPED <verb>                    the connection was closed on purpose
+  HANGING <verb>                    that command will never be answered
+  CLOSED                            a client went away
+"""
+
+import argparse
+import asyncio
+import datetime
+import ipaddress
+import json
+import os
+import ssl
+import sys
+import tempfile
+
+try:
+    from aiosmtpd.smtp import SMTP, AuthResult
+except ImportError:
+    # Debian installs aiosmtpd for the system's python3; another python3
+    # first on PATH would not find it.
+    if os.path.exists("/usr/bin/python3") and os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3"):
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+VERBS = ("GREETING", "HELO", "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT")
+
+
+def say(line):
+    print(line, flush=True)
+
+
+def make_certificates(folder, host_names):
+    """A CA and a server certificate it signs for host_names (names or IP
+    addresses); returns (ca path, certificate path, key path)."""
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    now = datetime.datetime.utcnow()
+    ca_key = ec.generate_private_key(ec.SECP256R1())
+    ca_name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "smtp-sim test CA")])
+    ca = (x509.CertificateBuilder().subject_name(ca_name).issuer_name(ca_name)
+          .public_key(ca_key.public_key()).serial_number(x509.random_serial_number())
+          .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=2))
+          .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+          .add_extension(x509.KeyUsage(digital_signature=True, content_commitment=False, key_encipherment=False,
+                                       data_encipherment=False, key_agreement=False, key_cert_sign=True,
+                                       crl_sign=True, encipher_only=False, decipher_only=False), critical=True)
+          .sign(ca_key, hashes.SHA256()))
+
+    names = []
+    for name in host_names:
+        try:
+            names.append(x509.IPAddress(ipaddress.ip_address(name)))
+        except ValueError:
+            names.append(x509.DNSName(name))
+    key = ec.generate_private_key(ec.SECP256R1())
+    cert = (x509.CertificateBuilder()
+            .subject_name(x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, host_names[0])]))
+            .issuer_name(ca_name).public_key(key.public_key()).serial_number(x509.random_serial_number())
+            .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=2))
+            .add_extension(x509.SubjectAlternativeName(names), critical=False)
+            .add_extension(x509.ExtendedKeyUsage([x509.oid.ExtendedKeyUsageOID.SERVER_AUTH]), critical=False)
+            .sign(ca_key, hashes.SHA256()))
+
+    paths = tuple(os.path.join(folder, name) for name in ("ca.pem", "server.pem", "server.key"))
+    with open(paths[0], "wb") as f:
+        f.write(ca.public_bytes(serialization.Encoding.PEM))
+    with open(paths[1], "wb") as f:
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    with open(paths[2], "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                  serialization.NoEncryption()))
+    return paths
+
+
+class Handler:
+    def __init__(self, args):
+        self.args = args
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.args.refuse_rcpt:
+            return f"550 5.1.1 <{address}>: Recipient address rejected"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        say("MESSAGE " + json.dumps({
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "content": envelope.original_content.decode("latin-1"),
+            "tls": server.tls_in_use(),
+            "login": session.auth_data.login.decode("latin-1") if session.auth_data else None,
+        }))
+        return "250 OK: queued"
+
+
+class SimSMTP(SMTP):
+    """aiosmtpd's server with every command seen first, for the faults."""
+
+    def __init__(self, args, *a, **kw):
+        super().__init__(*a, **kw)
+        self.args = args
+        for verb in VERBS[1:]:
+            if verb in self._smtp_methods:
+                self._smtp_methods[verb] = self._watched(verb, self._smtp_methods[verb])
+
+    def tls_in_use(self):
+        return self._tls_protocol is not None
+
+    async def _fault(self, verb):
+        """True when the command is taken over by a fault."""
+        if verb == self.args.drop:
+            say(f"DROPPED {verb}")
+            self.transport.close()
+            return True
+        if verb == self.args.hang:
+            say(f"HANGING {verb}")
+            await asyncio.get_running_loop().create_future()
+        return False
+
+    def _watched(self, verb, method):
+        async def run(arg):
+            say(f"COMMAND {verb} tls={int(self.tls_in_use())}")
+            if await self._fault(verb):
+                return
+            if verb == "STARTTLS" and self.args.refuse_starttls:
+                await self.push("454 4.7.0 TLS not available due to temporary reason")
+                return
+            if verb == "STARTTLS" and self.args.inject_after_starttls:
+                # A reply smuggled in before the handshake, in the same write.
+                await self.push("220 Ready to start TLS\r\n250-smuggled")
+                return
+            await method(arg)
+        return run
+
+    async def _handle_client(self):
+        say("CONNECTED")
+        if await self._fault("GREETING"):
+            return
+        await super()._handle_client()
+
+    def eof_received(self):
+        # A client that closes its side ends the session.
+        super().eof_received()
+        return False
+
+    def connection_lost(self, error):
+        say("CLOSED")
+        super().connection_lost(error)
+
+
+def authenticator(args):
+    def check(server, session, envelope, mechanism, auth_data):
+        login = auth_data.login.decode("latin-1")
+        ok = login == args.user and auth_data.password.decode("latin-1") == args.password
+        say(f"AUTH {mechanism} {login} {'ok' if ok else 'refused'}")
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
+    return check
+
+
+async def serve(args):
+    context = None
+    if args.tls:
+        folder = args.cert_dir or tempfile.mkdtemp(prefix="smtp-sim-")
+        os.makedirs(folder, exist_ok=True)
+        ca, cert, key = make_certificates(folder, args.cert_host)
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+        say(f"CA {ca}")
+    handler = Handler(args)
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        lambda: SimSMTP(args, handler, hostname="smtp-sim", tls_context=context, auth_require_tls=False,
+                        authenticator=authenticator(args), loop=loop,
+                        auth_exclude_mechanism=[m for m in ("PLAIN", "LOGIN") if args.auth_only not in (None, m)]),
+        "127.0.0.1", args.port)
+    say(f"PORT {server.sockets[0].getsockname()[1]}")
+    say("READY")
+    async with server:
+        await server.serve_forever()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0, help="the port (0: an ephemeral one)")
+    parser.add_argument("--tls", action="store_true", help="offer STARTTLS with a certificate made at start")
+    parser.add_argument("--cert-host", nargs="+", default=["localhost", "127.0.0.1"],
+                        help="the names and addresses the server certificate is made for")
+    parser.add_argument("--cert-dir", help="where the certificates are written (default: a new temporary folder)")
+    parser.add_argument("--user", default="usuario", help="the login AUTH accepts")
+    parser.add_argument("--password", default="segredo", help="the password AUTH accepts (others get 535)")
+    parser.add_argument("--auth-only", choices=("PLAIN", "LOGIN"), help="offer only this login method")
+    parser.add_argument("--refuse-rcpt", action="append", default=[], help="refuse this recipient with 550")
+    parser.add_argument("--refuse-starttls", action="store_true", help="answer STARTTLS with 454")
+    parser.add_argument("--inject-after-starttls", action="store_true",
+                        help="send plain text after the STARTTLS reply, in the same write, and no handshake")
+    parser.add_argument("--drop", choices=VERBS, help="close the connection when this command arrives")
+    parser.add_argument("--hang", choices=VERBS, help="never answer this command (GREETING: send no greeting)")
+    args = parser.parse_args()
+    try:
+        asyncio.run(serve(args))
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
