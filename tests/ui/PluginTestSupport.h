@@ -5,7 +5,7 @@
 // machine-wide settings the gateways read.
 #include "cipher/LbClass.h"
 #include "platform/Registry.h"
-#include "tests/comm/SimProcess.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
