@@ -121,8 +121,10 @@ public:
     // The grid's rows: the plug-ins' names in table order.
     std::vector<std::string> GridNames() const;
 
-    // The SMTP presets file; "smtpserver.cfg" in the program's folder.
+    // The SMTP presets file: "smtpserver.cfg" in PresetsFolder, by default
+    // (empty) the program's folder.
     static std::string PresetsFileName();
+    static inline std::string PresetsFolder;
     // The text of lblTempoArq for a duration: the seconds fill the pattern's
     // digit places from the right ("Duration: 00:05" for 5).
     static std::string FormatDuration(const std::string& pattern, double seconds);

@@ -122,7 +122,9 @@ TMemoryStream TextStream(const std::string& text)
 
 std::string TfrmCfgViewer::PresetsFileName()
 {
-    return AddTrailingBackslash(FromQString(QCoreApplication::applicationDirPath())) + "smtpserver.cfg";
+    const std::string folder =
+        PresetsFolder.empty() ? FromQString(QCoreApplication::applicationDirPath()) : PresetsFolder;
+    return AddTrailingBackslash(folder) + "smtpserver.cfg";
 }
 
 void TfrmCfgViewer::LoadPresets()
@@ -191,6 +193,8 @@ void TfrmCfgViewer::FillPluginTable()
     }
     if (!PluginManager)
         return;
+    // Parameters arrive as bytes; the texts are stored as texts.
+    const std::string texts = "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT)";
     for (const auto& plugin : PluginManager->Plugins) {
         cmbPadrao->addItem(ToQString(plugin->Name));
         if (!g_pluginTable)
@@ -203,12 +207,12 @@ void TfrmCfgViewer::FillPluginTable()
         if (plugin->HasIcon() && plugin->Icon) {
             const TqvSqliteQuery::Params params = {plugin->Icon.get(), &name, &description, &version};
             inserted = g_pluginTable->Execute(
-                "INSERT INTO FILES (icon, nome, descricao, versao, haveConfig) VALUES (?, ?, ?, ?, " + haveConfig + ")",
+                "INSERT INTO FILES (icon, nome, descricao, versao, haveConfig) VALUES (?, " + texts + ", " + haveConfig + ")",
                 &params);
         } else {
             const TqvSqliteQuery::Params params = {&name, &description, &version};
             inserted = g_pluginTable->Execute(
-                "INSERT INTO FILES (nome, descricao, versao, haveConfig) VALUES (?, ?, ?, " + haveConfig + ")", &params);
+                "INSERT INTO FILES (nome, descricao, versao, haveConfig) VALUES (" + texts + ", " + haveConfig + ")", &params);
         }
         if (!inserted)
             break;
