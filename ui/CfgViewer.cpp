@@ -151,6 +151,8 @@ TfrmCfgViewer::TfrmCfgViewer(QWidget* owner)
     openArqAudio->Filter = m_language->Text("FILTRO_AUDIO");
     cmbMapiClient->setItemText(0, ToQString(m_language->Text("Usar_padrao_do_Windows")));
     PlaceIntervalControls();
+    WrapCaption(ckEnviaSMTP);
+    WrapCaption(ckEnviaOutlook);
     FillGrid();
 
     bsSkinPageControl1->setCurrentIndex(std::clamp(g_activePage, 0, bsSkinPageControl1->count() - 1));

@@ -103,13 +103,6 @@ bool IsWebAddress(const QUrl& url)
 
 } // namespace
 
-void TbsSkinLinkLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (OnClick)
-        OnClick();
-}
-
 void TGatewayConfigWindow::OpenLink(const TbsSkinLinkLabel* link)
 {
     const QUrl url(link->text());
@@ -121,7 +114,8 @@ TbsSkinLinkLabel* TGatewayConfigWindow::AddLink(const char* name, const char* se
                                                 int height)
 {
     const QString address = ToQString(ReadMachineSetting(setting, ""));
-    auto* label = new TbsSkinLinkLabel(address, this);
+    auto* label = new TbsSkinLinkLabel(this);
+    label->setText(address);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(left, top, width, height);

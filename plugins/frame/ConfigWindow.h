@@ -2,6 +2,7 @@
 
 #include "platform/bsCompressedStoredSkin.h"
 #include "platform/bsSkinData.h"
+#include "platform/bsSkinLinkLabel.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -13,16 +14,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TMemoryStream;
-
-// The skin pack's link label: an underlined address that reacts to a click.
-class TbsSkinLinkLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> OnClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 // The frame of the gateways' configuration windows: a fixed-size modal
 // window without caption buttons, centred on the screen, in Tahoma 11 px,

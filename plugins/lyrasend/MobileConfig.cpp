@@ -19,7 +19,7 @@ TfrmMobileConfig::TfrmMobileConfig(QWidget* owner) : TGatewayConfigWindow("TfrmM
     AddLabel(bsSkinGroupBox1, "Label1", "Usu\xE1rio Auxiliar", 21, 137);
     edUserAux = AddEdit(bsSkinGroupBox1, "edUserAux", 21, 156, 144, 20, false);
     bsSkinLinkLabel1 = AddLink("bsSkinLinkLabel1", "LyrasendWebPage", 29, 222, 215, 17);
-    bsSkinLinkLabel1->OnClick = [this] { bsSkinLinkLabel1Click(); };
+    connect(bsSkinLinkLabel1, &TbsSkinLinkLabel::clicked, this, [this] { bsSkinLinkLabel1Click(); });
     btnSalvar = AddButton("btnSalvar", "Salvar", 56, 258, QDialog::Accepted);
     btnCancel = AddButton("btnCancel", "Cancelar", 148, 258, QDialog::Rejected);
     // Tab order: the form's Cancel, Salvar, then the group box's principal

@@ -15,7 +15,7 @@ TfrmHumanConfig::TfrmHumanConfig(QWidget* owner) : TGatewayConfigWindow("TfrmHum
     AddLabel(bsSkinGroupBox1, "Label2", "Password", 21, 83);
     edPass = AddEdit(bsSkinGroupBox1, "edPass", 21, 102, 166, 21, true);
     bsSkinLinkLabel1 = AddLink("bsSkinLinkLabel1", "PellasendReportPage", 26, 160, 172, 17);
-    bsSkinLinkLabel1->OnClick = [this] { bsSkinLinkLabel1Click(); };
+    connect(bsSkinLinkLabel1, &TbsSkinLinkLabel::clicked, this, [this] { bsSkinLinkLabel1Click(); });
     btnSalvar = AddButton("btnSalvar", "Salvar", 28, 196, QDialog::Accepted);
     btnCancel = AddButton("btnCancel", "Cancelar", 120, 196, QDialog::Rejected);
     setTabOrder(edUserName, edPass);
