@@ -127,7 +127,6 @@ void TqvSendMail::Send()
     client.HdrSubject = m_subject;
     client.EmailFiles = m_attachments;
     client.AuthType = m_smtpInfo.NeedLogin ? TSmtpAuthType::AutoSelect : TSmtpAuthType::None;
-    client.SslType = m_smtpInfo.UseTLS ? TSmtpSslType::Explicit : TSmtpSslType::None;
     client.CaCertificates = m_caCertificates;
     client.Username = m_smtpInfo.Username;
     client.Password = m_smtpInfo.Password;

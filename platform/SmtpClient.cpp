@@ -205,8 +205,9 @@ std::vector<std::string> TSmtpClient::RecipientAddresses() const
 
 bool TSmtpClient::Begin(TSmtpRequest request)
 {
-    if (m_request != TSmtpRequest::None || (request != TSmtpRequest::Connect && !m_socket)) {
-        FinishLater(request, smtpErrorState, "The SMTP client cannot start this request now");
+    if (m_request != TSmtpRequest::None || !m_socket) {
+        // The request that runs, if any, goes on undisturbed.
+        ReportLater(request, smtpErrorState, "The SMTP client cannot start this request now");
         return false;
     }
     m_request = request;
@@ -225,6 +226,11 @@ void TSmtpClient::FinishLater(TSmtpRequest request, std::uint16_t error, const s
     m_timer.stop();
     if (error != 0)
         DropConnection();
+    ReportLater(request, error, text);
+}
+
+void TSmtpClient::ReportLater(TSmtpRequest request, std::uint16_t error, const std::string& text)
+{
     QMetaObject::invokeMethod(
         this,
         [this, request, error, text, generation = m_generation] {
@@ -291,7 +297,7 @@ void TSmtpClient::Send(const std::string& command, const std::string& shown)
 void TSmtpClient::Connect()
 {
     if (m_request != TSmtpRequest::None)
-        return FinishLater(TSmtpRequest::Connect, smtpErrorState, "The SMTP client cannot start this request now");
+        return ReportLater(TSmtpRequest::Connect, smtpErrorState, "The SMTP client cannot start this request now");
     Abort();
     const std::pair<const char*, const std::string*> headers[] = {
         {"host", &Host},       {"EHLO name", &SignOn}, {"sender", &FromName},          {"From header", &HdrFrom},

@@ -22,8 +22,6 @@ enum class TSmtpRequest { None, Connect, Helo, MailFrom, Vrfy, RcptTo, Data, Qui
 
 // AutoSelect picks PLAIN, else LOGIN, among the methods the last EHLO offered.
 enum class TSmtpAuthType { None, AutoSelect };
-// Explicit: TLS negotiated by STARTTLS on the plain connection.
-enum class TSmtpSslType { None, Explicit };
 // Written as the X-Priority header (none for None).
 enum class TSmtpPriority { None, Highest, High, Normal, Low, Lowest };
 
@@ -94,7 +92,6 @@ public:
     std::vector<std::string> EmailFiles; // paths of the files to attach
     std::vector<std::string> RcptName;   // each a comma-separated list of addresses
     TSmtpAuthType AuthType = TSmtpAuthType::None;
-    TSmtpSslType SslType = TSmtpSslType::None;
     std::string Username;
     std::string Password;
     TSmtpPriority Priority = TSmtpPriority::None;
@@ -115,6 +112,8 @@ public:
     void Connect();
     void Helo();
     void Ehlo();
+    // TLS on the plain connection; the certificate and host name must
+    // pass, and a refusal ends the session.
     void StartTls();
     void Auth();
     void MailFrom();
@@ -137,6 +136,7 @@ public:
 private:
     bool Begin(TSmtpRequest request);
     void FinishLater(TSmtpRequest request, std::uint16_t error, const std::string& text);
+    void ReportLater(TSmtpRequest request, std::uint16_t error, const std::string& text);
     void Finish(std::uint16_t error);
     void FinishWithText(std::uint16_t error, const std::string& text);
     void DropConnection();

@@ -460,4 +460,20 @@ TEST(SendMail, HandlerMaySendAgainFromTheFinishedEvent)
     EXPECT_TRUE(sim.WaitForCount("MESSAGE ", 2));
 }
 
+TEST(SendMail, SilentServerEndsTheExchangeAfterTheRealReplyTimeout)
+{
+    SmtpSim sim({QStringLiteral("--hang"), QStringLiteral("GREETING")});
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    Recorder recorder(mail);
+    const auto start = std::chrono::steady_clock::now();
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); }, 90000));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, SmtpTimings().ReplyTimeout);
+    EXPECT_LT(waited, SmtpTimings().ReplyTimeout + 10s);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors.front(), std::make_pair(int(kSocketTimedOut), std::string("Connection timed out")));
+}
+
 } // namespace
