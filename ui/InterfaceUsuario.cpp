@@ -187,6 +187,8 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     PluginManager->StorePaths(SQLiteStorage.get());
     GprsServer->SetPluginHost(PluginManager);
 
+    InstallDialogs();
+
     // The local servers' polling threads and their replies' message.
     TThreadComunica::Install();
     SetPackageQueuedReceiver(this);

@@ -285,6 +285,8 @@ public:
     // The GPRS module server's events and what it uses of the window.
     void UpdateGprsStatus();
     void btnListenGPRSClick();
+    // The server, kind and group dialogs and the preferences window.
+    void InstallDialogs();
     // The GPRS module server reaches the viewers of the model registry.
     void InstallGprsViewers();
     void GprsClientConnected(std::int32_t id);
