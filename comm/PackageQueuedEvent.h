@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include <chrono>
 #include <cstdint>
 
 class QObject;
@@ -15,6 +16,8 @@ class TPackageQueuedEvent : public QEvent {
 public:
     explicit TPackageQueuedEvent(std::int32_t serverId) : QEvent(WM_PACKAGE_QUEUED), ServerId(serverId) {}
     const std::int32_t ServerId;
+    // When the reply was queued: how long it waited shows in measurements.
+    const std::chrono::steady_clock::time_point Posted = std::chrono::steady_clock::now();
 };
 
 // The object that receives message 3759: the main window, set when it is made

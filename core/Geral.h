@@ -45,3 +45,7 @@ int WinsockCodeFromErrno(int errnoValue);
 // (the text may grant access). Raises Exception for a negative length or when
 // the random source fails.
 std::string RandomCode(int length);
+
+// The text without the blanks and control characters (every byte up to ' ')
+// at both ends.
+std::string Trim(const std::string& text);

@@ -3,6 +3,8 @@
 #include "platform/Component.h"
 #include "platform/QtText.h"
 
+#include <QFontMetrics>
+
 TbsSkinCheckRadioBox::TbsSkinCheckRadioBox(QObject* owner) : QCheckBox(nullptr)
 {
     SetOwner(this, owner);
@@ -32,4 +34,21 @@ void TbsSkinCheckRadioBox::SetSkinData(TbsSkinData* skinData)
 {
     m_skinData = skinData;
     setPalette((m_skinData ? *m_skinData : TbsSkinData::BuiltIn()).Palette("checkbox"));
+}
+
+void WrapCaption(TbsSkinCheckRadioBox* box)
+{
+    const QFontMetrics metrics(box->font());
+    const int room = box->width() - 24; // less the check mark
+    QString wrapped, line;
+    for (const QString& word : ToQString(box->Caption()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            wrapped += line + QLatin1Char('\n');
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    box->setText(wrapped + line);
 }

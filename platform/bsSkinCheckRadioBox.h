@@ -41,3 +41,7 @@ private:
     bool m_useSkinFont = true;
     TFont m_defaultFont;
 };
+
+// Breaks the box's caption into lines at blanks where it is wider than the
+// box (the box then shows it wrapped).
+void WrapCaption(TbsSkinCheckRadioBox* box);

@@ -60,25 +60,6 @@ TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int top)
     return edit;
 }
 
-// A check box caption broken into lines at blanks where it is wider than
-// the box (the box wraps its caption).
-void WrapCaption(TbsSkinCheckRadioBox* box)
-{
-    const QFontMetrics metrics(box->font());
-    const int room = box->width() - 24; // less the check mark
-    QString wrapped, line;
-    for (const QString& word : ToQString(box->Caption()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
-            wrapped += line + QLatin1Char('\n');
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    box->setText(wrapped + line);
-}
-
 } // namespace
 
 TfrmConfiguracao::TfrmConfiguracao(QWidget* owner) : QDialog(owner)

@@ -19,3 +19,19 @@ extern const std::int32_t EditarSenhaTableRows;
 // The data-file options dialog (TfrmConfiguracao).
 extern const LanguageTable ConfiguracaoTable[];
 extern const std::int32_t ConfiguracaoTableRows;
+
+// The server dialog (TfrmCadServidor).
+extern const LanguageTable CadServidorTable[];
+extern const std::int32_t CadServidorTableRows;
+
+// The server-kind chooser (TfrmSelecServCad).
+extern const LanguageTable SelecServCadTable[];
+extern const std::int32_t SelecServCadTableRows;
+
+// The group dialog (TfrmCadGrupo).
+extern const LanguageTable CadGrupoTable[];
+extern const std::int32_t CadGrupoTableRows;
+
+// The preferences window (TfrmCfgViewer).
+extern const LanguageTable CfgViewerTable[];
+extern const std::int32_t CfgViewerTableRows;

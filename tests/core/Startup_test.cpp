@@ -38,6 +38,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.Path() + QStringLiteral("/machine"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.Path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TAVROL_EXIT_AFTER_START"), QStringLiteral("1"));
         if (!fault.isEmpty())
             environment.insert(QStringLiteral("TAVROL_STARTUP_FAULT"), fault);
         process.setProcessEnvironment(environment);

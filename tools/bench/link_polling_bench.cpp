@@ -12,6 +12,7 @@
 #include "comm/Packages.h"
 #include "comm/ThreadComunica.h"
 #include "core/ServidorLocal.h"
+#include "tools/bench/BenchProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,26 +28,15 @@
 #include <memory>
 #include <vector>
 
+using bench::CpuSeconds;
+using bench::PeakMb;
+using bench::Pump;
+
 namespace {
 
 constexpr int kServers = 100;
 constexpr double kCpuAim = 5.0;
 constexpr double kMemoryAimMb = 100.0;
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double PeakMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // The main window's part: drains the queue of the server a message names.
 class Drainer : public QObject {
@@ -73,19 +63,6 @@ public:
     long replies = 0;
     long rows = 0;
 };
-
-bool Pump(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@ trying the viewer by hand. See README in this folder."""
 import argparse
 import asyncio
 import json
+import os
 import sys
 import zlib
 
@@ -79,6 +80,7 @@ class Server:
             self.scenario = Scenario.generated(count, fields, args.profile)
         elif args.scenario:
             self.scenario = Scenario.from_file(args.scenario, args.profile)
+            self.scenario_stamp = os.stat(args.scenario).st_mtime_ns
         else:
             self.scenario = Scenario([], [], args.profile)
         kind, _, arg = (args.fault or "").partition(":")
@@ -187,12 +189,26 @@ class Server:
             head = []
         writer.write(self.frame(linkcodec.package_text(b"SALVA_ALARMES", head), compressed))
 
+    def reload_scenario(self):
+        """With --watch, a scenario file that changed is read again before a poll is answered."""
+        if not (self.args.watch and self.args.scenario):
+            return
+        try:
+            stamp = os.stat(self.args.scenario).st_mtime_ns
+            if stamp != self.scenario_stamp:
+                self.scenario = Scenario.from_file(self.args.scenario, self.args.profile)
+                self.scenario_stamp = stamp
+                self.say("SCENARIO reloaded")
+        except (OSError, ValueError) as error:
+            self.say(f"SCENARIO kept ({error})")
+
     async def poll(self, writer, compressed):
         """Answers one DADOS_INSTR, with the fault of this poll; False closes the connection."""
         fault = self.fault_now()
         arg = self.fault_arg
         if fault:
             self.say(f"FAULT {fault} poll {self.polls}")
+        self.reload_scenario()
         reply = self.scenario.reply()
         frame = self.frame(reply, compressed)
         if fault == "slow":
@@ -269,6 +285,7 @@ def main():
     parser.add_argument("--key", help="the 16-byte AES key in hex, instead of deriving it")
     parser.add_argument("--print-key", action="store_true", help="print the derived key and exit")
     parser.add_argument("--scenario", help="JSON file of instruments and alarms")
+    parser.add_argument("--watch", action="store_true", help="read the scenario file again when it changes")
     parser.add_argument("--generate", help="COUNT:FIELDS generated instruments instead of a scenario")
     parser.add_argument("--profile", help="the profile LOGIN reports (a scenario may give it)")
     parser.add_argument("--reply-form", choices=("same", "plain", "compressed"), default="same")

@@ -1,0 +1,467 @@
+// The real main window in the test process, on data files made by the
+// data-file code, against tools/monitor-sim through real sockets.
+#include "comm/LinkTimings.h"
+#include "components/SoundOutput.h"
+#include "components/qvPanelDisplay.h"
+#include "components/qvSkinListView.h"
+#include "components/qvWavePlayer.h"
+#include "core/AlarmeListVwr.h"
+#include "core/GrupoServidor.h"
+#include "core/GrupoServidorList.h"
+#include "core/Instrumento.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorList.h"
+#include "core/ServidorLocal.h"
+#include "core/SkinMessage.h"
+#include "core/UConfiguracao.h"
+#include "core/ViewRoles.h"
+#include "platform/QtText.h"
+#include "platform/ScrollBox.h"
+#include "platform/bsSkinExPanel.h"
+#include "tests/comm/MonitorSim.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/DadosConfigViewer.h"
+#include "ui/InterfaceUsuario.h"
+#include "ui/Languages_form1.h"
+#include "ui/TelaMonitor.h"
+#include "viewers/ManipulaModelosVwr.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+// Records what the alarm-sound player asks of the sound output.
+class RecordingOutput : public TSoundOutput {
+public:
+    void PlayFile(const std::string&) override { ++plays; }
+    void StopAll() override { ++stops; }
+    int plays = 0;
+    int stops = 0;
+};
+
+// One second of 8-bit silence.
+std::string Wave()
+{
+    std::string s(44, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    std::memcpy(&s[0], "RIFF", 4);
+    put32(4, 36 + 8000);
+    std::memcpy(&s[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    s[20] = 1;
+    s[22] = 1;
+    put32(24, 8000);
+    put32(28, 8000);
+    s[32] = 1;
+    s[34] = 8;
+    std::memcpy(&s[36], "data", 4);
+    put32(40, 8000);
+    s.append(8000, '\x80');
+    return s;
+}
+
+class MainWindowTest : public test::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        m_timings = LinkTimings();
+        LinkTimings().LoginPause = std::chrono::milliseconds(0);
+        m_sound = SetSoundOutput(&sound);
+        ManipulaModelos = new TManipulaModelos(nullptr);
+        MakeForm();
+    }
+    void TearDown() override
+    {
+        FreeForm();
+        delete ManipulaModelos;
+        ManipulaModelos = nullptr;
+        SetSoundOutput(m_sound);
+        LinkTimings() = m_timings;
+        ViewerTest::TearDown();
+    }
+    void MakeForm()
+    {
+        form = std::make_unique<TForm1>();
+        Form1 = form.get();
+    }
+    void FreeForm()
+    {
+        if (!form)
+            return;
+        script.Answer(mrOk);
+        form->CloseDataFile();
+        form.reset();
+        Form1 = nullptr;
+    }
+    // A data file with one local server pointing at the port.
+    std::string MakeDataFile(const std::string& name, int port, const std::string& password = {},
+                             bool askToClose = false)
+    {
+        const std::string path = dir.File(name);
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        EXPECT_TRUE(data.Open(path)) << data.GetLastError();
+        TServidorLocal server;
+        server.Name = "Loja " + name;
+        server.SetHost("127.0.0.1");
+        server.SetPort(port);
+        server.SetUser("operador");
+        server.SetPassword("segredo");
+        EXPECT_TRUE(data.AddServer(server)) << data.GetLastError();
+        if (!password.empty()) {
+            TConfiguracao config(&data);
+            EXPECT_TRUE(config.Load());
+            config.AdmPassword = EncryptStoredText(password);
+            config.PwToClose = askToClose;
+            EXPECT_TRUE(config.Save());
+        }
+        return path;
+    }
+    void WriteScenario(const std::string& json)
+    {
+        // A new file, so the simulator sees another modification time.
+        const std::string temp = scenario + ".new";
+        std::ofstream(temp) << json;
+        QThread::msleep(20);
+        std::rename(temp.c_str(), scenario.c_str());
+    }
+    TServidorLocal* FirstServer() { return dynamic_cast<TServidorLocal*>(form->Servers->Get(0)); }
+    // Answers the next password prompt with the text (and OK).
+    void AnswerPassword(const QString& password)
+    {
+        test::OnNextModal([password](QWidget* prompt) {
+            test::Type(prompt, "Codigo", password);
+            test::Child<QPushButton>(prompt, "Button1")->click();
+        });
+    }
+
+    RecordingOutput sound;
+    TMessageScript script;
+    std::unique_ptr<TForm1> form;
+    std::string scenario = dir.File("scenario.json");
+
+private:
+    TLinkTimings m_timings;
+    TSoundOutput* m_sound = nullptr;
+};
+
+const char* const kScenario = R"({"profile": 2, "instruments": [
+  {"endereco": 1, "id": 11, "status": 0, "descricao": "Congelados", "modelo": 16, "tipo": 0, "Temperatura": -185},
+  {"endereco": 2, "id": 12, "status": 3, "descricao": "Resfriados", "modelo": 16, "tipo": 0, "Temperatura": 40},
+  {"endereco": 3, "id": 13, "status": 1, "descricao": "Antecamara", "modelo": 16, "tipo": 0, "Temperatura": 0},
+  {"endereco": 4, "id": 14, "status": 0, "descricao": "Sem painel", "modelo": 99},
+  {"endereco": 5, "id": 15, "status": 0, "descricao": "Defeituoso", "modelo": 16, "tipo": 0, "Temperatura": "x7"},
+  {"endereco": 248, "id": 16, "status": 0, "descricao": "Fora", "modelo": 16},
+  {"endereco": 6, "id": 17, "status": 5, "descricao": "Ignorado", "modelo": 16}],
+ "alarms": [{"addr": 1, "msg": "Temperatura alta", "extra": "-14.5"}, {"addr": 9, "msg": "Sem instrumento"}]})";
+
+const char* const kScenarioWithoutAlarm = R"({"profile": 2, "instruments": [
+  {"endereco": 1, "id": 11, "status": 0, "descricao": "Congelados", "modelo": 16, "tipo": 0, "Temperatura": -201},
+  {"endereco": 2, "id": 12, "status": 3, "descricao": "Resfriados", "modelo": 16, "tipo": 0, "Temperatura": 40},
+  {"endereco": 3, "id": 13, "status": 1, "descricao": "Antecamara", "modelo": 16, "tipo": 0, "Temperatura": 0},
+  {"endereco": 4, "id": 14, "status": 0, "descricao": "Sem painel", "modelo": 99},
+  {"endereco": 5, "id": 15, "status": 0, "descricao": "Defeituoso", "modelo": 16, "tipo": 0, "Temperatura": "x7"}],
+ "alarms": []})";
+
+std::string DisplayText(TInstrumento* instrument, int panel)
+{
+    return test::Text(*instrument->FindDisplay<TqvPanelDisplay>(panel), "Temperatura");
+}
+
+TEST_F(MainWindowTest, ReadingsReachThePanelsAndAlarmsComeRefreshEndAndClearWithTheirSound)
+{
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch")});
+    const std::string path = MakeDataFile("loja.vwr", sim.Port());
+    form->Preferences->Sonoro->EmitirSom = true;
+    TMemoryStream wave;
+    wave.WriteText(Wave());
+    form->WavePlayer->LoadFromStream(&wave);
+
+    ASSERT_TRUE(form->OpenDataFile(path));
+    TServidorLocal* server = FirstServer();
+    ASSERT_NE(server, nullptr);
+    form->tvwServidores->setCurrentItem(server->TreeNode);
+    ASSERT_TRUE(form->actServerConnect->isEnabled());
+    form->actServerConnect->trigger();
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 2);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->Count() == 1; }));
+
+    // Rows of address 248, status 5 and the alarm of no instrument are dropped.
+    ASSERT_EQ(server->Instruments.Count(), 5);
+    TInstrumento* frozen = server->Instruments.Get(0);
+    TInstrumento* cooled = server->Instruments.Get(1);
+    TInstrumento* lobby = server->Instruments.Get(2);
+    TInstrumento* bare = server->Instruments.Get(3);
+    TInstrumento* broken = server->Instruments.Get(4);
+    for (int panel : {0, 1}) {
+        EXPECT_EQ(DisplayText(frozen, panel), "-18.5");
+        EXPECT_EQ(DisplayText(cooled, panel), "N/R");
+        EXPECT_EQ(DisplayText(lobby, panel), "---");
+    }
+    // A field that is not a number ends that instrument's update only.
+    EXPECT_EQ(broken->DisplayCount(), 2);
+    EXPECT_EQ(bare->DisplayCount(), 0);
+    EXPECT_EQ(server->TreeNode->childCount(), 5);
+    EXPECT_EQ(form->NodeImage(frozen->TreeNode), 7);
+    EXPECT_EQ(form->NodeImage(cooled->TreeNode), 7);
+    EXPECT_EQ(form->NodeImage(lobby->TreeNode), 6);
+    EXPECT_EQ(form->NodeImage(bare->TreeNode), 5);
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 1);
+    EXPECT_FALSE(server->Panel->isHidden());
+    EXPECT_EQ(form->tvwServidores->currentItem(), frozen->TreeNode);
+
+    // The alarm: a red row at the top, the mark, the page of alarmed
+    // instruments, the count and the sound.
+    ASSERT_EQ(form->lvwAlarmes->ItemCount(), 1);
+    TListItem* row = form->lvwAlarmes->Item(0);
+    TAlarmeItemVwr* alarm = form->Alarms->Get(0);
+    EXPECT_EQ(row->SubItems().at(2), "Temperatura alta - -14.5");
+    EXPECT_EQ(frozen->FindDisplay<TqvPanelDisplay>(0)->CaptionImageIndex(), 0);
+    EXPECT_EQ(frozen->FindDisplay<TqvPanelDisplay>(1)->parentWidget(), form->ScrollBoxAlarm->Content());
+    EXPECT_EQ(cooled->FindDisplay<TqvPanelDisplay>(1)->parentWidget(), nullptr);
+    EXPECT_EQ(form->panelAlarmes->Caption(), "Alarms (1)");
+    EXPECT_TRUE(form->WavePlayer->Active());
+    EXPECT_GE(sound.plays, 1);
+
+    // Acknowledged by its check box; refreshed by the next poll.
+    row->SetChecked(true);
+    form->lvwAlarmesClick();
+    EXPECT_TRUE(alarm->Acknowledged());
+    const TDateTime first = alarm->FirstTime;
+    const TDateTime last = alarm->LastTime;
+    ASSERT_TRUE(test::WaitUntil([&] { return alarm->LastTime > last; }));
+    EXPECT_EQ(alarm->FirstTime, first);
+    EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
+    EXPECT_TRUE(alarm->Acknowledged());
+
+    // Copied as text: the header line, then the row with its mark.
+    row->setSelected(true);
+    const QString copied = form->SelectedAlarmsText();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("Checked\tServer\tInstrument\tAlarm\t"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("\r\nY\tLoja loja.vwr\tCongelados\t"))) << copied.toStdString();
+
+    // Mute silences, unmute plays again.
+    form->btnMute->click();
+    EXPECT_FALSE(form->WavePlayer->Active());
+    form->btnMute->click();
+    EXPECT_TRUE(form->WavePlayer->Active());
+
+    // The alarm ends: black row, no mark, off the alarm page, silent.
+    WriteScenario(kScenarioWithoutAlarm);
+    ASSERT_TRUE(test::WaitUntil([&] { return !alarm->IsActive; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return DisplayText(frozen, 0) == "-20.1"; }));
+    EXPECT_EQ(frozen->FindDisplay<TqvPanelDisplay>(0)->CaptionImageIndex(), -1);
+    EXPECT_EQ(frozen->FindDisplay<TqvPanelDisplay>(1)->parentWidget(), nullptr);
+    EXPECT_EQ(form->panelAlarmes->Caption(), "Alarms (0)");
+    EXPECT_FALSE(form->WavePlayer->Active());
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 0);
+    EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
+    form->actListaAlarmesClearInactive->trigger();
+    EXPECT_EQ(form->lvwAlarmes->ItemCount(), 0);
+    EXPECT_EQ(form->Alarms->Count(), 0);
+
+    // Disconnected: instruments, nodes and the panel go.
+    form->actServerDisconnect->trigger();
+    EXPECT_EQ(server->TreeNode->childCount(), 0);
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 4);
+    EXPECT_EQ(server->Panel, nullptr);
+}
+
+TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)
+{
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario)});
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja.vwr", sim.Port())));
+    form->ConnectServer(FirstServer());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 1; }));
+    FirstServer()->Disconnect();
+    EXPECT_EQ(form->Alarms->CountActive(), 0);
+    // Closing the file frees the server; the inactive row keeps its texts.
+    ASSERT_TRUE(form->CloseDataFile());
+    ASSERT_EQ(form->Alarms->Count(), 1);
+    EXPECT_EQ(form->Alarms->Get(0)->Server, nullptr);
+    EXPECT_EQ(form->lvwAlarmes->Item(0)->SubItems().at(0), "Loja loja.vwr");
+}
+
+TEST_F(MainWindowTest, TheDataFilePasswordGuardsOpeningAndClosing)
+{
+    const std::string path = MakeDataFile("senha.vwr", 5005, "abc123", true);
+
+    AnswerPassword(QStringLiteral("errada"));
+    EXPECT_FALSE(form->OpenDataFile(path));
+    EXPECT_EQ(ManipulaDadosDB, nullptr);
+    ASSERT_FALSE(script.Boxes.empty());
+    EXPECT_EQ(script.Boxes.back().Text, "Database password is invalid!");
+
+    AnswerPassword(QStringLiteral("abc123"));
+    ASSERT_TRUE(form->OpenDataFile(path));
+    EXPECT_EQ(form->windowTitle().left(13), QStringLiteral("senha.vwr - T"));
+
+    // Cancel at the close prompt: the file stays open.
+    test::OnNextModal([](QWidget* prompt) { test::Child<QPushButton>(prompt, "Button2")->click(); });
+    EXPECT_FALSE(form->CloseDataFile());
+    EXPECT_NE(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(script.Boxes.back().Text, "Unable to close the file.");
+
+    AnswerPassword(QStringLiteral("abc123"));
+    EXPECT_TRUE(form->CloseDataFile());
+    EXPECT_EQ(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(FromQString(form->windowTitle()), form->BaseCaption);
+}
+
+TEST_F(MainWindowTest, LayoutAndRecentFilesSurviveARestart)
+{
+    const std::string first = MakeDataFile("um - dois.vwr", 5005);
+    const std::string second = MakeDataFile("tres.vwr", 5006);
+    ASSERT_TRUE(form->OpenDataFile(first));
+    form->actViewAlarmes->trigger(); // unchecks itself
+    form->actViewGrupoAlarmes->trigger();
+    EXPECT_FALSE(form->actViewAlarmes->isChecked());
+    ASSERT_TRUE(form->OpenDataFile(second));
+    form->actViewAlarmes->setChecked(true);
+    form->actViewAlarmesExecute();
+    FreeForm();
+
+    MakeForm();
+    const QList<QAction*> recent = form->mnArquivosRecentes->actions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_EQ(recent[0]->text(), QStringLiteral("0 - ") + QString::fromStdString(second));
+    EXPECT_EQ(recent[1]->text(), QStringLiteral("1 - ") + QString::fromStdString(first));
+    // The path after the first " - " is opened, its own " - " included.
+    form->MruItemClick(recent[1]);
+    ASSERT_NE(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(ManipulaDadosDB->GetFileName(), first);
+    EXPECT_FALSE(form->actViewAlarmes->isChecked());
+    EXPECT_TRUE(form->panelAlarmes->isHidden());
+    EXPECT_TRUE(form->actViewGrupoAlarmes->isChecked());
+    // The open file is never in the list.
+    ASSERT_EQ(form->mnArquivosRecentes->actions().size(), 1);
+    EXPECT_TRUE(form->mnArquivosRecentes->actions()[0]->text().endsWith(QStringLiteral("tres.vwr")));
+}
+
+TEST_F(MainWindowTest, GroupsGetNodesAndPagesAndADroppedGroupKeepsItsServers)
+{
+    const std::string path = MakeDataFile("grupos.vwr", 5005);
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        ASSERT_TRUE(data.Open(path));
+        TGrupoServidor group;
+        group.Name = "Filiais";
+        ASSERT_TRUE(data.AddGroup(group));
+        TServidorList servers;
+        ASSERT_TRUE(data.LoadServers(servers));
+        servers.Get(0)->SetGroup(group.Id);
+        ASSERT_TRUE(data.SaveServer(*servers.Get(0)));
+    }
+    ASSERT_TRUE(form->OpenDataFile(path));
+    ASSERT_EQ(form->Groups->Count(), 1);
+    TGrupoServidor* group = form->Groups->Get(0);
+    TServidor* server = form->Servers->Get(0);
+    ASSERT_NE(group->GetTreeNode(), nullptr);
+    EXPECT_EQ(server->TreeNode->parent(), group->GetTreeNode());
+    EXPECT_EQ(form->NodeImage(group->GetTreeNode()), 8);
+    EXPECT_EQ(form->PgCtrlGrupos->count(), 3);
+    EXPECT_EQ(form->PgCtrlGrupos->widget(2), form->tsAlarmes);
+    // Every server is in a group: no general tab.
+    EXPECT_FALSE(form->PgCtrlGrupos->isTabVisible(0));
+
+    form->tvwServidores->setCurrentItem(group->GetTreeNode());
+    script.Answer(mrOk);
+    form->actGroupDrop->trigger();
+    EXPECT_EQ(form->Groups->Count(), 0);
+    EXPECT_EQ(server->GroupId(), 0);
+    EXPECT_EQ(server->TreeNode->parent(), nullptr);
+    EXPECT_EQ(form->PgCtrlGrupos->count(), 2);
+    EXPECT_TRUE(form->PgCtrlGrupos->isTabVisible(0));
+    EXPECT_NE(script.Boxes.back().Text.find("The servers in the group will be kept!"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
+{
+    TServidorLocal server;
+    server.Name = "Loja \"A\"; rm -rf";
+    server.SetHost("10.0.0.1");
+    server.SetPort(5005);
+    server.SetUser("u");
+    const QStringList withId = TForm1::RemoteArguments(server, 42);
+    EXPECT_EQ(withId.mid(0, 3), (QStringList {QStringLiteral("-AUTOLOGIN"), QStringLiteral("/descr"),
+                                               QStringLiteral("Loja \"A\"; rm -rf")}));
+    EXPECT_EQ(withId.mid(withId.size() - 2), (QStringList {QStringLiteral("/selid"), QStringLiteral("42")}));
+    EXPECT_FALSE(TForm1::RemoteArguments(server, -1).contains(QStringLiteral("/selid")));
+
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("remoto.vwr", 5005)));
+    form->tvwServidores->setCurrentItem(form->Servers->Get(0)->TreeNode);
+    form->actServerOpenRemoteExecute();
+    ASSERT_FALSE(script.Boxes.empty());
+    EXPECT_EQ(script.Boxes.back().Text, "File 'TavrolRemote.exe' not found.");
+}
+
+TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
+{
+    TfrmTelaMonitor monitor;
+    monitor.btnMonitorClick();
+    EXPECT_EQ(monitor.btnMonitor->text(), QStringLiteral("Parar"));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&monitor, t] {
+            for (int i = 0; i < 50; ++i)
+                if (monitor.IsMonitoring())
+                    monitor.PostLine("thread " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_TRUE(test::WaitUntil([&] { return monitor.mmMonitor->blockCount() >= 200; }));
+    EXPECT_EQ(monitor.mmMonitor->blockCount(), 200);
+    const QString line = monitor.mmMonitor->document()->findBlockByNumber(0).text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}: thread \\d line \\d+$"))
+                    .match(line)
+                    .hasMatch())
+        << line.toStdString();
+
+    // Two line feeds, not ending with one: three lines.
+    monitor.btnLimparClick();
+    monitor.PostLine("a\nb\nc");
+    EXPECT_TRUE(test::WaitUntil([&] { return monitor.mmMonitor->toPlainText().endsWith(QStringLiteral("\nb\nc")); }));
+
+    // A limit of 1000 (the up-down's position), then a limit of 1.
+    monitor.btnMonitorClick();
+    monitor.cbLimitar->setChecked(true);
+    monitor.udLimite->setValue(1000);
+    monitor.btnMonitorClick();
+    int admitted = 0;
+    while (monitor.IsMonitoring())
+        ++admitted;
+    EXPECT_EQ(admitted, 1000);
+    monitor.udLimite->setValue(1);
+    monitor.btnMonitorClick();
+    EXPECT_TRUE(monitor.IsMonitoring());
+    std::thread([&monitor] { EXPECT_FALSE(monitor.IsMonitoring()); }).join();
+    EXPECT_TRUE(test::WaitUntil([&] { return monitor.btnMonitor->text() == QStringLiteral("Iniciar"); }));
+    EXPECT_TRUE(monitor.udLimite->isEnabled());
+}
+
+} // namespace
