@@ -180,6 +180,8 @@ TSmtpTimings& SmtpTimings()
 TSmtpClient::TSmtpClient(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the reply time-out is a floor.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TSmtpClient::TimedOut);
 }
 
