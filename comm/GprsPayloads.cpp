@@ -1,6 +1,7 @@
 #include "comm/GprsPayloads.h"
 
 #include "comm/GprsPackage.h"
+#include "core/Geral.h"
 #include "platform/Numbers.h"
 #include "platform/Win1252.h"
 
@@ -11,17 +12,6 @@
 #include <cmath>
 
 namespace {
-
-std::string Trim(const std::string& text)
-{
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
 
 // A later field of the Auth text: up to the next ";", or the rest less its
 // last character when no ";" follows.

@@ -13,6 +13,7 @@
 #include "platform/bsSkinGroupBox.h"
 #include "platform/bsSkinListBox.h"
 #include "platform/bsSkinSpeedButton.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
 #include <QLabel>
@@ -20,15 +21,6 @@
 TfrmCadGrupo* frmCadGrupo = nullptr;
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(left, top, width, 16);
-    return label;
-}
 
 TbsSkinListBox* MakeList(QWidget* parent, const char* name, int left)
 {

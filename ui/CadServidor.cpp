@@ -15,6 +15,7 @@
 #include "platform/bsSkinNotebook.h"
 #include "platform/bsSkinPasswordEdit.h"
 #include "platform/bsSkinSpinEdit.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 #include "ui/PluginManager.h"
 
@@ -25,26 +26,6 @@
 TfrmCadServidor* frmCadServidor = nullptr;
 
 namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(left, top, width, 16);
-    return label;
-}
-
-TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left, int top, int width, int maxLength)
-{
-    auto* edit = new TbsSkinEdit(form);
-    edit->setParent(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(left, top, width, 21);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
-    return edit;
-}
 
 TbsSkinSpinEdit* MakeSpin(QWidget* parent, const char* name, int left, int top, int width, int low, int high,
                           int value)

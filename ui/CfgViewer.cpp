@@ -23,6 +23,7 @@
 #include "platform/bsSkinSpeedButton.h"
 #include "platform/bsSkinSpinEdit.h"
 #include "ui/DadosConfigViewer.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 #include "ui/PluginManager.h"
 
@@ -43,34 +44,6 @@ namespace {
 // The tab page the last window of this run was closed on.
 int g_activePage = 0;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(left, top, width, 16);
-    return label;
-}
-
-TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left, int top, int width, int maxLength)
-{
-    auto* edit = new TbsSkinEdit(form);
-    edit->setParent(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(left, top, width, 21);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top)
-{
-    auto* button = new TbsSkinButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 75, 25);
-    button->setAutoDefault(false);
-    return button;
-}
-
 TbsSkinGroupBox* MakeCheckGroup(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
     // A group box with a check box in its caption: its controls are enabled
@@ -80,16 +53,6 @@ TbsSkinGroupBox* MakeCheckGroup(QWidget* parent, const char* name, int left, int
     box->setGeometry(left, top, width, height);
     box->setCheckable(true);
     box->setChecked(false);
-    return box;
-}
-
-TbsSkinCheckRadioBox* MakeCheck(QObject* form, QWidget* parent, const char* name, int left, int top, int width,
-                                int height)
-{
-    auto* box = new TbsSkinCheckRadioBox(form);
-    box->setParent(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(left, top, width, height);
     return box;
 }
 
@@ -173,7 +136,7 @@ TfrmCfgViewer::~TfrmCfgViewer()
 void TfrmCfgViewer::BuildSoundPage()
 {
     cbEmitirSom = MakeCheckGroup(bsSkinTabSheet1, "cbEmitirSom", 10, 10, 420, 150);
-    edArqAudio = MakeEdit(this, cbEmitirSom, "edArqAudio", 12, 28, 340, 32767);
+    edArqAudio = MakeEdit(this, cbEmitirSom, "edArqAudio", 12, 28, 340, 0);
     edArqAudio->setReadOnly(true);
     btnAbrirArqAudio = new TbsSkinSpeedButton(cbEmitirSom);
     btnAbrirArqAudio->setObjectName(QStringLiteral("btnAbrirArqAudio"));

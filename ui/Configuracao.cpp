@@ -15,52 +15,12 @@
 #include "platform/bsSkinSpinEdit.h"
 #include "ui/EditarSenha.h"
 #include "ui/GetSenha.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
 #include <QLabel>
 
 TfrmConfiguracao* frmConfiguracao = nullptr;
-
-namespace {
-
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(left, top, width, 16);
-    return label;
-}
-
-TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top)
-{
-    auto* button = new TbsSkinButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 75, 25);
-    button->setAutoDefault(false);
-    return button;
-}
-
-TbsSkinCheckRadioBox* MakeCheck(QObject* form, QWidget* parent, const char* name, int left, int top, int width,
-                                int height)
-{
-    auto* box = new TbsSkinCheckRadioBox(form);
-    box->setParent(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(left, top, width, height);
-    return box;
-}
-
-TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int top)
-{
-    auto* edit = new TbsSkinEdit(form);
-    edit->setParent(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(12, top, 290, 21);
-    return edit;
-}
-
-} // namespace
 
 TfrmConfiguracao::TfrmConfiguracao(QWidget* owner) : QDialog(owner)
 {
@@ -81,9 +41,9 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* owner) : QDialog(owner)
 
     // The supervisor and the password, on the left.
     Label1 = MakeLabel(bsSkinPanel1, "Label1", 12, 8, 290);
-    edtNome = MakeEdit(this, bsSkinPanel1, "edtNome", 26);
+    edtNome = MakeEdit(this, bsSkinPanel1, "edtNome", 12, 26, 290, 0);
     Label2 = MakeLabel(bsSkinPanel1, "Label2", 12, 54, 290);
-    edtEmail = MakeEdit(this, bsSkinPanel1, "edtEmail", 72);
+    edtEmail = MakeEdit(this, bsSkinPanel1, "edtEmail", 12, 72, 290, 0);
     Label3 = MakeLabel(bsSkinPanel1, "Label3", 12, 104, 290);
     btnCadastrar = MakeButton(bsSkinPanel1, "btnCadastrar", 12, 124);
     btnAlterar = MakeButton(bsSkinPanel1, "btnAlterar", 95, 124);
