@@ -4,19 +4,16 @@
 #include <QThread>
 
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-// The calls posted to the main thread, handed over on the standard library's
+// A call posted to the main thread, handed over on the standard library's
 // lock in both directions rather than through a blocking queued connection:
 // Qt orders those on its own futex-based locks, which thread checkers cannot
 // see, so that every access around the call would be reported as a race.
-// The posted event carries nothing; it runs the oldest call once its poster
-// has finished posting.
 struct PostedCall {
     const std::function<void()>* call = nullptr;
     bool posted = false; // the poster's event is queued
@@ -26,28 +23,44 @@ struct PostedCall {
 
 std::mutex g_lock;
 std::condition_variable g_changed;
-std::deque<std::shared_ptr<PostedCall>> g_calls; // in the order they were posted
 
-void RunOldestCall()
+void Finish(PostedCall& posted, std::exception_ptr error)
 {
-    std::shared_ptr<PostedCall> next;
-    {
-        std::unique_lock<std::mutex> lock(g_lock);
-        g_changed.wait(lock, [] { return !g_calls.empty() && g_calls.front()->posted; });
-        next = std::move(g_calls.front());
-        g_calls.pop_front();
-    }
-    std::exception_ptr error;
-    try {
-        (*next->call)();
-    } catch (...) {
-        error = std::current_exception();
-    }
     const std::lock_guard<std::mutex> guard(g_lock);
-    next->error = std::move(error);
-    next->done = true;
+    if (posted.done)
+        return;
+    posted.error = std::move(error);
+    posted.done = true;
     g_changed.notify_all();
 }
+
+// Owned by the posted event. An event that is dropped unrun (its application
+// going away) still lets its poster go on, as a blocking queued call does.
+class CallRunner {
+public:
+    explicit CallRunner(std::shared_ptr<PostedCall> posted) : m_posted(std::move(posted)) {}
+    CallRunner(const CallRunner&) = delete;
+    CallRunner& operator=(const CallRunner&) = delete;
+    ~CallRunner() { Finish(*m_posted, {}); }
+
+    void Run()
+    {
+        {
+            std::unique_lock<std::mutex> lock(g_lock);
+            g_changed.wait(lock, [this] { return m_posted->posted; });
+        }
+        std::exception_ptr error;
+        try {
+            (*m_posted->call)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        Finish(*m_posted, std::move(error));
+    }
+
+private:
+    std::shared_ptr<PostedCall> m_posted;
+};
 
 } // namespace
 
@@ -62,11 +75,8 @@ void RunOnMainThread(const std::function<void()>& call)
     }
     const auto posted = std::make_shared<PostedCall>();
     posted->call = &call;
-    {
-        const std::lock_guard<std::mutex> guard(g_lock);
-        g_calls.push_back(posted);
-    }
-    QMetaObject::invokeMethod(application, [] { RunOldestCall(); }, Qt::QueuedConnection);
+    auto runner = std::make_shared<CallRunner>(posted);
+    QMetaObject::invokeMethod(application, [runner = std::move(runner)] { runner->Run(); }, Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(g_lock);
     posted->posted = true;
     g_changed.notify_all();
