@@ -106,11 +106,7 @@ inline std::vector<std::string> LampNames(const TqvPanelDisplay& panel)
     return names;
 }
 
-struct Variable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const Variable&) const = default;
-};
+using Variable = GprsVariable;
 
 inline std::vector<Variable> Variables(const TVwrBaseInstrument& viewer, int tipo, int tipo2 = -1)
 {

@@ -127,30 +127,6 @@ inline void CheckLayout(const TqvPanelDisplay& panel, const std::vector<DisplayL
     EXPECT_EQ(static_cast<int>(outputs->children().size()), static_cast<int>(lamps.size()));
 }
 
-struct GprsVariable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const GprsVariable&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const GprsVariable& v)
-{
-    return out << "{" << v.name << " " << v.type << " " << v.position << " " << v.decimals << " " << v.mask << "}";
-}
-
-// The variables the viewer lists for the instrument, in the editor's order.
-inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer, const TInstrumento& instrument)
-{
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, &instrument);
-    std::vector<GprsVariable> variables;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TqvAlarmVariavelGprs* v = list.Get(i);
-        variables.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
-    }
-    return variables;
-}
-
 // The variables the viewer lists for an instrument of that "tipo".
 inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer, int tipo)
 {
