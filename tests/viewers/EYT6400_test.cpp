@@ -270,14 +270,14 @@ TEST_F(EYT6400Test, SeventyGprsVariablesInTheFrameOf169Bytes)
 
 namespace {
 
-using EYT6400FrameTest = test::FrameTest;
+using EYT6400FrameTest = test::StoredInstrumentsTest;
 using EYT6400AlarmsTest = test::VirtualAlarmFlowTest;
 
 } // namespace
 
 TEST_F(EYT6400FrameTest, AFrameChangesNothingAndStoresNothing)
 {
-    AddInstruments({40});
+    Store({40});
     std::vector<std::uint8_t> frame(169, 0x11);
     Instrument(40)->Description = "changed";
     EXPECT_FALSE(TVwrEYT6400().ApplyGprsFrame(Instrument(40), frame.data(), 169));

@@ -301,13 +301,13 @@ TEST_F(EnergyMetersTest, GprsVariablesAndFrameLengths)
 
 namespace {
 
-using EnergyMetersFrameTest = test::FrameTest;
+using EnergyMetersFrameTest = test::StoredInstrumentsTest;
 
 } // namespace
 
 TEST_F(EnergyMetersFrameTest, AFrameChangesNothingAndStoresNothing)
 {
-    AddInstruments({24, 28, 33, 49, 65});
+    Store({24, 28, 33, 49, 65});
     const std::uint8_t frame[8] = {0, 0, 1, 1, 1, 1, 1, 1};
     const std::pair<std::shared_ptr<TVwrBaseInstrument>, int> cases[] = {
         {std::make_shared<TVwrVectral>(), 24},   {std::make_shared<TVwrWattrek>(), 28},

@@ -339,7 +339,10 @@ TEST_F(GWTest, GprsVariablesAndFrameLengths)
 
 namespace {
 
-using GWFrameTest = test::ViewerFrameTest;
+class GWFrameTest : public test::StoredInstrumentsTest {
+protected:
+    void SetUp() override { OpenServer(); }
+};
 
 } // namespace
 

@@ -337,13 +337,13 @@ TEST_F(Heliant2Test, GprsVariablesAndFrameLengths)
 
 namespace {
 
-using Heliant2FrameTest = test::FrameTest;
+using Heliant2FrameTest = test::StoredInstrumentsTest;
 
 } // namespace
 
 TEST_F(Heliant2FrameTest, TypeBytesOfEachModelAreTakenAndStored)
 {
-    AddInstruments({15, 19, 35, 42, 56, 83});
+    Store({15, 19, 35, 42, 56, 83});
     // Address, model, then bytes 2, 3 and 4.
     const std::uint8_t frame[6] = {0, 0, 0x02, 0x05, 0x01, 0x00};
     struct Case {

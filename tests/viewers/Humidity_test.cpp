@@ -462,14 +462,9 @@ TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
 
 namespace {
 
-class HumidityFrameTest : public test::ViewerFrameTest {
+class HumidityFrameTest : public test::StoredInstrumentsTest {
 protected:
-    void SetUp() override
-    {
-        test::ViewerFrameTest::SetUp();
-        for (int model : {5, 14, 32, 47, 53, 60})
-            Add(model, model);
-    }
+    void SetUp() override { Store({5, 14, 32, 47, 53, 60}); }
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "core/ServidorGPRS.h"
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
-#include "tests/core/DataFileSupport.h"
+#include "tests/viewers/ViewerFrameSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrBaseInstrument.h"
 
@@ -106,11 +106,7 @@ inline std::vector<std::string> LampNames(const TqvPanelDisplay& panel)
     return names;
 }
 
-struct Variable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const Variable&) const = default;
-};
+using Variable = GprsVariable;
 
 inline std::vector<Variable> Variables(const TVwrBaseInstrument& viewer, int tipo, int tipo2 = -1)
 {
@@ -178,44 +174,6 @@ inline std::vector<std::string> Joined(std::initializer_list<std::vector<std::st
         all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-
-// A GPRS server in an open data file with one stored instrument per model
-// (address = model code, tipo 5, tipo2 6).
-class FrameTest : public datafile::DataFileTest {
-protected:
-    void AddInstruments(std::initializer_list<int> models)
-    {
-        OpenFile();
-        server.Name = "G";
-        server.Phone = "1";
-        ASSERT_TRUE(db->AddServer(server));
-        for (int model : models) {
-            auto* instrument = new TInstrumento;
-            instrument->Description = "I" + std::to_string(model);
-            instrument->Address = model;
-            instrument->Model = model;
-            instrument->Tipo = 5;
-            instrument->Tipo2 = 6;
-            server.AddInstrument(instrument);
-            ASSERT_TRUE(db->AddInstrument(*instrument));
-        }
-        ManipulaDadosDB = db.get();
-    }
-    void TearDown() override { ManipulaDadosDB = nullptr; }
-
-    TInstrumento* Instrument(int model) const { return server.FindInstrument(model); }
-    // tipo and tipo2 as the data file holds them.
-    std::pair<int, int> Stored(int model)
-    {
-        TServidorGprs reloaded;
-        reloaded.Id = server.Id;
-        EXPECT_TRUE(db->LoadInstruments(reloaded));
-        const TInstrumento* found = reloaded.FindInstrument(model);
-        return found ? std::pair {found->Tipo, found->Tipo2} : std::pair {-99, -99};
-    }
-
-    TServidorGprs server;
-};
 
 // The virtual-alarm edit of an instrument of a local server without a link,
 // status 0, a user who may edit: the dialog is filled, the user sets every

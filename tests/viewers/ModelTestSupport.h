@@ -11,7 +11,7 @@
 #include "core/ServidorGPRS.h"
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
-#include "tests/core/DataFileSupport.h"
+#include "tests/viewers/ViewerFrameSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrBaseInstrument.h"
 
@@ -125,30 +125,6 @@ inline void CheckLayout(const TqvPanelDisplay& panel, const std::vector<DisplayL
     ASSERT_NE(outputs, nullptr);
     EXPECT_EQ(outputs->parentWidget(), &panel);
     EXPECT_EQ(static_cast<int>(outputs->children().size()), static_cast<int>(lamps.size()));
-}
-
-struct GprsVariable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const GprsVariable&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const GprsVariable& v)
-{
-    return out << "{" << v.name << " " << v.type << " " << v.position << " " << v.decimals << " " << v.mask << "}";
-}
-
-// The variables the viewer lists for the instrument, in the editor's order.
-inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer, const TInstrumento& instrument)
-{
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, &instrument);
-    std::vector<GprsVariable> variables;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TqvAlarmVariavelGprs* v = list.Get(i);
-        variables.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
-    }
-    return variables;
 }
 
 // The variables the viewer lists for an instrument of that "tipo".
@@ -271,44 +247,6 @@ protected:
     std::unique_ptr<TServidorLocal> server;
     FakeDialogs dialogs;
     TMessageScript boxes;
-};
-
-// A GPRS server in an open data file with one stored instrument per model
-// (address = model, tipo 5, tipo2 6).
-class StoredInstrumentsTest : public datafile::DataFileTest {
-protected:
-    void Store(std::initializer_list<int> models)
-    {
-        OpenFile();
-        server.Name = "G";
-        server.Phone = "1";
-        ASSERT_TRUE(db->AddServer(server));
-        for (int model : models) {
-            auto* instrument = new TInstrumento;
-            instrument->Description = "I" + std::to_string(model);
-            instrument->Address = model;
-            instrument->Model = model;
-            instrument->Tipo = 5;
-            instrument->Tipo2 = 6;
-            server.AddInstrument(instrument);
-            ASSERT_TRUE(db->AddInstrument(*instrument));
-        }
-        ManipulaDadosDB = db.get();
-    }
-    void TearDown() override { ManipulaDadosDB = nullptr; }
-
-    TInstrumento* Instrument(int model) const { return server.FindInstrument(model); }
-    // The type fields as the data file holds them.
-    std::pair<int, int> Stored(int model)
-    {
-        TServidorGprs reloaded;
-        reloaded.Id = server.Id;
-        EXPECT_TRUE(db->LoadInstruments(reloaded));
-        const TInstrumento* found = reloaded.FindInstrument(model);
-        return found ? std::pair {found->Tipo, found->Tipo2} : std::pair {-99, -99};
-    }
-
-    TServidorGprs server;
 };
 
 } // namespace test

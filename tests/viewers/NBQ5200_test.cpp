@@ -350,11 +350,11 @@ TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
 
 namespace {
 
-class BigRackFrameTest : public test::ViewerFrameTest {
+class BigRackFrameTest : public test::StoredInstrumentsTest {
 protected:
     void SetUp() override
     {
-        test::ViewerFrameTest::SetUp();
+        OpenServer();
         Add(45, 1);
         Add(61, 2);
     }

@@ -471,14 +471,9 @@ TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
 
 namespace {
 
-class PressureFrameTest : public test::ViewerFrameTest {
+class PressureFrameTest : public test::StoredInstrumentsTest {
 protected:
-    void SetUp() override
-    {
-        test::ViewerFrameTest::SetUp();
-        for (int model : {10, 20, 25, 43, 54, 67})
-            Add(model, model);
-    }
+    void SetUp() override { Store({10, 20, 25, 43, 54, 67}); }
 };
 
 } // namespace

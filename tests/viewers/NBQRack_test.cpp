@@ -478,11 +478,11 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
 
 namespace {
 
-class RackFrameTest : public test::ViewerFrameTest {
+class RackFrameTest : public test::StoredInstrumentsTest {
 protected:
     void SetUp() override
     {
-        test::ViewerFrameTest::SetUp();
+        OpenServer();
         Add(31, 1);
         Add(51, 2);
     }

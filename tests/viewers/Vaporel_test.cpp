@@ -403,11 +403,11 @@ TEST_F(VaporelTest, GprsVariablesInTheEditorsOrder)
 
 namespace {
 
-class VaporelFrameTest : public test::ViewerFrameTest {
+class VaporelFrameTest : public test::StoredInstrumentsTest {
 protected:
     void SetUp() override
     {
-        test::ViewerFrameTest::SetUp();
+        OpenServer();
         for (int model : {23, 34, 55})
             Add(model, model);
     }

@@ -9,14 +9,18 @@
 #include "core/ServidorGPRS.h"
 #include "tests/core/DataFileSupport.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 namespace test {
 
-class ViewerFrameTest : public datafile::DataFileTest {
+class StoredInstrumentsTest : public datafile::DataFileTest {
 protected:
-    void SetUp() override
+    void TearDown() override { ManipulaDadosDB = nullptr; }
+
+    // Opens the data file with the GPRS server stored in it.
+    void OpenServer()
     {
         OpenFile();
         server.Name = "G";
@@ -24,8 +28,13 @@ protected:
         ASSERT_TRUE(db->AddServer(server));
         ManipulaDadosDB = db.get();
     }
-    void TearDown() override { ManipulaDadosDB = nullptr; }
-
+    // Opens the data file and stores one instrument per model, at the model's address.
+    void Store(std::initializer_list<int> models)
+    {
+        OpenServer();
+        for (int model : models)
+            Add(model, model);
+    }
     // A stored instrument of the model at the address, with tipo 5 and tipo2 6.
     TInstrumento* Add(int model, int address)
     {

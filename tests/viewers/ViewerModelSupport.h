@@ -78,22 +78,11 @@ inline std::string RowText(const Fields& fields)
     return text;
 }
 
-struct Variable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const Variable&) const = default;
-};
+using Variable = GprsVariable;
 
 inline std::vector<Variable> Variables(const TVwrBaseInstrument& viewer, const TInstrumento& instrument)
 {
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, &instrument);
-    std::vector<Variable> got;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TqvAlarmVariavelGprs* v = list.Get(i);
-        got.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
-    }
-    return got;
+    return GprsVariables(viewer, instrument);
 }
 
 inline std::unique_ptr<TInstrumento> MakeInstrument(int model, int tipo, int tipo2 = 0)

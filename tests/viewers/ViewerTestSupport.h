@@ -9,6 +9,8 @@
 #include "comm/Packages.h"
 #include "comm/ThreadComunica.h"
 #include "components/qvLabeledDisplay.h"
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/Instrumento.h"
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
 #include "core/ServidorLocal.h"
@@ -19,6 +21,7 @@
 #include "tests/core/IsolatedFolders.h"
 #include "viewers/ControlHint.h"
 #include "viewers/VirtualAlarmDialog.h"
+#include "viewers/VwrBaseInstrument.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,5 +255,30 @@ public:
     std::vector<std::string> calls;
     int made = 0;
 };
+
+// One GPRS alarm variable a viewer lists, as values.
+struct GprsVariable {
+    std::string name;
+    int type, position, decimals, mask;
+    bool operator==(const GprsVariable&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const GprsVariable& v)
+{
+    return out << "{" << v.name << " " << v.type << " " << v.position << " " << v.decimals << " " << v.mask << "}";
+}
+
+// The variables the viewer lists for the instrument, in the editor's order.
+inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer, const TInstrumento& instrument)
+{
+    TqvAlarmVariaveisGprsList list;
+    viewer.GetGprsAlarmVariables(&list, &instrument);
+    std::vector<GprsVariable> variables;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TqvAlarmVariavelGprs* v = list.Get(i);
+        variables.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
+    }
+    return variables;
+}
 
 } // namespace test

@@ -181,13 +181,13 @@ TEST_F(WaterHeatingTest, GprsVariablesAndFrameLengths)
 
 namespace {
 
-using WaterHeatingFrameTest = test::FrameTest;
+using WaterHeatingFrameTest = test::StoredInstrumentsTest;
 
 } // namespace
 
 TEST_F(WaterHeatingFrameTest, CalorixTakesBitZeroOfByteTwoAndOFK07TheWholeByteFour)
 {
-    AddInstruments({29, 41});
+    Store({29, 41});
     const TVwrCalorix calorix;
     const TVwrOFK07 ofk07;
     struct Case {
