@@ -14,24 +14,39 @@ namespace {
 // lock in both directions rather than through a blocking queued connection:
 // Qt orders those on its own futex-based locks, which thread checkers cannot
 // see, so that every access around the call would be reported as a race.
+//
+// The poster holds the lock from before it posts until it waits, and the
+// main thread takes the lock before it touches anything the poster made (the
+// posted functor included), so the lock alone orders the two.
 struct PostedCall {
     const std::function<void()>* call = nullptr;
-    bool posted = false; // the poster's event is queued
     bool done = false;
     std::exception_ptr error;
 };
 
 std::mutex g_lock;
 std::condition_variable g_changed;
+// Set while this thread holds g_lock around posting: an event Qt drops at
+// once, inside the post, is finished without taking the lock again.
+thread_local bool t_posting = false;
 
-void Finish(PostedCall& posted, std::exception_ptr error)
+void FinishLocked(PostedCall& posted, std::exception_ptr error)
 {
-    const std::lock_guard<std::mutex> guard(g_lock);
     if (posted.done)
         return;
     posted.error = std::move(error);
     posted.done = true;
     g_changed.notify_all();
+}
+
+void Finish(PostedCall& posted, std::exception_ptr error)
+{
+    if (t_posting) {
+        FinishLocked(posted, std::move(error));
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(g_lock);
+    FinishLocked(posted, std::move(error));
 }
 
 // Owned by the posted event. An event that is dropped unrun (its application
@@ -43,12 +58,9 @@ public:
     CallRunner& operator=(const CallRunner&) = delete;
     ~CallRunner() { Finish(*m_posted, {}); }
 
+    // Entered with g_lock released again by the caller, once taken.
     void Run()
     {
-        {
-            std::unique_lock<std::mutex> lock(g_lock);
-            g_changed.wait(lock, [this] { return m_posted->posted; });
-        }
         std::exception_ptr error;
         try {
             (*m_posted->call)();
@@ -73,13 +85,20 @@ void RunOnMainThread(const std::function<void()>& call)
         call();
         return;
     }
+    std::unique_lock<std::mutex> lock(g_lock);
     const auto posted = std::make_shared<PostedCall>();
     posted->call = &call;
     auto runner = std::make_shared<CallRunner>(posted);
-    QMetaObject::invokeMethod(application, [runner = std::move(runner)] { runner->Run(); }, Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(g_lock);
-    posted->posted = true;
-    g_changed.notify_all();
+    t_posting = true;
+    QMetaObject::invokeMethod(
+        application,
+        [runner = std::move(runner)] {
+            // Taken before the capture is read: see above.
+            { const std::lock_guard<std::mutex> guard(g_lock); }
+            runner->Run();
+        },
+        Qt::QueuedConnection);
+    t_posting = false;
     g_changed.wait(lock, [&] { return posted->done; });
     if (posted->error)
         std::rethrow_exception(posted->error);
