@@ -9,6 +9,7 @@
 #include "comm/GprsServerTable.h"
 #include "comm/GprsTimings.h"
 #include "core/AlarmeListVwr.h"
+#include "core/MainThreadCall.h"
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
@@ -208,19 +209,15 @@ void TGprsServerManager::Accept(int socket)
         m_connections.push_back(thread);
     }
     // The end is posted from the ending thread itself rather than through a
-    // queued connection: Qt then allocates the event in invokeMethod, where
-    // the thread checker knows the hand-over for what it is.
+    // queued connection, so that the thread checker is told of the hand-over.
     connect(
         thread, &QThread::finished, this,
         [this, thread, guarded = QPointer<TGprsConnThread>(thread)] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, guarded] {
-                    // The manager's destructor frees the threads it finds still running.
-                    if (guarded && !m_destroying)
-                        OnConnThreadTerminate(guarded);
-                },
-                Qt::QueuedConnection);
+            PostQueuedCall(this, [this, guarded] {
+                // The manager's destructor frees the threads it finds still running.
+                if (guarded && !m_destroying)
+                    OnConnThreadTerminate(guarded);
+            });
             thread->MarkEnded();
         },
         Qt::DirectConnection);

@@ -1,5 +1,7 @@
 #include "comm/PackageQueuedEvent.h"
 
+#include "core/MainThreadCall.h"
+
 #include <QCoreApplication>
 #include <QObject>
 
@@ -23,6 +25,14 @@ void SetPackageQueuedReceiver(QObject* object)
 void PostPackageQueued(std::int32_t serverId)
 {
     std::lock_guard guard(receiverLock);
-    if (receiver)
-        QCoreApplication::postEvent(receiver, new TPackageQueuedEvent(serverId));
+    if (!receiver)
+        return;
+    // A queued call that delivers the message, rather than a posted event,
+    // so that the thread checker sees the hand-over; the call is dropped
+    // with its receiver.
+    QObject* const target = receiver;
+    PostQueuedCall(target, [target, serverId, posted = std::chrono::steady_clock::now()] {
+        TPackageQueuedEvent message(serverId, posted);
+        QCoreApplication::sendEvent(target, &message);
+    });
 }

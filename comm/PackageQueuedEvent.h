@@ -14,10 +14,14 @@ inline constexpr QEvent::Type WM_PACKAGE_QUEUED = static_cast<QEvent::Type>(3759
 
 class TPackageQueuedEvent : public QEvent {
 public:
-    explicit TPackageQueuedEvent(std::int32_t serverId) : QEvent(WM_PACKAGE_QUEUED), ServerId(serverId) {}
+    explicit TPackageQueuedEvent(
+        std::int32_t serverId, std::chrono::steady_clock::time_point posted = std::chrono::steady_clock::now())
+        : QEvent(WM_PACKAGE_QUEUED), ServerId(serverId), Posted(posted)
+    {
+    }
     const std::int32_t ServerId;
     // When the reply was queued: how long it waited shows in measurements.
-    const std::chrono::steady_clock::time_point Posted = std::chrono::steady_clock::now();
+    const std::chrono::steady_clock::time_point Posted;
 };
 
 // The object that receives message 3759: the main window, set when it is made

@@ -100,6 +100,25 @@ void RunOnMainThread(const std::function<void()>& call)
         Qt::QueuedConnection);
     t_posting = false;
     g_changed.wait(lock, [&] { return posted->done; });
-    if (posted->error)
-        std::rethrow_exception(posted->error);
+    // Taken out under the lock: the main thread may drop the shared record
+    // last, and must then find no exception in it that this thread still uses.
+    const std::exception_ptr error = std::move(posted->error);
+    posted->error = nullptr;
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void PostQueuedCall(QObject* receiver, std::function<void()> call)
+{
+    // Posted under the lock and read only once the lock has been taken, for
+    // the same reason as above.
+    const std::lock_guard<std::mutex> guard(g_lock);
+    QMetaObject::invokeMethod(
+        receiver,
+        [call = std::move(call)] {
+            { const std::lock_guard<std::mutex> taken(g_lock); }
+            call();
+        },
+        Qt::QueuedConnection);
 }

@@ -8,3 +8,11 @@
 // back and rethrown in the caller. The caller must hold no lock that the main
 // thread may wait for.
 void RunOnMainThread(const std::function<void()>& call);
+
+class QObject;
+
+// Runs call later on receiver's thread, from its event loop (a queued call),
+// unless receiver is gone first. Use it for calls posted from one thread to
+// another: the thread checker is told of the hand-over that Qt's event queue
+// makes, which it cannot see on its own.
+void PostQueuedCall(QObject* receiver, std::function<void()> call);
