@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 
 #include <algorithm>
@@ -44,15 +45,23 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+        if (event->type() != QEvent::KeyPress || !watched->isWindowType() || m_running)
+            return false;
+        // A held key repeats; the prompt it opened takes the repeats itself.
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (key.isAutoRepeat())
             return false;
         bool handled = false;
-        m_window->ApplicationShortCut(*static_cast<QKeyEvent*>(event), handled);
+        m_running = true;
+        const auto done = qScopeGuard([this] { m_running = false; });
+        m_window->ApplicationShortCut(key, handled);
         return handled;
     }
 
 private:
     TForm1* m_window;
+    // While the handler runs (its prompt is open), no second one starts.
+    bool m_running = false;
 };
 
 // The bar above the docked monitor: dragging it changes the monitor's

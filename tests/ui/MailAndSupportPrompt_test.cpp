@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -251,8 +252,16 @@ TEST_F(MailAndSupportTest, TheSupportPromptDocksTheMonitorOrRaisesTheTestErrorFo
     EXPECT_TRUE(script.Boxes.empty());
 
     // A wrong code is refused with a plain box; a cancelled prompt does nothing.
+    // The keys pressed again while the prompt is open open no second one.
     script.Answer(mrOk, "abc");
+    bool pressedAgain = false;
+    script.OnBox = [&](const TMessageBox& box) {
+        if (box.BoxKind == TMessageBox::Kind::Input && !std::exchange(pressedAgain, true))
+            press(Qt::ControlModifier | Qt::ShiftModifier);
+    };
     press(Qt::ControlModifier | Qt::ShiftModifier);
+    script.OnBox = nullptr;
+    EXPECT_TRUE(pressedAgain);
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(script.Boxes[0].BoxKind, TMessageBox::Kind::Input);
     EXPECT_EQ(script.Boxes[0].Title, "C\xF3" "digo para configura\xE7\xE3o");
