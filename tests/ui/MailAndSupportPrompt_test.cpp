@@ -9,7 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
-#include "tests/support/SimProcess.h"
+#include "tests/support/SmtpSim.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InterfaceUsuario.h"
@@ -32,28 +32,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+using test::SmtpSim;
 
-class SmtpSim : public test::SimProcess {
-public:
-    explicit SmtpSim(const QStringList& arguments)
-        : SimProcess(QStringLiteral("tools/smtp-sim/smtp_sim.py"), arguments)
-    {
-        for (const std::string& line : With("PORT "))
-            port = std::stoi(line);
-        for (const std::string& line : With("CA "))
-            ca = QSslCertificate::fromPath(QString::fromStdString(line));
-    }
-    std::vector<QJsonObject> Messages()
-    {
-        std::vector<QJsonObject> messages;
-        for (const std::string& line : With("MESSAGE "))
-            messages.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-        return messages;
-    }
-    int port = 0;
-    QList<QSslCertificate> ca;
-};
+namespace {
 
 class MailAndSupportTest : public test::ViewerTest {
 protected:
@@ -150,10 +131,10 @@ TEST_F(MailAndSupportTest, TheProvisionalPasswordGoesOverStartTlsFromARealAddres
         SCOPED_TRACE(c.user);
         SmtpSim sim({QStringLiteral("--tls"), QStringLiteral("--user"), QString::fromLatin1(c.user),
                      QStringLiteral("--password"), QStringLiteral("s3cr3t")});
-        ASSERT_GT(sim.port, 0);
-        ASSERT_FALSE(sim.ca.isEmpty());
-        form->sendMail->SetCaCertificates(sim.ca);
-        UseServer(sim.port, c.user);
+        ASSERT_GT(sim.Port(), 0);
+        ASSERT_FALSE(sim.Ca().isEmpty());
+        form->sendMail->SetCaCertificates(sim.Ca());
+        UseServer(sim.Port(), c.user);
         script.Boxes.clear();
         log.clear();
         const std::string path = MakeDataFile(" chefe@tavrol.test ");
@@ -210,9 +191,9 @@ TEST_F(MailAndSupportTest, WithoutTlsOrAnAddressNothingIsSentAndTheUserIsTold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpSim sim(c.serverOffersTls ? QStringList{QStringLiteral("--tls")} : QStringList{});
-        ASSERT_GT(sim.port, 0);
-        form->sendMail->SetCaCertificates(sim.ca);
-        UseServer(sim.port, "usuario", c.tls, c.kind);
+        ASSERT_GT(sim.Port(), 0);
+        form->sendMail->SetCaCertificates(sim.Ca());
+        UseServer(sim.Port(), "usuario", c.tls, c.kind);
         script.Boxes.clear();
         const std::string path = MakeDataFile(c.adminEmail);
         ForgetPassword(path);
