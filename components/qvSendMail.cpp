@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <cstdio>
+
 void TqvSMTPInfo::Assign(const TPersistent* source)
 {
     if (const auto* info = dynamic_cast<const TqvSMTPInfo*>(source)) {
@@ -31,6 +33,13 @@ std::string ListToString(const std::vector<std::string>& lines, char separator)
         joined += line;
     }
     return joined.size() > 2 ? joined.substr(2) : std::string();
+}
+
+std::string MailErrorMessage(const std::string& lead, int errorCode, const std::string& errorText)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "%03d", errorCode);
+    return lead + "\n\nRESP-" + code + ": " + errorText;
 }
 
 TqvSendMail::TqvSendMail(QObject* owner)

@@ -135,3 +135,7 @@ private:
 // Joins the lines as separator, blank, line for each line, less the first
 // two characters: "one, two" for the lines one and two with ','.
 std::string ListToString(const std::vector<std::string>& lines, char separator);
+
+// What a window shows for an error of a send: the lead text, then "RESP-",
+// the code in at least three digits and the error text.
+std::string MailErrorMessage(const std::string& lead, int errorCode, const std::string& errorText);

@@ -23,6 +23,13 @@ bool CtrlKeyDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
+bool ShiftKeyDown()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
 std::function<bool()> SetCtrlKeyProbe(std::function<bool()> probe)
 {
     return std::exchange(Probe(), std::move(probe));

@@ -1,5 +1,6 @@
 #include "platform/Secrets.h"
 
+#include "platform/Numbers.h"
 #include "platform/Registry.h"
 
 std::string LinkPassPhrase()
@@ -15,4 +16,14 @@ std::string StoredDataPassPhrase()
 std::string GprsWakeText()
 {
     return ReadMachineSetting("GprsWakeText", "#*QVCONEX*#");
+}
+
+int SupportMonitorCode()
+{
+    return StrToIntDef(ReadMachineSetting("SupportMonitorCode", "582"), 582);
+}
+
+int SupportTestErrorCode()
+{
+    return StrToIntDef(ReadMachineSetting("SupportTestErrorCode", "463"), 463);
 }

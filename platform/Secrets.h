@@ -15,3 +15,8 @@ std::string StoredDataPassPhrase();
 // The text message that asks a GPRS module to connect to the viewer; the
 // modules' firmware recognises it and it must match what they were given.
 std::string GprsWakeText();
+// The codes the support prompt of the main window takes: the first docks
+// the communication monitor, the second raises a test error for the crash
+// reporter. Support staff give them out by telephone.
+int SupportMonitorCode();
+int SupportTestErrorCode();

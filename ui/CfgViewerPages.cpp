@@ -393,9 +393,7 @@ void TfrmCfgViewer::SetSending(bool sending)
 void TfrmCfgViewer::SendMailError(int errorCode, const std::string& errorText)
 {
     SetSending(false);
-    char code[16];
-    std::snprintf(code, sizeof code, "%03d", errorCode);
-    Warn(m_language->Text("MSG_COM_PROBLEMAS") + "\n\nRESP-" + code + ": " + errorText,
+    Warn(MailErrorMessage(m_language->Text("MSG_COM_PROBLEMAS"), errorCode, errorText),
          m_language->Text("TIT_MSG_ELETRONICA"));
 }
 

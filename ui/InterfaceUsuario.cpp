@@ -197,6 +197,8 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
             manager.cancel();
     });
     qApp->installEventFilter(this);
+    // 15.
+    InstallSupportShortcut();
 }
 
 TForm1::~TForm1()

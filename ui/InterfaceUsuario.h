@@ -25,6 +25,7 @@
 class Packages;
 class QAction;
 class QFileDialog;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -293,8 +294,16 @@ public:
     void GprsClientDisconnected(std::int32_t id);
     void GprsServerError(QObject* sender, const std::exception& error, int code);
     void GprsServerStatus(const std::string& text);
-    // The provisional password by e-mail (with the GPRS and instrument actions).
-    std::function<void()> MailProvisionalPassword;
+    // The provisional password by e-mail, and the hidden support prompt
+    // (Ctrl+Shift+F12) that docks the communication monitor.
+    void MailProvisionalPassword();
+    void sendMailError(int errorCode, const std::string& errorText);
+    void sendMailSendFinished();
+    void InstallSupportShortcut();
+    void ApplicationShortCut(const QKeyEvent& key, bool& handled);
+    void SupportPrompt();
+    // The bar above the docked monitor, made by the first docking.
+    QWidget* MonitorSplitter = nullptr;
     void SetStatusText(const std::string& text) override;
     std::string DefaultSmsPluginId() override;
     TqvSqliteStorage* SettingsStore() override { return SQLiteStorage.get(); }

@@ -78,8 +78,7 @@ bool TForm1::OpenDataFile(const std::string& path)
             break;
         case 2:
             Config->SetTemporaryPassword(ProvisionalCode());
-            if (MailProvisionalPassword)
-                MailProvisionalPassword();
+            MailProvisionalPassword();
             FreeDataFile();
             return false;
         default:

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 
 TfrmTelaMonitor* frmTelaMonitor = nullptr;
@@ -91,6 +92,14 @@ TfrmTelaMonitor::TfrmTelaMonitor(QWidget* owner) : QWidget(owner, Qt::Window | Q
     connect(btnMonitor, &QPushButton::clicked, this, [this] { btnMonitorClick(); });
     connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
     connect(btnFechar, &QToolButton::clicked, this, [this] { btnFecharClick(); });
+    Panel1->installEventFilter(this);
+}
+
+bool TfrmTelaMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel1 && event->type() == QEvent::Resize)
+        mmMonitor->setGeometry(4, 38, std::max(0, Panel1->width() - 9), std::max(0, Panel1->height() - 38 - 5));
+    return QWidget::eventFilter(watched, event);
 }
 
 TfrmTelaMonitor::~TfrmTelaMonitor()

@@ -56,6 +56,9 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // The log fills its panel below the buttons, also where the main window
+    // docks the panel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "components/qvSendMail.h"
 #include "platform/SmtpClient.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/SmtpSim.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -18,38 +19,10 @@
 #include <functional>
 
 using namespace std::chrono_literals;
+using test::SmtpSim;
 using test::WaitUntil;
 
 namespace {
-
-class SmtpSim : public test::SimProcess {
-public:
-    explicit SmtpSim(const QStringList& arguments = {})
-        : SimProcess(QStringLiteral("tools/smtp-sim/smtp_sim.py"), arguments)
-    {
-        for (const std::string& line : With("PORT "))
-            m_port = static_cast<std::uint16_t>(std::stoi(line));
-        for (const std::string& line : With("CA "))
-            m_caFile = QString::fromStdString(line);
-    }
-
-    std::uint16_t Port() const { return m_port; }
-    QList<QSslCertificate> Ca() const { return QSslCertificate::fromPath(m_caFile); }
-
-    // The messages accepted, as the simulator reports them.
-    std::vector<QJsonObject> Messages()
-    {
-        std::vector<QJsonObject> messages;
-        for (const std::string& line : With("MESSAGE "))
-            messages.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-        return messages;
-    }
-    std::vector<std::string> Commands() { return With("COMMAND "); }
-
-private:
-    std::uint16_t m_port = 0;
-    QString m_caFile;
-};
 
 // Everything a sender reports.
 struct Recorder {

@@ -19,6 +19,7 @@
 #include "platform/bsSkinPopupMenu.h"
 #include "platform/bsSkinSpinEdit.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/SmtpSim.h"
 #include "tests/ui/InstalledPlugins.h"
 #include "ui/CfgViewer.h"
 #include "ui/DadosConfigViewer.h"
@@ -395,33 +396,13 @@ TEST_F(CfgViewerTest, TheTestMessageIsCheckedThenAskedForItsRecipient)
     }
 }
 
-namespace {
-
-class SmtpSim : public test::SimProcess {
-public:
-    explicit SmtpSim(const QStringList& arguments = {})
-        : SimProcess(QStringLiteral("tools/smtp-sim/smtp_sim.py"), arguments)
-    {
-        for (const std::string& line : With("PORT "))
-            port = std::stoi(line);
-    }
-    std::vector<QJsonObject> Messages()
-    {
-        std::vector<QJsonObject> messages;
-        for (const std::string& line : With("MESSAGE "))
-            messages.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-        return messages;
-    }
-    int port = 0;
-};
-
-} // namespace
+using test::SmtpSim;
 
 TEST_F(CfgViewerTest, ATestMessageGoesOutWhileTheWindowStaysUsable)
 {
     SmtpSim sim({QStringLiteral("--user"), QStringLiteral("central"), QStringLiteral("--password"),
                  QStringLiteral("s3cr3t"), QStringLiteral("--refuse-rcpt"), QStringLiteral("ninguem@tavrol.test")});
-    ASSERT_GT(sim.port, 0);
+    ASSERT_GT(sim.Port(), 0);
     TfrmCfgViewer window;
     window.SetData(TDadosConfigViewer());
     std::vector<std::string> log;
@@ -433,7 +414,7 @@ TEST_F(CfgViewerTest, ATestMessageGoesOutWhileTheWindowStaysUsable)
         Type(form, "edNome", QStringLiteral("Central"));
         Type(form, "edEndereco", QStringLiteral("central@tavrol.test"));
         Type(form, "edSmtpServer", QStringLiteral("127.0.0.1"));
-        window.edSmtpPort->SetValue(sim.port);
+        window.edSmtpPort->SetValue(sim.Port());
         window.cbAutenticacao->setChecked(true);
         Type(form, "edUsuario", QStringLiteral("central"));
         Type(form, "edSenha", QStringLiteral("s3cr3t"));
