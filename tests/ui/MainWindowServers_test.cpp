@@ -19,6 +19,8 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/CadGrupo.h"
 #include "ui/CadServidor.h"
+#include "ui/PluginManager.h"
+#include "ui/PluginSms.h"
 #include "ui/SelecServCad.h"
 
 #include <QAction>
@@ -326,6 +328,86 @@ TEST_F(MainWindowServersTest, EditingAServerRenamesItsNodeKeepsItsPanelCaptionAn
     EXPECT_EQ(server->GetHint(), "Matriz Centro\nmatriz.example");
     EXPECT_EQ(Describe(*StoredServers()),
               "Matriz Centro g0 matriz.example:" + std::to_string(second.Port()) + " operador/segredo 5s;");
+}
+
+TEST_F(MainWindowServersTest, AServerEditedWhileItsLinkLogsInKeepsTheProfileOfThatLogin)
+{
+    WriteScenario(kScenario);
+    // A login that gives a profile whose virtual alarms are read-only.
+    test::MonitorSim sim(
+        {QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--profile"), QStringLiteral("3")});
+    ASSERT_TRUE(form->OpenDataFile(MakeEmptyDataFile("perfil.vwr")));
+    AddLocal(Site("Matriz", sim.Port()));
+    auto* server = dynamic_cast<TServidorLocal*>(ServerNamed("Matriz"));
+    ASSERT_NE(server, nullptr);
+    LinkTimings().LoginPause = std::chrono::milliseconds(300);
+    Select(server);
+    Trigger(form->actServerConnect);
+    ASSERT_EQ(server->Profile(), 0);
+
+    // The dialog is open while the link logs in.
+    Hand([&](QWidget* dialog) {
+        EXPECT_TRUE(test::WaitUntil([&] { return server->Profile() == 3; }));
+        Type(dialog, "edtNome", QStringLiteral("Matriz Centro"));
+        Click(dialog, "btnOk");
+    });
+    Trigger(form->actServerEdit);
+    EXPECT_EQ(server->Name, "Matriz Centro");
+    EXPECT_TRUE(server->IsConnected());
+    // (A profile of 0 would open the virtual alarms to this login.)
+    EXPECT_EQ(server->Profile(), 3);
+}
+
+TEST_F(MainWindowServersTest, AModuleEditedWhileItCallsInStaysTiedToItsConnection)
+{
+    // A module woken through the test plug-in, which sends nothing.
+    std::string nullsend;
+    for (const auto& plugin : PluginManager->Plugins)
+        if (plugin->FileName.find("Nullsend") != std::string::npos)
+            nullsend = plugin->Id;
+    ASSERT_FALSE(nullsend.empty());
+    const std::string path = MakeEmptyDataFile("chamada.vwr", true);
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        ASSERT_TRUE(data.Open(path));
+        TServidorGprs module;
+        module.Name = "Sitio";
+        module.Phone = "5511999990001";
+        module.Imei = "356938035643809";
+        module.PluginId = nullsend;
+        ASSERT_TRUE(data.AddServer(module)) << data.GetLastError();
+    }
+    ASSERT_TRUE(form->OpenDataFile(path));
+    auto* server = dynamic_cast<TServidorGprs*>(form->Servers->Get(0));
+    ASSERT_NE(server, nullptr);
+    Select(server);
+    Trigger(form->actServerConnect);
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 13);
+    EXPECT_TRUE(BoxTexts().empty());
+
+    // The user edits the server while its module calls in.
+    std::unique_ptr<gprs::GprsSim> module;
+    Hand([&](QWidget* dialog) {
+        module = std::make_unique<gprs::GprsSim>(GprsServer->BoundPort(),
+                                                 QStringList {QStringLiteral("--imei"), QStringLiteral("356938035643809"),
+                                                              QStringLiteral("--conex"), QStringLiteral("1")});
+        EXPECT_TRUE(test::WaitUntil([&] { return server->IsConnected(); }));
+        Type(dialog, "edNomeGPRS", QStringLiteral("Sitio Norte"));
+        Click(dialog, "btnOk");
+    });
+    Trigger(form->actServerEdit);
+    const std::int32_t connection = server->ConnectionId;
+    EXPECT_EQ(server->Name, "Sitio Norte");
+    EXPECT_TRUE(server->IsConnected());
+    EXPECT_GT(connection, 0);
+    EXPECT_NE(server->Version, 0u);
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 11);
+    EXPECT_EQ(Describe(*StoredServers()), "Sitio Norte g0 tel 5511999990001 5min [356938035643809];");
+
+    // Its connection's end still reaches it.
+    module->Command("quit");
+    EXPECT_TRUE(test::WaitUntil([&] { return form->NodeImage(server->TreeNode) == 15; }));
 }
 
 TEST_F(MainWindowServersTest, AGprsModuleAddedThroughTheKindChooserIsStoredAndTheModuleServerListens)
