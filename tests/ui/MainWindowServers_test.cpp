@@ -293,6 +293,7 @@ TEST_F(MainWindowServersTest, EditingAServerRenamesItsNodeKeepsItsPanelCaptionAn
     EXPECT_EQ(FromQString(server->TreeNode->text(0)), "Matriz Centro");
     EXPECT_TRUE(server->IsConnected());
     EXPECT_EQ(dynamic_cast<QObject*>(dynamic_cast<TServidorLocal*>(server)->Thread()), thread);
+    EXPECT_EQ(first.Count("CONNECT "), 1);
     EXPECT_EQ(server->Instruments.Count(), 5);
     ASSERT_NE(server->Panel, nullptr);
     EXPECT_EQ(qobject_cast<TbsSkinExPanel*>(server->Panel)->Caption(), "Matriz");
@@ -656,6 +657,25 @@ TEST_F(MainWindowServersTest, ADroppedServerLeavesTreePageFileAndGroupAndItsAlar
     EXPECT_EQ(Tree(false), "Filiais;-Loja A;-Loja C;");
     EXPECT_EQ(form->NodeImage(ServerNamed("Loja A")->TreeNode), 2);
     ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 2; }));
+
+    // The group dropped: its members' nodes and panels come to the top and
+    // the general page, their alarms go on.
+    std::vector<QPointer<QWidget>> panels;
+    for (std::int32_t i = 0; i < form->Servers->Count(); ++i) {
+        ASSERT_TRUE(test::WaitUntil([&] { return form->Servers->Get(i)->Panel != nullptr; }));
+        panels.emplace_back(form->Servers->Get(i)->Panel);
+    }
+    form->tvwServidores->setCurrentItem(group->GetTreeNode());
+    script.Answer(mrOk);
+    Trigger(form->actGroupDrop);
+    EXPECT_EQ(form->Groups->Count(), 0);
+    EXPECT_EQ(form->tvwServidores->topLevelItemCount(), 2);
+    for (const QPointer<QWidget>& p : panels) {
+        ASSERT_FALSE(p.isNull());
+        EXPECT_EQ(p->parentWidget(), form->ScrollBox->Content());
+    }
+    EXPECT_EQ(form->Alarms->CountActive(), 2);
+    EXPECT_EQ(form->PgCtrlGrupos->currentWidget(), form->tsGeral);
 }
 
 TEST_F(MainWindowServersTest, ConnectDisconnectAndConnectAllFollowTheSelection)
@@ -695,14 +715,16 @@ TEST_F(MainWindowServersTest, ConnectDisconnectAndConnectAllFollowTheSelection)
     EXPECT_TRUE(form->actServerConnect->isEnabled());
     Select(a);
     EXPECT_FALSE(form->actServerConnect->isEnabled());
-    const QObject* link = dynamic_cast<QObject*>(dynamic_cast<TServidorLocal*>(a)->Thread());
+    const std::string connectA = "CONNECT " + std::to_string(sim.Ports()[0]);
+    ASSERT_EQ(sim.Count(connectA), 1);
     form->actServerConnectExecute();
-    EXPECT_NE(dynamic_cast<QObject*>(dynamic_cast<TServidorLocal*>(a)->Thread()), link);
     ASSERT_TRUE(WaitConnected(a));
+    EXPECT_TRUE(sim.WaitForCount(connectA, 2));
 
     // Connect all: B comes back, A gets another link once more.
     Trigger(form->actServerConnectAll);
     ASSERT_TRUE(WaitConnected(a) && WaitConnected(b));
+    EXPECT_TRUE(sim.WaitForCount(connectA, 3));
     ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 2; }));
     EXPECT_EQ(Tree().substr(0, 12), "Loja A(1);-C");
 }
