@@ -426,6 +426,10 @@ void TForm1::ServerGroupChanged(TServidor* sender, std::int32_t oldId, std::int3
         if (sender->Panel)
             MovePanelTo(sender->Panel, ScrollBox);
     }
+    // The server takes its active alarms along: the alarm mark of the group
+    // it left and of the one it joined follow now, not at their next alarm.
+    RefreshGroupImage(oldId);
+    RefreshGroupImage(newId);
 }
 
 void TForm1::InstrumentAdded(TServidor* sender, TInstrumento* instrument)

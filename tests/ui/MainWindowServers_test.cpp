@@ -768,6 +768,8 @@ TEST_F(MainWindowServersTest, AGroupIsAddedEditedAndDroppedThroughItsDialogAndIt
     EXPECT_EQ(Tree(false), "Loja B;Filiais;-Loja A;--Congelados;--Resfriados;--Antecamara;--Sem painel;--Defeituoso;"
                            "-Loja D;-Loja C;");
     EXPECT_EQ(form->NodeImage(a->TreeNode), 1);
+    // A brought its active alarm along.
+    EXPECT_EQ(form->NodeImage(group->GetTreeNode()), 9);
     EXPECT_EQ(StoredGroups(), std::vector<std::string> {"Filiais=" + std::to_string(group->Id)});
     auto stored = StoredServers();
     for (std::int32_t i = 0; i < stored->Count(); ++i)
@@ -800,7 +802,9 @@ TEST_F(MainWindowServersTest, AGroupIsAddedEditedAndDroppedThroughItsDialogAndIt
     EXPECT_EQ(members, (std::vector<std::string> {"Loja A", "Loja D", "Loja C"}));
     EXPECT_EQ(offered, std::vector<std::string> {"Loja B"});
     EXPECT_EQ(group->Name, "Lojas do Sul");
-    // The instrument selected before is selected still, wherever it moved.
+    // A took its alarm away; the instrument selected before is selected
+    // still, wherever it moved.
+    EXPECT_EQ(form->NodeImage(group->GetTreeNode()), 8);
     EXPECT_EQ(form->tvwServidores->currentItem(), a->Instruments.Get(0)->TreeNode);
     EXPECT_EQ(form->PgCtrlGrupos->tabText(form->PgCtrlGrupos->indexOf(group->GetTabSheet())),
               QStringLiteral("Lojas do Sul"));
