@@ -162,14 +162,27 @@ protected:
             walk(form->tvwServidores->topLevelItem(i), 0);
         return text;
     }
-    // Adds a local server through the Server menu's add action and the
-    // server dialog.
+    // Presses one of the kind chooser's buttons ("btnServLocal",
+    // "btnServGPRS").
+    static void Choose(QWidget* chooser, const char* button)
+    {
+        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, button)->ClickSurface(), Qt::LeftButton);
+    }
+    // Adds a local server through the Server menu's add action, the kind
+    // chooser when the file waits for GPRS modules, and the server dialog.
     void AddLocal(const LocalFields& fields)
     {
-        Hand([&](QWidget* dialog) {
+        auto dialogHand = [this, fields](QWidget* dialog) {
             Fill(dialog, fields);
             Click(dialog, "btnOk");
-        });
+        };
+        if (form->Config->WaitGprs)
+            Hand([this, dialogHand](QWidget* chooser) {
+                Hand(dialogHand);
+                Choose(chooser, "btnServLocal");
+            });
+        else
+            Hand(dialogHand);
         Trigger(form->actServerAdd);
     }
     std::vector<QPointer<QTimer>> m_hands;
@@ -428,7 +441,7 @@ TEST_F(MainWindowServersTest, AGprsModuleAddedThroughTheKindChooserIsStoredAndTh
             Type(dialog, "edKeepAlive", QStringLiteral("7"));
             Click(dialog, "btnOk");
         });
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServGPRS")->ClickSurface(), Qt::LeftButton);
+        Choose(chooser, "btnServGPRS");
     });
     Trigger(form->actServerAdd);
     EXPECT_EQ(pages, "New Server");
@@ -459,7 +472,7 @@ TEST_F(MainWindowServersTest, AGprsModuleAddedThroughTheKindChooserIsStoredAndTh
             Fill(dialog, Site("Loja Sul", 5005));
             Click(dialog, "btnOk");
         });
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServLocal")->ClickSurface(), Qt::LeftButton);
+        Choose(chooser, "btnServLocal");
     });
     Trigger(form->actServerAdd);
     ASSERT_EQ(form->Servers->Count(), 2);
@@ -471,22 +484,8 @@ TEST_F(MainWindowServersTest, CancelInEveryDialogLeavesTreeListsAndFileAsTheyWer
 {
     ASSERT_TRUE(form->OpenDataFile(MakeEmptyDataFile("cancelar.vwr", true)));
     // Two servers, one of them in a group, through the dialogs.
-    Hand([&](QWidget* chooser) {
-        Hand([&](QWidget* dialog) {
-            Fill(dialog, Site("Loja A", 5005));
-            Click(dialog, "btnOk");
-        });
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServLocal")->ClickSurface(), Qt::LeftButton);
-    });
-    Trigger(form->actServerAdd);
-    Hand([&](QWidget* chooser) {
-        Hand([&](QWidget* dialog) {
-            Fill(dialog, Site("Loja B", 5006));
-            Click(dialog, "btnOk");
-        });
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServLocal")->ClickSurface(), Qt::LeftButton);
-    });
-    Trigger(form->actServerAdd);
+    AddLocal(Site("Loja A", 5005));
+    AddLocal(Site("Loja B", 5006));
     Hand([&](QWidget* dialog) {
         Type(dialog, "edtNome", QStringLiteral("Filiais"));
         Pick(Child<QListWidget>(dialog, "SrcList"), {QStringLiteral("Loja B")});
@@ -522,7 +521,7 @@ TEST_F(MainWindowServersTest, CancelInEveryDialogLeavesTreeListsAndFileAsTheyWer
         {"new local server", [] {}, form->actServerAdd,
          [&](QWidget* chooser) {
              Hand(typeThenCancel("edtNome", "btnCancelar"));
-             QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServLocal")->ClickSurface(), Qt::LeftButton);
+             Choose(chooser, "btnServLocal");
          }},
         {"new GPRS module", [] {}, form->actServerAdd,
          [&](QWidget* chooser) {
@@ -530,7 +529,7 @@ TEST_F(MainWindowServersTest, CancelInEveryDialogLeavesTreeListsAndFileAsTheyWer
                  Type(dialog, "edNomeGPRS", QStringLiteral("mudado"));
                  QTest::keyClick(dialog, Qt::Key_Escape);
              });
-             QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServGPRS")->ClickSurface(), Qt::LeftButton);
+             Choose(chooser, "btnServGPRS");
          }},
         {"server edit", [&] { Select(a); }, form->actServerEdit, typeThenCancel("edtIP", "btnCancelar")},
         {"new group", [] {}, form->actGroupAdd,
@@ -842,21 +841,10 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
 {
     ASSERT_TRUE(form->OpenDataFile(MakeEmptyDataFile("validar.vwr", true)));
     const std::string caption = Caption();
-    auto local = [](QWidget* chooser) {
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServLocal")->ClickSurface(), Qt::LeftButton);
-    };
-    auto gprs = [](QWidget* chooser) {
-        QTest::mouseClick(Child<TqvVistaChooseButton>(chooser, "btnServGPRS")->ClickSurface(), Qt::LeftButton);
-    };
+    auto local = [](QWidget* chooser) { Choose(chooser, "btnServLocal"); };
+    auto gprs = [](QWidget* chooser) { Choose(chooser, "btnServGPRS"); };
     // What is already there: a local server, a module and a group.
-    Hand([&](QWidget* chooser) {
-        Hand([](QWidget* dialog) {
-            Fill(dialog, Site("Loja A", 5005));
-            Click(dialog, "btnOk");
-        });
-        local(chooser);
-    });
-    Trigger(form->actServerAdd);
+    AddLocal(Site("Loja A", 5005));
     Hand([&](QWidget* chooser) {
         Hand([](QWidget* dialog) {
             Type(dialog, "edNomeGPRS", QStringLiteral("Sitio"));
