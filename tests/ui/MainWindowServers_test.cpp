@@ -420,8 +420,23 @@ TEST_F(MainWindowServersTest, AModuleEditedWhileItCallsInStaysTiedToItsConnectio
     EXPECT_EQ(Describe(*StoredServers()), "Sitio Norte g0 tel 5511999990001 5min [356938035643809];");
 
     // Its connection's end still reaches it.
-    module->Command("quit");
+    module->Command("close");
     EXPECT_TRUE(test::WaitUntil([&] { return form->NodeImage(server->TreeNode) == 15; }));
+
+    // Still counted as on the line, it may call back by itself; dropped
+    // then, its link goes with it.
+    EXPECT_FALSE(form->actServerConnect->isEnabled());
+    module->Command("connect");
+    ASSERT_TRUE(test::WaitUntil([&] { return server->ConnectionId > connection; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return form->NodeImage(server->TreeNode) == 11; }));
+    Select(server);
+    script.Answer(mrOk);
+    Trigger(form->actServerDrop);
+    EXPECT_EQ(form->Servers->Count(), 0);
+    EXPECT_EQ(Tree(), "");
+    EXPECT_EQ(StoredServers()->Count(), 0);
+    EXPECT_TRUE(module->WaitForCount("CLOSED", 2));
+    EXPECT_TRUE(test::WaitUntil([] { return GprsServer->LiveConnections() == 0; }));
 }
 
 TEST_F(MainWindowServersTest, AGprsModuleAddedThroughTheKindChooserIsStoredAndTheModuleServerListens)
@@ -854,13 +869,16 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
         gprs(chooser);
     });
     Trigger(form->actServerAdd);
-    Hand([](QWidget* dialog) {
-        Type(dialog, "edtNome", QStringLiteral("Filiais"));
-        Click(dialog, "btnOk");
-    });
-    Trigger(form->actGroupAdd);
+    for (const char* name : {"Filiais", "Matriz"}) {
+        Hand([name](QWidget* dialog) {
+            Type(dialog, "edtNome", QString::fromLatin1(name));
+            Click(dialog, "btnOk");
+        });
+        Trigger(form->actGroupAdd);
+    }
     ASSERT_EQ(form->Servers->Count(), 2);
-    ASSERT_EQ(form->Groups->Count(), 1);
+    ASSERT_EQ(form->Groups->Count(), 2);
+    QTreeWidgetItem* secondGroup = form->Groups->Get(1)->GetTreeNode();
     BoxTexts();
     TServidor* existing = ServerNamed("Loja A");
 
@@ -873,6 +891,8 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
         std::string box; // "title: text"
         Then then;
         const char* focus; // the field focused while the dialog stays open
+        const char* again = nullptr; // the name shown when the dialog comes back
+        QTreeWidgetItem* selected = nullptr; // else the local server's node
     };
     const std::string newServer = "New Server: ";
     const std::string modify = "Modify Server: ";
@@ -903,7 +923,7 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
          caption + ": A server containing the phone number informed already exists", Then::Refused, nullptr},
         {"edit to a module's name", form->actServerEdit, nullptr,
          [](QWidget* d) { Type(d, "edtNome", QStringLiteral("Sitio")); },
-         caption + ": There is already a server with this name", Then::ComesBack, nullptr},
+         caption + ": There is already a server with this name", Then::ComesBack, nullptr, "Sitio"},
         {"edit with an empty name", form->actServerEdit, nullptr,
          [](QWidget* d) { Type(d, "edtNome", QString()); }, modify + "Server name is required... please enter",
          Then::StaysOpen, "edtNome"},
@@ -913,11 +933,15 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
         {"duplicate group", form->actGroupAdd, nullptr,
          [](QWidget* d) { Type(d, "edtNome", QStringLiteral("Filiais")); },
          caption + ": There is already a group with this name", Then::Refused, nullptr},
+        {"group edited to another's name", form->actGroupEdit, nullptr,
+         [](QWidget* d) { Type(d, "edtNome", QStringLiteral("Filiais")); },
+         caption + ": There is already a group with this name", Then::ComesBack, nullptr, "Filiais", secondGroup},
     };
     const std::string tree = Tree();
     const std::string stored = Describe(*StoredServers());
+    const std::vector<std::string> groups = StoredGroups();
     for (const Case& c : cases) {
-        Select(existing);
+        form->tvwServidores->setCurrentItem(c.selected ? c.selected : existing->TreeNode);
         std::string focus;
         std::string typed;
         auto dialogHand = [&](QWidget* dialog) {
@@ -944,12 +968,14 @@ TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWh
         Trigger(c.action);
         EXPECT_EQ(BoxTexts(), std::vector<std::string> {c.box}) << c.what;
         EXPECT_EQ(focus, c.focus ? c.focus : "") << c.what;
-        EXPECT_EQ(typed, c.then == Then::ComesBack ? "Sitio" : "") << c.what;
+        EXPECT_EQ(typed, c.again ? c.again : "") << c.what;
         EXPECT_EQ(Tree(), tree) << c.what;
         EXPECT_EQ(form->Servers->Count(), 2) << c.what;
-        EXPECT_EQ(form->Groups->Count(), 1) << c.what;
+        EXPECT_EQ(form->Groups->Count(), 2) << c.what;
+        EXPECT_EQ(form->Groups->Get(1)->Name, "Matriz") << c.what;
         EXPECT_EQ(existing->Name, "Loja A") << c.what;
         EXPECT_EQ(Describe(*StoredServers()), stored) << c.what;
+        EXPECT_EQ(StoredGroups(), groups) << c.what;
     }
 
     // A port out of range cannot be typed: the field keeps to 1..65000.
