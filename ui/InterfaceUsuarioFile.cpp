@@ -173,16 +173,18 @@ bool TForm1::CloseDataFile()
     setWindowTitle(ToQString(BaseCaption));
     UpdateActions();
     UpdateGprsStatus();
-    if (Servers) {
+    if (Servers)
         for (std::int32_t i = Servers->Count() - 1; i >= 0; --i)
             Servers->Get(i)->Disconnect();
-        Servers->Clear();
-    }
+    // The group nodes go while the servers still live: deleting a selected
+    // node makes the tree select another one, whose server is then read.
     if (Groups) {
         for (std::int32_t i = Groups->Count() - 1; i >= 0; --i)
             RemoveGroupViews(Groups->Get(i));
     }
     tvwServidores->clear();
+    if (Servers)
+        Servers->Clear();
     return true;
 }
 

@@ -37,6 +37,22 @@ std::unique_ptr<TServidor> NewServerLike(const TServidor& server)
     return std::make_unique<TServidorLocal>();
 }
 
+// The edit dialog's event loop goes on while the copy waits in it: a link may
+// log in (and get its profile), a module may connect or give its IMEI. What
+// the dialog does not edit the copy takes from the live server before it is
+// stored and assigned, so that nothing stale comes back.
+void TakeRunTimeState(TServidor& copy, const TServidor& server)
+{
+    if (auto* local = dynamic_cast<TServidorLocal*>(&copy)) {
+        local->SetProfile(dynamic_cast<const TServidorLocal&>(server).Profile());
+    } else if (auto* gprs = dynamic_cast<TServidorGprs*>(&copy)) {
+        const auto& live = dynamic_cast<const TServidorGprs&>(server);
+        gprs->Imei = live.Imei;
+        gprs->ConnectionId = live.ConnectionId;
+        gprs->Version = live.Version;
+    }
+}
+
 bool SkippedByConnectAll(const TServidor* server)
 {
     const auto* gprs = dynamic_cast<const TServidorGprs*>(server);
@@ -81,6 +97,7 @@ void TForm1::actServerEditExecute()
     std::unique_ptr<TServidor> copy = NewServerLike(*server);
     copy->Assign(server);
     while (ServerDialogs.EditServer(*copy, true)) {
+        TakeRunTimeState(*copy, *server);
         if (!ManipulaDadosDB->SaveServer(*copy)) {
             ShowError(ManipulaDadosDB->GetLastError(), FromQString(windowTitle()));
             continue;

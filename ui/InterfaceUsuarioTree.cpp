@@ -393,30 +393,43 @@ void TForm1::ServerGroupChanged(TServidor* sender, std::int32_t oldId, std::int3
         return;
     if (TGrupoServidor* old = FindGroup(oldId))
         old->Extract(sender);
+    // A node that moves keeps the selection of it or of one of its
+    // instruments, as the user left it; taking it out would move it away.
+    QTreeWidgetItem* selected = tvwServidores->currentItem();
+    if (GetServerNode(selected) != sender->TreeNode)
+        selected = nullptr;
+    auto detach = [this](QTreeWidgetItem* node) {
+        if (QTreeWidgetItem* parent = node->parent())
+            parent->removeChild(node);
+        else
+            tvwServidores->takeTopLevelItem(tvwServidores->indexOfTopLevelItem(node));
+    };
     if (TGrupoServidor* group = FindGroup(newId)) {
         group->AddUnique(sender);
         QTreeWidgetItem* groupNode = group->GetTreeNode();
         if (sender->TreeNode && groupNode) {
-            const bool selected = tvwServidores->currentItem() == sender->TreeNode;
-            if (QTreeWidgetItem* parent = sender->TreeNode->parent())
-                parent->removeChild(sender->TreeNode);
-            else
-                tvwServidores->takeTopLevelItem(tvwServidores->indexOfTopLevelItem(sender->TreeNode));
+            detach(sender->TreeNode);
             groupNode->addChild(sender->TreeNode);
             groupNode->setExpanded(true);
             if (selected)
-                tvwServidores->setCurrentItem(sender->TreeNode);
+                tvwServidores->setCurrentItem(selected);
         }
         if (sender->Panel && group->ScrollBox)
             MovePanelTo(sender->Panel, qobject_cast<TScrollBox*>(group->ScrollBox.data()));
     } else if (sender->TreeNode) {
-        if (QTreeWidgetItem* parent = sender->TreeNode->parent()) {
-            parent->removeChild(sender->TreeNode);
+        if (sender->TreeNode->parent()) {
+            detach(sender->TreeNode);
             tvwServidores->addTopLevelItem(sender->TreeNode);
+            if (selected)
+                tvwServidores->setCurrentItem(selected);
         }
         if (sender->Panel)
             MovePanelTo(sender->Panel, ScrollBox);
     }
+    // The server takes its active alarms along: the alarm mark of the group
+    // it left and of the one it joined follow now, not at their next alarm.
+    RefreshGroupImage(oldId);
+    RefreshGroupImage(newId);
 }
 
 void TForm1::InstrumentAdded(TServidor* sender, TInstrumento* instrument)
