@@ -2,35 +2,116 @@
 
 #include "platform/QtText.h"
 
+#include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QVariant>
+
+#include <map>
+#include <string>
 
 namespace {
 
 constexpr const char* kOwnerProperty = "tavrolOwner";
-constexpr const char* kListProperty = "tavrolComponents";
 
 // The owner's list of components: a child object of the owner, so that it
 // goes with it and frees the components that are still alive.
 class TComponentList : public QObject {
 public:
-    explicit TComponentList(QObject* owner) : QObject(owner) {}
-    ~TComponentList() override
-    {
-        const QList<QPointer<QObject>> components = m_components;
-        m_components.clear();
-        for (const QPointer<QObject>& component : components)
-            delete component.data();
-    }
+    explicit TComponentList(QObject* owner);
+    ~TComponentList() override;
 
+    void Add(QObject* component)
+    {
+        if (!m_components.contains(QPointer<QObject>(component)))
+            m_components.append(QPointer<QObject>(component));
+        m_found.clear();
+    }
+    void Remove(QObject* component)
+    {
+        m_components.removeAll(QPointer<QObject>(component));
+        m_found.clear();
+    }
+    QObject* Find(std::string_view name);
+    const QList<QPointer<QObject>>& Components() const { return m_components; }
+
+private:
+    // A name asked before, with the component found for it and that
+    // component's name then. Names are unique within an owner, as the class
+    // library requires, so the answer holds while the component lives, stays
+    // owned here (any change of the list forgets every answer) and keeps its
+    // name (checked on every use: a component renamed since is looked up
+    // again).
+    struct TFound {
+        QPointer<QObject> Component;
+        QString Name;
+    };
     QList<QPointer<QObject>> m_components;
+    std::map<std::string, TFound, std::less<>> m_found;
+    QObject* m_owner;
 };
+
+// Every owner's list, found without a look-up among the owner's properties
+// (the panels look their displays up by name on every reading).
+struct TListRegistry {
+    QMutex Lock;
+    QHash<const QObject*, TComponentList*> Lists;
+};
+
+// Never destroyed: an owner may outlive the program's static objects.
+TListRegistry& Registry()
+{
+    static auto* registry = new TListRegistry;
+    return *registry;
+}
+
+TComponentList::TComponentList(QObject* owner) : QObject(owner), m_owner(owner)
+{
+    TListRegistry& registry = Registry();
+    const QMutexLocker guard(&registry.Lock);
+    registry.Lists.insert(owner, this);
+}
+
+TComponentList::~TComponentList()
+{
+    {
+        TListRegistry& registry = Registry();
+        const QMutexLocker guard(&registry.Lock);
+        registry.Lists.remove(m_owner);
+    }
+    const QList<QPointer<QObject>> components = m_components;
+    m_components.clear();
+    m_found.clear();
+    for (const QPointer<QObject>& component : components)
+        delete component.data();
+}
+
+QObject* TComponentList::Find(std::string_view name)
+{
+    if (const auto found = m_found.find(name); found != m_found.end()) {
+        if (found->second.Component && found->second.Component->objectName() == found->second.Name)
+            return found->second.Component.data();
+        m_found.erase(found);
+    }
+    const QString wanted = ToQString(name);
+    for (const QPointer<QObject>& component : m_components) {
+        if (!component)
+            continue;
+        QString own = component->objectName();
+        if (own.compare(wanted, Qt::CaseInsensitive) == 0) {
+            m_found.emplace(std::string(name), TFound {component, std::move(own)});
+            return component.data();
+        }
+    }
+    return nullptr;
+}
 
 TComponentList* ListOf(const QObject* owner)
 {
-    const QVariant value = owner->property(kListProperty);
-    return value.isValid() ? static_cast<TComponentList*>(value.value<QObject*>()) : nullptr;
+    TListRegistry& registry = Registry();
+    const QMutexLocker guard(&registry.Lock);
+    return registry.Lists.value(owner, nullptr);
 }
 
 } // namespace
@@ -39,18 +120,15 @@ void SetOwner(QObject* component, QObject* owner)
 {
     if (QObject* old = GetOwner(component); old && old != owner) {
         if (TComponentList* list = ListOf(old))
-            list->m_components.removeAll(QPointer<QObject>(component));
+            list->Remove(component);
     }
     component->setProperty(kOwnerProperty, QVariant::fromValue(QPointer<QObject>(owner)));
     if (!owner)
         return;
     TComponentList* list = ListOf(owner);
-    if (!list) {
+    if (!list)
         list = new TComponentList(owner);
-        owner->setProperty(kListProperty, QVariant::fromValue(static_cast<QObject*>(list)));
-    }
-    if (!list->m_components.contains(QPointer<QObject>(component)))
-        list->m_components.append(QPointer<QObject>(component));
+    list->Add(component);
 }
 
 QObject* GetOwner(const QObject* component)
@@ -63,7 +141,7 @@ std::vector<QObject*> OwnedComponents(const QObject* owner)
 {
     std::vector<QObject*> out;
     if (const TComponentList* list = owner ? ListOf(owner) : nullptr) {
-        for (const QPointer<QObject>& component : list->m_components)
+        for (const QPointer<QObject>& component : list->Components())
             if (component)
                 out.push_back(component.data());
     }
@@ -74,9 +152,6 @@ QObject* FindComponent(const QObject* owner, std::string_view name)
 {
     if (!owner || name.empty())
         return nullptr;
-    const QString wanted = ToQString(name);
-    for (QObject* component : OwnedComponents(owner))
-        if (component->objectName().compare(wanted, Qt::CaseInsensitive) == 0)
-            return component;
-    return nullptr;
+    TComponentList* list = ListOf(owner);
+    return list ? list->Find(name) : nullptr;
 }

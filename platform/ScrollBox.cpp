@@ -3,11 +3,32 @@
 #include "platform/Align.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
 
-TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
+// The content paints the box's colour under its controls itself: a colour
+// given through a palette or a style sheet would reach every control placed
+// in the box (a style sheet even puts every one of them under a style of its
+// own, which holds memory per control and costs time in every repaint).
+class TScrollBox::TContent : public QWidget {
+public:
+    explicit TContent(const TScrollBox* box) : m_box(box) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (m_box->Color().isValid())
+            QPainter(this).fillRect(event->rect(), m_box->Color());
+    }
+
+private:
+    const TScrollBox* m_box;
+};
+
+TScrollBox::TScrollBox(QWidget* parent) : QScrollArea(parent), m_content(new TContent(this))
 {
     m_content->setObjectName(QStringLiteral("content"));
     setWidget(m_content);
@@ -65,6 +86,21 @@ bool TScrollBox::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TScrollBox::SetColor(const QColor& color)
+{
+    m_color = color;
+    viewport()->update();
+    m_content->update();
+}
+
+void TScrollBox::paintEvent(QPaintEvent* event)
+{
+    // The view's own paint event: the room beside and below the content.
+    if (m_color.isValid())
+        QPainter(viewport()).fillRect(event->rect(), m_color);
+    QScrollArea::paintEvent(event);
 }
 
 void TScrollBox::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QScrollArea>
 
 // The class library's scroll box: a scrolled room whose aligned children
@@ -14,12 +15,20 @@ public:
     QWidget* Content() const { return m_content; }
     // Fits the content to the view's width and its children's height.
     void FitContent();
+    // The box's colour: the view and the content are filled with it, its
+    // controls keep their own (no colour is handed down to them). Invalid,
+    // the default, leaves the view as the style paints it.
+    void SetColor(const QColor& color);
+    QColor Color() const { return m_color; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    class TContent;
     QWidget* m_content;
+    QColor m_color;
     bool m_fitting = false;
 };

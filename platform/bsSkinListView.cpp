@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -281,19 +282,31 @@ void TbsSkinListView::AlphaSort()
             compare = a->Caption().compare(b->Caption());
         return compare;
     });
+    // Rows already in order stay where they are: taking them out and back
+    // costs a layout and a repaint of the whole list for nothing.
+    bool ordered = true;
+    for (int i = 0; i < count && ordered; ++i)
+        ordered = items[static_cast<std::size_t>(i)] == Item(i);
+    if (ordered)
+        return;
+    // The rows go back in their new order where the list was scrolled to,
+    // as a sort in place leaves it.
+    const int top = verticalScrollBar()->value();
+    const int left = horizontalScrollBar()->value();
     const bool signalsWereBlocked = blockSignals(true);
-    while (topLevelItemCount() > 0)
-        takeTopLevelItem(topLevelItemCount() - 1);
-    QList<QTreeWidgetItem*> ordered;
-    ordered.reserve(count);
+    const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(taken.size());
     for (TListItem* item : items)
-        ordered.append(item);
-    addTopLevelItems(ordered);
+        sorted.append(item);
+    addTopLevelItems(sorted);
     if (current)
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     for (TListItem* item : selected)
         item->setSelected(true);
     blockSignals(signalsWereBlocked);
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
 }
 
 void TbsSkinListView::ColClick(int column)

@@ -470,7 +470,7 @@ void TForm1::CreateComponents()
         panel->SetBorderStyle(TbsSkinBorderStyle::bvLowered);
         box = new TScrollBox(panel);
         box->setObjectName(QString::fromLatin1(boxName));
-        box->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#content { background: white; }"));
+        box->SetColor(Qt::white);
         auto* layout = new QVBoxLayout(panel);
         layout->setContentsMargins(1, 1, 1, 1);
         layout->addWidget(box);

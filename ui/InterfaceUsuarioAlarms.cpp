@@ -33,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -131,7 +132,19 @@ void TForm1::CreateAlarmList()
     layout->addWidget(lvwAlarmes);
     btnAlarmesPopupMenu->raise();
     connect(lvwAlarmes, &QTreeWidget::itemClicked, this, [this] { lvwAlarmesClick(); });
-    connect(lvwAlarmes, &QTreeWidget::itemChanged, this, [this] { QTimer::singleShot(0, this, [this] { lvwAlarmesClick(); }); });
+    // A check box changed by the keyboard takes effect as a click does. Only
+    // a check state that differs from its alarm's acknowledgement counts: the
+    // rows' texts change with every reply, and one pending run covers a burst.
+    auto* checkChanged = new QTimer(this);
+    checkChanged->setSingleShot(true);
+    checkChanged->setInterval(0);
+    connect(checkChanged, &QTimer::timeout, this, [this] { lvwAlarmesClick(); });
+    connect(lvwAlarmes, &QTreeWidget::itemChanged, this, [checkChanged](QTreeWidgetItem* changed, int column) {
+        auto* row = static_cast<TListItem*>(changed);
+        const TAlarmeItemVwr* item = ItemOfRow(row);
+        if (column == 0 && item && row->Checked() != item->Acknowledged() && !checkChanged->isActive())
+            checkChanged->start();
+    });
     connect(lvwAlarmes, &QTreeWidget::itemDoubleClicked, this, [this] { lvwAlarmesDblClick(); });
     connect(lvwAlarmes, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateAlarmActions(); });
     connect(lvwAlarmes, &QTreeWidget::currentItemChanged, this, [this] { UpdateAlarmActions(); });

@@ -228,7 +228,7 @@ TScrollBox* TForm1::CreateGroupPage(QWidget* page)
     panel->SetBorderStyle(TbsSkinBorderStyle::bvLowered);
     panel->setGeometry(PanelScroll->x(), 0, PanelScroll->width(), page->height());
     auto* box = new TScrollBox(panel);
-    box->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#content { background: white; }"));
+    box->SetColor(Qt::white);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->addWidget(box);

@@ -1,6 +1,7 @@
 #include "platform/Align.h"
 #include "platform/Component.h"
 #include "platform/Label.h"
+#include "platform/ScrollBox.h"
 #include "platform/Timer.h"
 #include "platform/bsSkinBevel.h"
 #include "platform/bsSkinCheckRadioBox.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,16 @@ TEST(Component, OwnerFindsAndFreesItsComponents)
     EXPECT_EQ(FindComponent(owner.get(), "UNIT"), elsewhere);
     EXPECT_EQ(FindComponent(owner.get(), "none"), nullptr);
     EXPECT_EQ(OwnedComponents(owner.get()).size(), 2u);
+    // A name asked again follows renames and changes of owner.
+    elsewhere->setObjectName(QStringLiteral("Label2"));
+    EXPECT_EQ(FindComponent(owner.get(), "Unit"), nullptr);
+    EXPECT_EQ(FindComponent(owner.get(), "label2"), elsewhere);
+    QObject otherOwner;
+    SetOwner(elsewhere, &otherOwner);
+    EXPECT_EQ(FindComponent(owner.get(), "Label2"), nullptr);
+    EXPECT_EQ(FindComponent(&otherOwner, "Label2"), elsewhere);
+    SetOwner(elsewhere, owner.get());
+    EXPECT_EQ(FindComponent(owner.get(), "Label2"), elsewhere);
     delete placed;
     EXPECT_EQ(FindComponent(owner.get(), "Caption"), nullptr);
     QPointer<TLabel> watch = elsewhere;
@@ -183,6 +195,60 @@ TEST(SkinListView, SortStaysInsideTheRowsWhateverTheHandlerSays)
     list.AlphaSort();
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(std::stoi(list.Item(i)->Caption()), i < 100 ? 2 * i : 2 * (i - 100) + 1) << i;
+}
+
+TEST(SkinListView, SortKeepsTheScrollPositionAndTheSelection)
+{
+    TbsSkinListView list;
+    list.AddColumn(TListColumn{"A"});
+    list.resize(200, 120);
+    for (int i = 0; i < 100; ++i)
+        list.AddItem()->SetCaption(std::to_string(1000 + i));
+    list.show();
+    QCoreApplication::processEvents();
+    list.Item(40)->setSelected(true);
+    list.setCurrentItem(list.Item(40), 0, QItemSelectionModel::NoUpdate);
+    list.verticalScrollBar()->setValue(30);
+    int compared = 0;
+    bool descending = false;
+    list.OnCompare = [&](QObject*, TListItem* a, TListItem* b, int, int& result) {
+        ++compared;
+        result = a->Caption().compare(b->Caption());
+        if (descending)
+            result = -result;
+    };
+    // Already in order: nothing moves.
+    list.AlphaSort();
+    EXPECT_GT(compared, 0);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 30);
+    EXPECT_EQ(list.Item(40)->Caption(), "1040");
+    // A new order: the view stays where it was scrolled to, with its selection.
+    descending = true;
+    list.AlphaSort();
+    EXPECT_EQ(list.Item(0)->Caption(), "1099");
+    EXPECT_EQ(list.verticalScrollBar()->value(), 30);
+    ASSERT_EQ(list.selectedItems().size(), 1);
+    EXPECT_EQ(static_cast<TListItem*>(list.selectedItems()[0])->Caption(), "1040");
+    EXPECT_EQ(static_cast<TListItem*>(list.currentItem())->Caption(), "1040");
+}
+
+TEST(ScrollBox, ColourFillsTheBoxButNotItsControls)
+{
+    QWidget window;
+    window.resize(200, 150);
+    auto* box = new TScrollBox(&window);
+    box->setGeometry(0, 0, 200, 150);
+    box->SetColor(Qt::white);
+    auto* control = new QWidget(box->Content());
+    control->setGeometry(10, 10, 50, 20);
+    control->setAutoFillBackground(true);
+    window.show();
+    QCoreApplication::processEvents();
+    const QColor controlColour = control->palette().color(QPalette::Window);
+    EXPECT_NE(controlColour, QColor(Qt::white));
+    const QImage image = Render(window);
+    EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(20, 15), controlColour);
 }
 
 TEST(SkinListView, ItemsKeepTheirSubItemsAndChecks)

@@ -128,6 +128,11 @@ TEST_F(MainWindowTest, ReadingsReachThePanelsAndAlarmsComeRefreshEndAndClearWith
     EXPECT_EQ(alarm->FirstTime, first);
     EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
     EXPECT_TRUE(alarm->Acknowledged());
+    // A check box changed without a click (the space bar) counts as well.
+    row->SetChecked(false);
+    EXPECT_TRUE(test::WaitUntil([&] { return !alarm->Acknowledged(); }));
+    row->SetChecked(true);
+    EXPECT_TRUE(test::WaitUntil([&] { return alarm->Acknowledged(); }));
 
     // Copied as text: the header line, then the row with its mark.
     row->setSelected(true);

@@ -5,7 +5,8 @@
 // process's CPU share, its peak resident
 // memory and the worst delay from a reply being queued to its panels being
 // updated (aims: under 10 % of one core, under 200 MB, no update later
-// than 250 ms).
+// than 250 ms). Replies queued before the polling time, while the window
+// was still building the first panels of the last servers, are timed apart.
 //
 // Arguments: [seconds] (60 by default). The simulator is found under
 // TAVROL_SOURCE_DIR, or the source folder the benchmark was built from.
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -57,18 +59,42 @@ public:
         const auto posted = static_cast<TPackageQueuedEvent*>(event)->Posted;
         m_form->HandleMessage(event);
         if (measuring) {
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+            const double delay = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
+            // A reply queued before the polling time is the connect's backlog.
+            double& slot = posted >= start ? worst : worstConnecting;
+            slot = std::max(slot, delay);
             ++messages;
         }
         return true;
     }
     bool measuring = false;
+    Clock::time_point start;
     double worst = 0;
+    double worstConnecting = 0;
     long messages = 0;
 
 private:
     TForm1* m_form;
 };
+
+// Runs the event loop itself (as the program does, without sleeping between
+// turns) until done answers true, checked every 10 ms; false after timeoutMs.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool result = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        result = done();
+        if (result || elapsed.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+    return result;
+}
 
 // The CPU time of the calling thread: the main thread's busy time.
 double MainThreadSeconds()
@@ -150,12 +176,13 @@ int main(int argc, char** argv)
             count += form->Servers->Get(i)->Status() == 1 && form->Servers->Get(i)->Instruments.Count() > 0;
         return count;
     };
-    if (!Pump([&] { return connected() == kServers; }, 60000)) {
+    if (!RunUntil([&] { return connected() == kServers; }, 60000)) {
         std::fprintf(stderr, "only %d of %d servers show their instruments\n", connected(), kServers);
         return 1;
     }
     const double settleCpu = CpuSeconds() - cpuAtStart;
 
+    timer.start = Clock::now();
     timer.measuring = true;
     const double mainBefore = MainThreadSeconds();
     const double cpuBefore = CpuSeconds();
@@ -188,6 +215,7 @@ int main(int argc, char** argv)
     std::printf("process cpu: %.2f %% of one core (aim: under 10 %%)\n", 100.0 * cpu / elapsed);
     std::printf("peak memory: %.1f MB (aim: under 200 MB)\n", PeakMb());
     std::printf("worst reply to panel: %.1f ms (aim: under 250 ms)\n", timer.worst);
+    std::printf("worst reply queued while connecting: %.1f ms (no aim)\n", timer.worstConnecting);
     delete ManipulaModelos;
     ManipulaModelos = nullptr;
     delete form;
