@@ -3,8 +3,7 @@
 // and variables, and their six virtual-alarm slots.
 #include "core/SkinMessage.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrGW71Xt.h"
 #include "viewers/VwrGW82.h"
 
@@ -73,7 +72,7 @@ TEST_F(GWTest, GW71XtHidesTheSensorsNotFittedAndTheComputedValuesSwitchedOff)
         {{}, {true, true, true, false, false}, Celsius},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         const std::vector<std::string> captions = {"Temperature 1", "Temperature 2", "Temperature 3", "Differential",
                                                    "Average"};
@@ -105,7 +104,7 @@ TEST_F(GWTest, GW82ShowsFourSensorsAndTestsTheLowestBitOfTipo)
         {{}, {true, true, true, true}, Celsius},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         std::vector<Shown> shown;
         for (int i = 0; i < 4; ++i)
@@ -164,7 +163,7 @@ TEST_F(GWTest, ReadingsInTenthsWithTheInstrumentsErrorFlags)
     for (const Case& c : cases) {
         test::Update(gw71, *panel, c.row);
         for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(*panel, name), state) << name << " of " << test::RowText(c.row);
+            EXPECT_EQ(State(*panel, name), state) << name << " of " << test::Describe(c.row);
     }
     // Blanking reaches the hidden display too, which stays hidden.
     gw71.ShowNotResponding(panel.get());
@@ -292,7 +291,7 @@ TEST_F(GWTest, OkSendsEachSlotBackIntoThePairItWasLoadedFrom)
 
 TEST_F(GWTest, GprsVariablesAndFrameLengths)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const auto gw71 = [](int d) {
         return std::vector<Variable> {{"Sensor1", 3, 12, d, 0},
                                       {"Sensor2", 3, 10, d, 0},
@@ -329,7 +328,7 @@ TEST_F(GWTest, GprsVariablesAndFrameLengths)
     };
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        const auto got = test::Variables(c.viewer, *instrument);
+        const auto got = test::GprsVariables(c.viewer, *instrument);
         EXPECT_TRUE(got == c.variables) << c.viewer.ClassName() << " tipo " << c.tipo;
         EXPECT_EQ(c.viewer.GetGprsFrameLength(instrument.get()), c.frameLength);
         for (const Variable& v : got)

@@ -4,8 +4,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrBLD60max.h"
 #include "viewers/VwrKV291.h"
 #include "viewers/VwrKV356max.h"
@@ -116,7 +115,7 @@ TEST_F(HumidityTest, EachModelBuildsItsRowOfDisplaysAndItsLamps)
          {{"PUMP", "PUMP", 40}, {"DRAIN", "DRAIN", 40}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::RowText(c.row));
+        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
         CheckPanel(*test::Built(*c.viewer, c.row), c.displays, c.lamps);
     }
 }
@@ -385,7 +384,7 @@ TEST_F(HumidityTest, EditedLimitsGoBackIntoTheirPairs)
 
 TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const std::string out = "Sa\xED" "da ";
     const std::vector<V> ultra0 = {{"Temperatura", 3, 5, 1, 0},
                                    {"Umidade", 3, 7, 1, 0},
@@ -434,7 +433,7 @@ TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        EXPECT_EQ(test::Variables(*c.viewer, *instrument), c.variables);
+        EXPECT_EQ(test::GprsVariables(*c.viewer, *instrument), c.variables);
         EXPECT_EQ(c.viewer->GetGprsFrameLength(instrument.get()), c.frameLength);
         TqvAlarmVariaveisGprsList list;
         c.viewer->GetGprsAlarmVariables(&list, nullptr);
@@ -446,9 +445,9 @@ TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
     const TVwrKV358 kv358;
     for (int tipo : {0, 1}) {
         const auto instrument = test::MakeInstrument(60, tipo);
-        const std::vector<V> got = test::Variables(v3, *instrument);
+        const std::vector<V> got = test::GprsVariables(v3, *instrument);
         ASSERT_EQ(got.size(), 24u);
-        EXPECT_EQ(got, test::Variables(kv358, *instrument));
+        EXPECT_EQ(got, test::GprsVariables(kv358, *instrument));
         EXPECT_EQ(got[0], (V {"Temperatura", 3, 9, tipo == 1 ? 0 : 1, 0}));
         EXPECT_EQ(got[1], (V {"Umidade", 3, 11, 1, 0}));
         EXPECT_EQ(got[8], (V {"Alarme - Controlador desprogramado", 0, 6, 0, 128}));

@@ -6,7 +6,6 @@
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
-#include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"

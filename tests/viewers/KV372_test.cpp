@@ -15,7 +15,7 @@
 using test::FakeDialog;
 using test::Fields;
 using test::Join;
-using test::PanelCase;
+using test::PanelRow;
 using test::Slot;
 using test::Spare;
 
@@ -59,7 +59,7 @@ TEST_F(KV372Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
-        const auto panel = test::BuiltPanel(*c.viewer, c.row);
+        const auto panel = test::Built(*c.viewer, c.row);
         test::CheckLayout(*panel, {{"Temperatura", "Temperature", c.unit}}, c.lamps);
     }
 }
@@ -67,8 +67,8 @@ TEST_F(KV372Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
 TEST_F(KV372Test, KV372XtShowsTenthsForModel12AndWholeDegreesOtherwise)
 {
     const TVwrKV372Xt viewer;
-    auto panel = test::BuiltPanel(viewer, {{"modelo", "12"}});
-    test::CheckPanelCases(viewer, *panel, WithTemperature(FourLamps),
+    auto panel = test::Built(viewer, {{"modelo", "12"}});
+    test::CheckPanel(viewer, *panel, WithTemperature(FourLamps),
                           {
                               {{{"modelo", "12"}, {"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
                               {{{"modelo", "12"}, {"temperatura", "-501"}, {"out1", "1"}}, {"Err", "on", "off", "off", "off"}},
@@ -92,8 +92,8 @@ TEST_F(KV372Test, KV372XtShowsTenthsForModel12AndWholeDegreesOtherwise)
 TEST_F(KV372Test, KV372Xtv4TakesItsRangeFromTheUnitAndTheSensor)
 {
     const TVwrKV372Xtv4 viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FourLamps),
         {
             {{{"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
@@ -121,8 +121,8 @@ TEST_F(KV372Test, KV372Xtv4TakesItsRangeFromTheUnitAndTheSensor)
 TEST_F(KV372Test, KV372XtDATLampsShowTheBitsOfItsFlagsWhateverTheOutputFields)
 {
     const TVwrKV372XtDAT viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FourLamps),
         {
             {{{"temperatura", "123"}, {"out1", "1"}, {"ErrosFlags", "0"}}, {"12.3", "off", "off", "off", "off"}},
@@ -140,8 +140,8 @@ TEST_F(KV372Test, KV372XtDATLampsShowTheBitsOfItsFlagsWhateverTheOutputFields)
 TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
 {
     const TVwrKV372NDat viewer;
-    auto panel = test::BuiltPanel(viewer, {{"TipoValue", "3"}});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {{"TipoValue", "3"}});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FiveLamps),
         {
             {{{"temperatura", "-55"}, {"ErrosAlarmes", "2"}, {"out4", "1"}}, {"Err", "off", "off", "off", "on", "off"}},
@@ -160,7 +160,7 @@ TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
 TEST_F(KV372Test, AFieldThatIsNoNumberStopsTheUpdateWhereItIsRead)
 {
     const TVwrKV372XtDAT viewer;
-    auto panel = test::BuiltPanel(viewer, {});
+    auto panel = test::Built(viewer, {});
     const test::Reply first({{"temperatura", "45"}, {"ErrosFlags", "1"}});
     viewer.UpdatePanel(first.Package(), first.Row(), panel.get());
     // The range needs "tipo2" before the temperature is written.
@@ -214,9 +214,9 @@ TEST_F(KV372Test, CaptionsInTheFourLanguages)
         const TVwrKV372Xt xt;
         const TVwrKV372NDat ndat;
         const TVwrKV372XtDAT dat;
-        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::BuiltPanel(xt, {}), "Temperatura")->DisplayLabel()->Caption(),
+        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(xt, {}), "Temperatura")->DisplayLabel()->Caption(),
                   c.temperature);
-        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::BuiltPanel(dat, {}), "Temperatura")->DisplayLabel()->Caption(),
+        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(dat, {}), "Temperatura")->DisplayLabel()->Caption(),
                   c.temperature);
         EXPECT_EQ(xt.ClassText("TEMPERATURA_AMBIENTE"), c.ambient);
         EXPECT_EQ(TVwrKV372Xtv4().ClassText("GroupBox2"), c.second);
@@ -327,7 +327,7 @@ protected:
     TInstrumento* Instrument(int tipo, int profile, int pair2Upper, std::pair<int, int> pair3,
                              std::pair<int, int> pair4)
     {
-        TInstrumento* instrument = LocalInstrument(profile);
+        TInstrumento* instrument = NewLocalInstrument(profile);
         instrument->Tipo = tipo;
         instrument->alarme1H = 80;
         instrument->alarme1L = -50;

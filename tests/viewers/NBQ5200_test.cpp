@@ -7,8 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/bsSkinBevel.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ5200.h"
 #include "viewers/VwrNBQ5201.h"
 
@@ -85,7 +84,7 @@ TEST_F(BigRackTest, TheOperatingModeGivesTheCircuitsAndTheirCaptions)
     };
     for (const Model& model : Models()) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(model.viewer->ClassName()) + " " + test::RowText(c.row));
+            SCOPED_TRACE(std::string(model.viewer->ClassName()) + " " + test::Describe(c.row));
             const auto panel = test::Built(*model.viewer, c.row);
             EXPECT_EQ(panel->height(), model.height);
             const int x0 = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -306,7 +305,7 @@ TEST_F(BigRackTest, EditedPressureLimitsGoBackIntoTheirPairs)
 
 TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const TVwrNBQ5200 nbq5200;
     const TVwrNBQ5201 nbq5201;
     for (int tipo : {0, 1, 2, 3}) {
@@ -331,14 +330,14 @@ TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
             io.push_back({"Entrada IN" + std::to_string(n), 0, 10, 0, 1 << (n - 1)});
         std::vector<V> with5200 = expected;
         with5200.insert(with5200.end(), io.begin(), io.end());
-        EXPECT_EQ(test::Variables(nbq5200, *instrument), with5200);
+        EXPECT_EQ(test::GprsVariables(nbq5200, *instrument), with5200);
         EXPECT_EQ(with5200.size(), 47u);
         std::vector<V> with5201 = expected;
         for (int n = 0; n < 6; ++n)
             with5201.push_back(
                 {"Termostato " + std::to_string(n + 1) + " Temperatura", 2, 188 - 10 * n, (tipo & 1) ? 1 : 0, 0});
         with5201.insert(with5201.end(), io.begin(), io.end());
-        EXPECT_EQ(test::Variables(nbq5201, *instrument), with5201);
+        EXPECT_EQ(test::GprsVariables(nbq5201, *instrument), with5201);
         EXPECT_EQ(with5201.size(), 53u);
         EXPECT_EQ(nbq5200.GetGprsFrameLength(instrument.get()), 131);
         EXPECT_EQ(nbq5201.GetGprsFrameLength(instrument.get()), 192);

@@ -3,8 +3,7 @@
 // and their virtual-alarm slots.
 #include "components/qvOutputShape.h"
 #include "core/SkinMessage.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ130DAT.h"
 #include "viewers/VwrNBQ250.h"
 #include "viewers/VwrNBQ260.h"
@@ -95,7 +94,7 @@ TEST_F(PressureTest, EachModelBuildsItsDisplaysInOneRowAndItsLamps)
         {nbq130, {{"tipo", "1"}}, {{"Pressao", "Pressure", "Pa", 18}}, {{"OUTPUT", 55, true}, {"ALARM", 40, true}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer.ClassName()) + " " + test::RowText(c.row));
+        SCOPED_TRACE(std::string(c.viewer.ClassName()) + " " + test::Describe(c.row));
         const auto panel = test::Built(c.viewer, c.row);
         EXPECT_EQ(panel->height(), 40);
         int left = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -150,7 +149,7 @@ void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, cons
     for (const UpdateCase& c : cases) {
         test::Update(viewer, panel, c.row);
         for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::RowText(c.row);
+            EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::Describe(c.row);
     }
 }
 
@@ -303,9 +302,9 @@ TEST_F(PressureTest, HintsShowPairOneWithThePressuresDecimals)
         Fields row = c.row;
         row.insert(row.end(), limits.begin(), limits.end());
         test::Update(*c.viewer, *panel, row);
-        EXPECT_EQ(test::Hint(*panel, "Pressao"), c.pressure) << c.viewer->ClassName() << " " << test::RowText(c.row);
+        EXPECT_EQ(test::Hint(*panel, "Pressao"), c.pressure) << c.viewer->ClassName() << " " << test::Describe(c.row);
         if (!c.temperature.empty()) {
-            EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.temperature) << test::RowText(c.row);
+            EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.temperature) << test::Describe(c.row);
         }
         for (const char* other : {"Demanda", "Analogica"}) {
             if (test::Find<TqvLabeledDisplay>(*panel, other)) {
@@ -388,7 +387,7 @@ TEST_F(PressureTest, NBQ250EditsItsPressureLimitsThroughTheDialog)
 
 TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const auto nbq250 = [](bool shortFrame, int d) {
         const auto at = [&](int a, int b) { return shortFrame ? a : b; };
         return std::vector<Variable> {
@@ -456,7 +455,7 @@ TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
     };
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(c.model, c.tipo);
-        const auto got = test::Variables(c.viewer, *instrument);
+        const auto got = test::GprsVariables(c.viewer, *instrument);
         EXPECT_TRUE(got == c.variables) << c.viewer.ClassName() << " model " << c.model << " tipo " << c.tipo;
         EXPECT_EQ(c.viewer.GetGprsFrameLength(instrument.get()), c.frameLength)
             << c.viewer.ClassName() << " model " << c.model << " tipo " << c.tipo;

@@ -5,8 +5,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ2800.h"
 #include "viewers/VwrNBQ2810.h"
 
@@ -53,7 +52,7 @@ void CheckStates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const
 {
     test::Update(viewer, panel, row);
     for (const auto& [name, state] : expected)
-        EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::RowText(row);
+        EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::Describe(row);
 }
 
 } // namespace
@@ -231,7 +230,7 @@ TEST_F(RackTest, NBQ2810CaptionsItsCircuitsByTheOperatingMode)
         {{}, {"Suction", "Discharge"}, "psi"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         EXPECT_EQ(panel->height(), 80);
         const int x0 = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -413,7 +412,7 @@ TEST_F(RackTest, NBQ2800EditsItsTemperatureLimitsAndKeepsThePressureSlotsAsLoade
 
 TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const TVwrNBQ2800 nbq2800;
     const auto outputs2800 = [] {
         std::vector<Variable> v;
@@ -430,7 +429,7 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
             {"Press\xE3o de Descarga", 3, 17, d, 0},          {"Temperatura de Suc\xE7\xE3o 1", 3, 15, d, 0},
             {"Temperatura de Suc\xE7\xE3o 2", 3, 13, d, 0},   {"Temperatura de Descarga", 3, 11, d, 0}};
         expected.insert(expected.end(), outputs2800.begin(), outputs2800.end());
-        const auto got = test::Variables(nbq2800, *test::MakeInstrument(31, tipo, 1));
+        const auto got = test::GprsVariables(nbq2800, *test::MakeInstrument(31, tipo, 1));
         EXPECT_EQ(got.size(), 28u);
         EXPECT_TRUE(got == expected) << "NBQ2800 tipo " << tipo;
     }
@@ -456,7 +455,7 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
             expected.push_back({"Sa\xED" "da OUT" + std::to_string(n), 0, n <= 8 ? 25 : 26, 0, 1 << ((n - 1) % 8)});
         for (int n = 1; n <= 5; ++n)
             expected.push_back({"Entrada IN" + std::to_string(n), 0, 10, 0, 1 << (n - 1)});
-        const auto got = test::Variables(nbq2810, *test::MakeInstrument(51, c.tipo));
+        const auto got = test::GprsVariables(nbq2810, *test::MakeInstrument(51, c.tipo));
         EXPECT_EQ(got.size(), 33u);
         EXPECT_TRUE(got == expected) << "NBQ2810 tipo " << c.tipo;
     }
@@ -464,7 +463,7 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
     for (const TVwrBaseInstrument* viewer : {static_cast<const TVwrBaseInstrument*>(&nbq2800),
                                              static_cast<const TVwrBaseInstrument*>(&nbq2810)}) {
         const auto instrument = test::MakeInstrument(0, 0);
-        for (const Variable& v : test::Variables(*viewer, *instrument))
+        for (const Variable& v : test::GprsVariables(*viewer, *instrument))
             EXPECT_LT(v.position, viewer->GetGprsFrameLength(instrument.get())) << v.name;
         TqvAlarmVariaveisGprsList list;
         viewer->GetGprsAlarmVariables(&list, nullptr);

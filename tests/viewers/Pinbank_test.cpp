@@ -6,7 +6,6 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
-#include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrPinbank.h"
 
 #include <memory>

@@ -5,8 +5,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrVaporel2.h"
 #include "viewers/VwrVaporel4.h"
 #include "viewers/VwrVaporel4V3.h"
@@ -177,7 +176,7 @@ TEST_F(VaporelTest, Vaporel4LightsItsLampsFromTheBitsOfSaidas)
         test::Update(viewer, *panel, row);
         for (const std::string& name : Vaporel4Lamps) {
             const bool expected = std::find(on.begin(), on.end(), name) != on.end();
-            EXPECT_EQ(test::State(*panel, name), expected ? "on" : "off") << name << " of " << test::RowText(row);
+            EXPECT_EQ(test::State(*panel, name), expected ? "on" : "off") << name << " of " << test::Describe(row);
         }
     };
     lit({{"Saidas", std::to_string(1 | 1 << 8 | 1 << 14)}}, {"Vent1", "VMin", "Alrm1"});
@@ -337,7 +336,7 @@ TEST_F(VaporelTest, TheSetPointSlotsComeBackAsTheyWereLoaded)
 
 TEST_F(VaporelTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const std::string out = "Sa\xED" "da ";
     const std::vector<V> vaporel2 = {{"Temperatura", 3, 12, 1, 0},  {"Umidade", 3, 14, 1, 0},
                                      {out + "VMIN", 0, 3, 0, 1},    {out + "GV1", 0, 4, 0, 1},
@@ -392,7 +391,7 @@ TEST_F(VaporelTest, GprsVariablesInTheEditorsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        EXPECT_EQ(test::Variables(*c.viewer, *instrument), c.variables);
+        EXPECT_EQ(test::GprsVariables(*c.viewer, *instrument), c.variables);
         EXPECT_EQ(c.viewer->GetGprsFrameLength(instrument.get()), c.frameLength);
         TqvAlarmVariaveisGprsList list;
         c.viewer->GetGprsAlarmVariables(&list, nullptr);
