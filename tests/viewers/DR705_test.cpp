@@ -17,8 +17,8 @@ using test::Spare;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 const std::vector<std::string> ThreeLamps = {"REFR", "FANS", "DEFR"};
 const std::vector<std::string> DatLamps = {"REFR", "FAN", "DEFR", "BUZZ", "DOOR"};

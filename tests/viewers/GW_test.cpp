@@ -7,7 +7,6 @@
 #include "viewers/VwrGW71Xt.h"
 #include "viewers/VwrGW82.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@ namespace {
 
 using GWTest = test::ViewerTest;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct Shown {
     std::string caption;
@@ -143,7 +142,7 @@ TEST_F(GWTest, ReadingsInTenthsWithTheInstrumentsErrorFlags)
                         {"Diferencial", "-15"},  {"Media", "9999"}};
     struct Case {
         Fields row;
-        std::map<std::string, std::string> expected;
+        test::States expected;
     } cases[] = {
         {row,
          {{"Sensor1", "25.3"}, {"Sensor2", "12.0 (hidden)"}, {"Sensor3", "-4.7"}, {"Diferencial", "-1.5"},
@@ -160,11 +159,8 @@ TEST_F(GWTest, ReadingsInTenthsWithTheInstrumentsErrorFlags)
         {{{"Temperatura1", "-32768"}, {"Temperatura3", "32767"}},
          {{"Sensor1", "-3276.8"}, {"Sensor3", "3276.7"}, {"Diferencial", "0.0"}, {"Media", "0.0"}}},
     };
-    for (const Case& c : cases) {
-        test::Update(gw71, *panel, c.row);
-        for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(*panel, name), state) << name << " of " << test::Describe(c.row);
-    }
+    for (const Case& c : cases)
+        test::ExpectStates(gw71, *panel, c.row, c.expected);
     // Blanking reaches the hidden display too, which stays hidden.
     gw71.ShowNotResponding(panel.get());
     EXPECT_EQ(State(*panel, "Sensor2"), "N/R (hidden)");

@@ -18,8 +18,8 @@ using Variable = test::GprsVariable;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 using Heliant2Test = test::ViewerTest;
 

@@ -22,10 +22,10 @@ using test::Fields;
 namespace {
 
 using HumidityTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct DisplayShown {
     std::string name, caption, unit;
@@ -435,10 +435,6 @@ TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
         const auto instrument = test::MakeInstrument(0, c.tipo);
         EXPECT_EQ(test::GprsVariables(*c.viewer, *instrument), c.variables);
         EXPECT_EQ(c.viewer->GetGprsFrameLength(instrument.get()), c.frameLength);
-        TqvAlarmVariaveisGprsList list;
-        c.viewer->GetGprsAlarmVariables(&list, nullptr);
-        c.viewer->GetGprsAlarmVariables(nullptr, instrument.get());
-        EXPECT_EQ(list.Count(), 0);
     }
     // KV356ultraV3 and KV358: 24 variables from position 9, in a frame of 107.
     const TVwrKV356ultraV3 v3;

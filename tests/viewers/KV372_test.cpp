@@ -21,8 +21,8 @@ using test::Spare;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 const std::vector<std::string> FourLamps = {"OUT1", "OUT2", "OUT3", "BUZZ"};
 const std::vector<std::string> FiveLamps = {"OUT1", "OUT2", "OUT3", "OUT4", "BUZZ"};

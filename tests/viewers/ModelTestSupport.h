@@ -29,6 +29,10 @@
 
 namespace test {
 
+// The units of the temperature displays.
+inline const std::string Celsius = "\xB0" "C";
+inline const std::string Fahrenheit = "\xB0" "F";
+
 // ---- Panels and what they show
 
 // A panel the viewer built from the building row.

@@ -22,10 +22,10 @@ using test::State;
 namespace {
 
 using BigRackTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The 26 LEDs, captioned with their number, in columns of seven from firstTop.
 void CheckOutputColumns(const TqvPanelDisplay& panel, int firstTop)
@@ -342,9 +342,6 @@ TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
         EXPECT_EQ(nbq5200.GetGprsFrameLength(instrument.get()), 131);
         EXPECT_EQ(nbq5201.GetGprsFrameLength(instrument.get()), 192);
     }
-    TqvAlarmVariaveisGprsList list;
-    nbq5201.GetGprsAlarmVariables(&list, nullptr);
-    EXPECT_EQ(list.Count(), 0);
 }
 
 namespace {

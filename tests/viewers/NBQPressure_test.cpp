@@ -10,20 +10,18 @@
 #include "viewers/VwrNBQ260v4.h"
 #include "viewers/VwrNBQ270.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using test::Fields;
-using test::State;
 
 namespace {
 
 using PressureTest = test::ViewerTest;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct DisplayOut {
     std::string name, caption, unit;
@@ -141,16 +139,14 @@ namespace {
 
 struct UpdateCase {
     Fields row;
-    std::map<std::string, std::string> expected;
+    test::States expected;
 };
 
+// Updates one panel with each row in turn.
 void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const std::vector<UpdateCase>& cases)
 {
-    for (const UpdateCase& c : cases) {
-        test::Update(viewer, panel, c.row);
-        for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::Describe(c.row);
-    }
+    for (const UpdateCase& c : cases)
+        test::ExpectStates(viewer, panel, c.row, c.expected);
 }
 
 } // namespace

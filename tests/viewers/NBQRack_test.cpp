@@ -9,7 +9,6 @@
 #include "viewers/VwrNBQ2800.h"
 #include "viewers/VwrNBQ2810.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,10 +18,10 @@ using test::State;
 namespace {
 
 using RackTest = test::ViewerTest;
-using States = std::map<std::string, std::string>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The sixteen LEDs: compact, captioned with their number, in four columns of
 // four numbered downwards, inside one outputs panel of the instrument panel.
@@ -46,13 +45,6 @@ void CheckOutputGrid(const TqvPanelDisplay& panel, int firstTop)
     ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
     EXPECT_EQ(outputs->parentWidget(), &panel);
     EXPECT_EQ(outputs->width(), 200);
-}
-
-void CheckStates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const Fields& row, const States& expected)
-{
-    test::Update(viewer, panel, row);
-    for (const auto& [name, state] : expected)
-        EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::Describe(row);
 }
 
 } // namespace
@@ -136,7 +128,7 @@ TEST_F(RackTest, NBQ2800GreysTheChannelsTheControllerDoesNotUse)
           {"Demanda3", "0.0"}, {"Temp1", "- (disabled)"}, {"Temp3", "- (disabled)"}}},
     };
     for (const Case& c : cases)
-        CheckStates(viewer, *panel, c.row, c.expected);
+        test::ExpectStates(viewer, *panel, c.row, c.expected);
 }
 
 TEST_F(RackTest, NBQ2800EnablesAsManyLedsAsTheControllerHasOutputs)
@@ -147,18 +139,18 @@ TEST_F(RackTest, NBQ2800EnablesAsManyLedsAsTheControllerHasOutputs)
         States states;
         for (int n = 1; n <= 16; ++n) {
             const bool on = std::find(lit.begin(), lit.end(), n) != lit.end();
-            states["Out" + std::to_string(n)] = std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)");
+            states.emplace_back("Out" + std::to_string(n), std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)"));
         }
         return states;
     };
-    CheckStates(viewer, *panel,
+    test::ExpectStates(viewer, *panel,
                 {{"Suc1_QtdOut", "4"}, {"Suc2_QtdOut", "2"}, {"Desc_QtdOut", "3"}, {"Out1", "1"}, {"Out9", "2"},
                  {"Out10", "1"}},
                 leds(9, {1, 9, 10}));
-    CheckStates(viewer, *panel, {{"Suc1_QtdOut", "16"}, {"Out16", "1"}}, leds(16, {16}));
-    CheckStates(viewer, *panel, {{"Suc1_QtdOut", "20"}}, leds(16, {}));
+    test::ExpectStates(viewer, *panel, {{"Suc1_QtdOut", "16"}, {"Out16", "1"}}, leds(16, {16}));
+    test::ExpectStates(viewer, *panel, {{"Suc1_QtdOut", "20"}}, leds(16, {}));
     // Without the counts every LED is disabled.
-    CheckStates(viewer, *panel, {{"Out2", "1"}}, leds(0, {2}));
+    test::ExpectStates(viewer, *panel, {{"Out2", "1"}}, leds(0, {2}));
 }
 
 TEST_F(RackTest, NBQ2800HintsPairTheCircuitsPressureAndTemperature)
@@ -297,20 +289,22 @@ TEST_F(RackTest, NBQ2810ShowsEachCircuitByItsEnabledAndErrorBits)
         {{}, {{"Pressao1", "- (disabled)"}, {"Demanda1", "- (disabled)"}, {"Pressao3", "- (disabled)"}}},
     };
     for (const Case& c : cases)
-        CheckStates(viewer, *panel, c.row, c.expected);
+        test::ExpectStates(viewer, *panel, c.row, c.expected);
 
     // The outputs by bit, all enabled.
-    States lit;
-    for (int n = 1; n <= 16; ++n)
-        lit["Out" + std::to_string(n)] = n == 1 || n == 3 ? "on" : "off";
-    CheckStates(viewer, *panel, {{"OutStat", "5"}}, lit);
-    for (int n = 1; n <= 16; ++n)
-        lit["Out" + std::to_string(n)] = n == 16 ? "on" : "off";
-    CheckStates(viewer, *panel, {{"OutStat", "32768"}}, lit);
+    const auto lit = [](const std::vector<int>& on) {
+        States states;
+        for (int n = 1; n <= 16; ++n)
+            states.emplace_back("Out" + std::to_string(n),
+                                std::find(on.begin(), on.end(), n) != on.end() ? "on" : "off");
+        return states;
+    };
+    test::ExpectStates(viewer, *panel, {{"OutStat", "5"}}, lit({1, 3}));
+    test::ExpectStates(viewer, *panel, {{"OutStat", "32768"}}, lit({16}));
 
     // The two-circuit panel passes circuit 3 over.
     auto two = test::Built(viewer, {{"ModoOper", "0"}});
-    CheckStates(viewer, *two, with({{"DataEnabledPress3", "33"}}), {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
+    test::ExpectStates(viewer, *two, with({{"DataEnabledPress3", "33"}}), {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
 }
 
 TEST_F(RackTest, NBQ2810HintsThePressuresFromPairsOneToThree)
@@ -460,16 +454,11 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
         EXPECT_TRUE(got == expected) << "NBQ2810 tipo " << c.tipo;
     }
 
+    // GprsVariables checks that every variable lies inside the frame and that
+    // nothing is listed without a list or an instrument.
     for (const TVwrBaseInstrument* viewer : {static_cast<const TVwrBaseInstrument*>(&nbq2800),
-                                             static_cast<const TVwrBaseInstrument*>(&nbq2810)}) {
-        const auto instrument = test::MakeInstrument(0, 0);
-        for (const Variable& v : test::GprsVariables(*viewer, *instrument))
-            EXPECT_LT(v.position, viewer->GetGprsFrameLength(instrument.get())) << v.name;
-        TqvAlarmVariaveisGprsList list;
-        viewer->GetGprsAlarmVariables(&list, nullptr);
-        viewer->GetGprsAlarmVariables(nullptr, instrument.get());
-        EXPECT_EQ(list.Count(), 0);
-    }
+                                             static_cast<const TVwrBaseInstrument*>(&nbq2810)})
+        test::GprsVariables(*viewer, *test::MakeInstrument(0, 0));
     const auto any = test::MakeInstrument(0, -1);
     EXPECT_EQ(nbq2800.GetGprsFrameLength(any.get()), 179);
     EXPECT_EQ(nbq2810.GetGprsFrameLength(any.get()), 99);

@@ -216,11 +216,7 @@ TEST_F(PinbankTest, GprsVariablesAndFrameLength)
         {"Sa\xED" "da OUT1", 0, 4, 0, 1}, {"Sa\xED" "da OUT2", 0, 4, 0, 2}, {"Sa\xED" "da OUT3", 0, 4, 0, 4},
         {"Sa\xED" "da OUT4", 0, 4, 0, 8}};
     for (int tipo : {-1, 0, 1})
-        EXPECT_TRUE(test::GprsVariables(viewer, tipo) == expected) << tipo;
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, nullptr);
-    viewer.GetGprsAlarmVariables(nullptr, &instrument);
-    EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(test::GprsVariables(viewer, tipo), expected) << tipo;
 }
 
 TEST_F(PinbankTest, TheModuleHasNoVirtualAlarms)

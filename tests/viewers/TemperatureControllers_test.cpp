@@ -23,8 +23,8 @@ using test::Reply;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 using TemperatureControllersTest = test::ViewerTest;
 

@@ -21,10 +21,10 @@ using test::Fields;
 namespace {
 
 using VaporelTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The outputs panel every lamp of the panel stands in.
 const QWidget* Outputs(const TqvPanelDisplay& panel, const std::vector<std::string>& lamps)
