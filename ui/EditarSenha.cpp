@@ -7,6 +7,7 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinPasswordEdit.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
 #include <QLabel>
@@ -28,13 +29,8 @@ TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
 
     auto row = [this](const char* labelName, const char* editName, int top, QLabel*& label,
                       TbsSkinPasswordEdit*& edit) {
-        label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(labelName));
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(12, top + 3, 140, 16);
-        edit = new TbsSkinPasswordEdit(this);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setGeometry(156, top, 159, 21);
+        label = MakeLabel(this, labelName, 12, top + 3, 140);
+        edit = MakePasswordEdit(this, editName, 156, top, 159, 0);
     };
     row("Label1", "edtOldPassword", 14, Label1, edtOldPassword);
     row("Label2", "edtNewPassword", 44, Label2, edtNewPassword);

@@ -8,7 +8,12 @@ class QObject;
 class QWidget;
 class TbsSkinButton;
 class TbsSkinCheckRadioBox;
+class TbsSkinComboBox;
 class TbsSkinEdit;
+class TbsSkinGroupBox;
+class TbsSkinNotebook;
+class TbsSkinPasswordEdit;
+class TbsSkinSpinEdit;
 
 // A plain-text label 16 pixels high.
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width);
@@ -19,3 +24,15 @@ TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left
 // A check box owned by form, placed in parent.
 TbsSkinCheckRadioBox* MakeCheck(QObject* form, QWidget* parent, const char* name, int left, int top, int width,
                                 int height);
+// A 21-pixel password edit; maxLength 0: no limit.
+TbsSkinPasswordEdit* MakePasswordEdit(QWidget* parent, const char* name, int left, int top, int width, int maxLength);
+// A 21-pixel spin edit from low to high, showing value.
+TbsSkinSpinEdit* MakeSpin(QWidget* parent, const char* name, int left, int top, int width, int low, int high,
+                          int value);
+// A 21-pixel combo box.
+TbsSkinComboBox* MakeComboBox(QWidget* parent, const char* name, int left, int top, int width);
+// A group box without a title of its own.
+TbsSkinGroupBox* MakeGroupBox(QWidget* parent, const char* name, int left, int top, int width, int height);
+// A notebook (pages without tabs) with that many empty pages, the first shown;
+// the pages are its widget(0), widget(1)...
+TbsSkinNotebook* MakeNotebook(QWidget* parent, const char* name, int left, int top, int width, int height, int pages);

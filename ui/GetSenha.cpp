@@ -8,6 +8,7 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinLinkLabel.h"
 #include "platform/bsSkinPasswordEdit.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 #include "ui/ScreenScale.h"
 
@@ -22,11 +23,8 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
     resize(396, 100);
 
     auto centred = [this](const char* name, int top) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setTextFormat(Qt::PlainText);
+        QLabel* label = MakeLabel(this, name, 8, top, 380);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(8, top, 380, 16);
         return label;
     };
     Label1 = centred("Label1", 8);
@@ -35,9 +33,7 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
     Label1->setFont(bold);
     CodLab = centred("CodLab", 28);
 
-    Codigo = new TbsSkinPasswordEdit(this);
-    Codigo->setObjectName(QStringLiteral("Codigo"));
-    Codigo->setGeometry(98, 50, 200, 21);
+    Codigo = MakePasswordEdit(this, "Codigo", 98, 50, 200, 0);
 
     Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
