@@ -77,14 +77,8 @@ TfrmCadGrupo::TfrmCadGrupo(QWidget* owner)
     IncAllBtn = MakeMoveButton(bsSkinGroupBox1, "IncAllBtn", "<<", 140);
     ExAllBtn = MakeMoveButton(bsSkinGroupBox1, "ExAllBtn", ">>", 170);
 
-    btnOk = new TbsSkinButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(240, 290, 75, 25);
-    btnOk->setDefault(true);
-    btnCancelar = new TbsSkinButton(this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(325, 290, 75, 25);
-    btnCancelar->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", "", 240, 290, 75, 25, true);
+    btnCancelar = MakeButton(this, "btnCancelar", 325, 290);
 
     connect(IncludeBtn, &QToolButton::clicked, this, [this] { MoveSelected(SrcList, DstList); });
     connect(ExcludeBtn, &QToolButton::clicked, this, [this] { MoveSelected(DstList, SrcList); });

@@ -63,14 +63,8 @@ TfrmCadServidor::TfrmCadServidor(QWidget* owner) : QDialog(owner)
     lblPlugins = MakeLabel(gprs, "lblPlugins", 12, 182, 290);
     cmbPlugins = MakeComboBox(gprs, "cmbPlugins", 12, 198, 290);
 
-    btnOk = new TbsSkinButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(146, 254, 75, 25);
-    btnOk->setDefault(true);
-    btnCancelar = new TbsSkinButton(this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(231, 254, 75, 25);
-    btnCancelar->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", "", 146, 254, 75, 25, true);
+    btnCancelar = MakeButton(this, "btnCancelar", 231, 254);
 
     // The design page.
     bsSkinNotebook1->setCurrentIndex(1);

@@ -36,15 +36,9 @@ TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
     row("Label2", "edtNewPassword", 44, Label2, edtNewPassword);
     row("Label3", "edtRetypePassword", 74, Label3, edtRetypePassword);
 
-    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(82, 116, 75, 25);
-    Button1->setDefault(true);
+    Button1 = MakeButton(this, "Button1", "OK", 82, 116, 75, 25, true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(170, 116, 75, 25);
-    Button2->setAutoDefault(false);
+    Button2 = MakeButton(this, "Button2", "Cancelar", 170, 116, 75, 25, false);
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
 
     m_language = std::make_unique<Language>(EditarSenhaTable, EditarSenhaTableRows, CurrentLanguageNumber());

@@ -1,5 +1,6 @@
 #include "ui/FormControls.h"
 
+#include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
 #include "platform/bsSkinComboBox.h"
@@ -22,10 +23,19 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
 
 TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top)
 {
-    auto* button = new TbsSkinButton(parent);
+    return MakeButton(parent, name, "", left, top, 75, 25, false);
+}
+
+TbsSkinButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                          int height, bool isDefault)
+{
+    auto* button = new TbsSkinButton(ToQString(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 75, 25);
-    button->setAutoDefault(false);
+    button->setGeometry(left, top, width, height);
+    if (isDefault)
+        button->setDefault(true);
+    else
+        button->setAutoDefault(false);
     return button;
 }
 

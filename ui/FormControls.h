@@ -19,6 +19,10 @@ class TbsSkinSpinEdit;
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width);
 // A 75 x 25 button that is no default button of its own.
 TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top);
+// A button with a built-in caption (Windows-1252 bytes): the dialog's default
+// button when isDefault, otherwise one that is no default button of its own.
+TbsSkinButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                          int height, bool isDefault);
 // A 21-pixel edit owned by form, placed in parent; maxLength 0: no limit.
 TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left, int top, int width, int maxLength);
 // A check box owned by form, placed in parent.

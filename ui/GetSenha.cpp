@@ -35,15 +35,9 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
 
     Codigo = MakePasswordEdit(this, "Codigo", 98, 50, 200, 0);
 
-    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(306, 48, 80, 25);
-    Button1->setDefault(true);
+    Button1 = MakeButton(this, "Button1", "OK", 306, 48, 80, 25, true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(306, 76, 80, 22);
-    Button2->setAutoDefault(false);
+    Button2 = MakeButton(this, "Button2", "Cancelar", 306, 76, 80, 22, false);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
     llSenha = new TbsSkinLinkLabel(this);
