@@ -285,10 +285,9 @@ TEST_F(DR745Test, VirtualAlarmSlots)
     // Portuguese captions.
     UseLanguage(1);
     TInstrumento instrument;
-    FakeDialog dialog;
-    TVwrDR745().FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_EQ(dialog.Calls[0], "SetupSlot 0 disabled ' Temp Ambiente (Setup) ' 1");
-    EXPECT_EQ(dialog.Calls[3], "SetupSlot 1 enabled ' Temperatura Evaporador ' 1");
+    const std::vector<std::string> calls = test::SlotCalls(TVwrDR745(), instrument, false);
+    EXPECT_EQ(calls[0], "SetupSlot 0 disabled ' Temp Ambiente (Setup) ' 1");
+    EXPECT_EQ(calls[3], "SetupSlot 1 enabled ' Temperatura Evaporador ' 1");
 }
 
 namespace {

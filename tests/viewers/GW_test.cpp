@@ -237,12 +237,10 @@ TEST_F(GWTest, SixSlotsWithTheSensorsInTheLeftColumnOfGW71Xt)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo);
         test::SetPairs(*instrument, {{10, -1}, {20, -2}, {30, -3}, {40, -4}, {50, -5}, {60, -6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &readOnly, true);
-        for (const std::string& call : readOnly.Calls)
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, *instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, *instrument, true);
+        for (const std::string& call : readOnlyCalls)
             EXPECT_EQ(call.find(" enabled"), std::string::npos) << call;
     }
 }

@@ -339,27 +339,24 @@ TEST_F(HumidityTest, VirtualAlarmSlotsOfEachModel)
         TInstrumento instrument;
         instrument.Tipo = c.tipo;
         test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        ASSERT_EQ(dialog.Calls.size(), 12u);
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        ASSERT_EQ(calls.size(), 12u);
         for (int slot = 0; slot < 4; ++slot) {
-            EXPECT_EQ(dialog.Calls[slot * 3], c.setups[slot]);
+            EXPECT_EQ(calls[slot * 3], c.setups[slot]);
             const bool spare = c.setups[slot].find("''") != std::string::npos;
             const int upper = spare ? 0 : 11 * (slot + 1);
-            EXPECT_EQ(dialog.Calls[slot * 3 + 1], "Upper " + std::to_string(slot) + " " + std::to_string(upper));
+            EXPECT_EQ(calls[slot * 3 + 1], "Upper " + std::to_string(slot) + " " + std::to_string(upper));
         }
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(readOnly.Calls[slot * 3].find(" enabled "), std::string::npos) << readOnly.Calls[slot * 3];
+            EXPECT_EQ(readOnlyCalls[slot * 3].find(" enabled "), std::string::npos) << readOnlyCalls[slot * 3];
     }
     UseLanguage(1);
     const TVwrKV291 portuguese;
-    test::FakeDialog dialog;
     TInstrumento instrument;
     instrument.Tipo = 0;
-    portuguese.FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_EQ(dialog.Calls[0], "SetupSlot 0 enabled ' Temperatura  TBS ' 1");
+    const std::vector<std::string> calls = test::SlotCalls(portuguese, instrument, false);
+    EXPECT_EQ(calls[0], "SetupSlot 0 enabled ' Temperatura  TBS ' 1");
 }
 
 TEST_F(HumidityTest, EditedLimitsGoBackIntoTheirPairs)

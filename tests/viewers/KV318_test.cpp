@@ -286,12 +286,10 @@ TEST_F(KV318Test, FrameLengthsAndVirtualAlarmSlots)
         instrument.alarme1L = -50;
         instrument.alarme2H = 99;
         EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength) << c.viewer->ClassName();
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-        EXPECT_EQ(readOnly.Calls[0].rfind("SetupSlot 0 disabled '", 0), 0u) << readOnly.Calls[0];
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
+        EXPECT_EQ(readOnlyCalls[0].rfind("SetupSlot 0 disabled '", 0), 0u) << readOnlyCalls[0];
     }
 }
 

@@ -447,7 +447,6 @@ TEST_F(KV372AlarmsTest, ReadOnlySetupOrCancelChangesAndSendsNothing)
     EXPECT_EQ(dialogs.made, 5);
 
     // The family fills its dialog only in its own run of it.
-    FakeDialog dialog;
-    viewer.FillVirtualAlarmRows(Instrument(0, 0, 0, {0, 0}, {0, 0}), &dialog, false);
-    EXPECT_TRUE(dialog.Calls.empty());
+    const std::vector<std::string> calls = test::SlotCalls(viewer, *Instrument(0, 0, 0, {0, 0}, {0, 0}), false);
+    EXPECT_TRUE(calls.empty());
 }

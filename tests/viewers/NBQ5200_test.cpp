@@ -266,8 +266,7 @@ TEST_F(BigRackTest, FourPressureSlotsWithTheDecimalsOfBitOne)
             TInstrumento instrument;
             instrument.Tipo = tipo;
             test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-            test::FakeDialog dialog;
-            model.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
+            const std::vector<std::string> calls = test::SlotCalls(*model.viewer, instrument, false);
             std::vector<std::string> expected;
             for (int slot = 0; slot < 4; ++slot) {
                 const std::string s = std::to_string(slot);
@@ -276,10 +275,9 @@ TEST_F(BigRackTest, FourPressureSlotsWithTheDecimalsOfBitOne)
                 expected.push_back("Upper " + s + " " + std::to_string(11 * (slot + 1)));
                 expected.push_back("Lower " + s + " " + std::to_string(slot + 1));
             }
-            EXPECT_EQ(dialog.Calls, expected);
-            test::FakeDialog readOnly;
-            model.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-            EXPECT_EQ(readOnly.Calls[9], "SetupSlot 3 disabled ' Pressure 4 ' " + std::string(tipo == 2 ? "1" : "0"));
+            EXPECT_EQ(calls, expected);
+            const std::vector<std::string> readOnlyCalls = test::SlotCalls(*model.viewer, instrument, true);
+            EXPECT_EQ(readOnlyCalls[9], "SetupSlot 3 disabled ' Pressure 4 ' " + std::string(tipo == 2 ? "1" : "0"));
         }
     }
 }

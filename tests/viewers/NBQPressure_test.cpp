@@ -351,12 +351,10 @@ TEST_F(PressureTest, SlotsShowTheControllersLimitsOrTheEditablePressure)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo, c.tipo2);
         test::SetPairs(*instrument, {{80, -10}, {90, -20}, {7, -7}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &readOnly, true);
-        EXPECT_EQ(readOnly.Calls[0].find(" enabled"), std::string::npos) << readOnly.Calls[0];
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, *instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, *instrument, true);
+        EXPECT_EQ(readOnlyCalls[0].find(" enabled"), std::string::npos) << readOnlyCalls[0];
     }
 }
 

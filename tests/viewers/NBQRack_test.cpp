@@ -369,9 +369,8 @@ TEST_F(RackTest, RackSlotsShowThePairsWithTheirCaptionsAndDecimals)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo, c.tipo2);
         test::SetPairs(*instrument, {{11, -11}, {12, -12}, {13, -13}, {14, -14}, {15, -15}, {16, -16}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, c.readOnly);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        EXPECT_EQ(test::SlotCalls(*c.viewer, *instrument, c.readOnly), c.calls)
+            << c.viewer->ClassName() << " tipo " << c.tipo;
     }
 }
 

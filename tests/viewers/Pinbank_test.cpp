@@ -237,10 +237,9 @@ TEST_F(PinbankTest, TheModuleHasNoVirtualAlarms)
     EXPECT_EQ(dialogs.made, 0);
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    test::FakeDialog dialog;
     TInstrumento instrument;
-    viewer.FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_TRUE(dialog.Calls.empty());
+    const std::vector<std::string> calls = test::SlotCalls(viewer, instrument, false);
+    EXPECT_TRUE(calls.empty());
 }
 
 namespace {

@@ -303,12 +303,10 @@ TEST_F(VaporelTest, VirtualAlarmSlotsOfEachModel)
         TInstrumento instrument;
         instrument.Tipo = c.tipo;
         test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls);
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-        for (const std::string& call : readOnly.Calls)
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        EXPECT_EQ(calls, c.calls);
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
+        for (const std::string& call : readOnlyCalls)
             EXPECT_EQ(call.find(" enabled "), std::string::npos) << call;
     }
 }
