@@ -7,12 +7,14 @@
 // as the fake dialog records them, local instruments for the virtual-alarm
 // edit, and stored instruments for the GPRS frame rules.
 
+#include "components/qvOutputShape.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
+#include "platform/bsSkinPanel.h"
 #include "tests/core/DataFileSupport.h"
 #include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrBaseInstrument.h"
@@ -245,6 +247,35 @@ inline void CheckLayout(const TqvPanelDisplay& panel, const std::vector<DisplayL
     ASSERT_NE(outputs, nullptr);
     EXPECT_EQ(outputs->parentWidget(), &panel);
     EXPECT_EQ(static_cast<int>(outputs->children().size()), static_cast<int>(lamps.size()));
+}
+
+// The numbered LEDs of a compressor rack: "Out1" to "Out<count>", captioned
+// with their number, 26 x 14, numbered downwards in columns of perColumn from
+// (left, top), columnStep and rowStep apart, the LED 3 pixels in from the
+// left, top and bottom and 2 from the right; all in one outputs panel of
+// outputsWidth on the panel.
+inline void CheckRackLeds(const TqvPanelDisplay& panel, int count, int perColumn, int left, int top, int columnStep,
+                          int rowStep, int outputsWidth)
+{
+    const QWidget* outputs = nullptr;
+    for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE("Out" + std::to_string(n));
+        const auto* lamp = Find<TqvOutputShape>(panel, "Out" + std::to_string(n));
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_EQ(lamp->Caption(), std::to_string(n));
+        if (!outputs)
+            outputs = lamp->parentWidget();
+        EXPECT_EQ(lamp->parentWidget(), outputs);
+        EXPECT_EQ(lamp->geometry(),
+                  QRect(left + (n - 1) / perColumn * columnStep, top + (n - 1) % perColumn * rowStep, 26, 14));
+        EXPECT_EQ(lamp->LedMargin().Left(), 3);
+        EXPECT_EQ(lamp->LedMargin().Top(), 3);
+        EXPECT_EQ(lamp->LedMargin().Bottom(), 3);
+        EXPECT_EQ(lamp->LedMargin().Right(), 2);
+    }
+    ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
+    EXPECT_EQ(outputs->parentWidget(), &panel);
+    EXPECT_EQ(outputs->width(), outputsWidth);
 }
 
 // The hint of one display after a panel built and updated from the row.

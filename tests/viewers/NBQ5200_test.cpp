@@ -30,25 +30,9 @@ using test::Fahrenheit;
 // The 26 LEDs, captioned with their number, in columns of seven from firstTop.
 void CheckOutputColumns(const TqvPanelDisplay& panel, int firstTop)
 {
-    const QWidget* outputs = nullptr;
-    for (int n = 1; n <= 26; ++n) {
-        SCOPED_TRACE("Out" + std::to_string(n));
-        const auto* lamp = test::Find<TqvOutputShape>(panel, "Out" + std::to_string(n));
-        ASSERT_NE(lamp, nullptr);
-        EXPECT_EQ(lamp->Caption(), std::to_string(n));
-        if (!outputs)
-            outputs = lamp->parentWidget();
-        EXPECT_EQ(lamp->parentWidget(), outputs);
-        EXPECT_EQ(lamp->geometry(), QRect(3 + (n - 1) / 7 * 29, firstTop + (n - 1) % 7 * 16, 26, 14));
-        EXPECT_EQ(lamp->LedMargin().Left(), 3);
-        EXPECT_EQ(lamp->LedMargin().Top(), 3);
-        EXPECT_EQ(lamp->LedMargin().Bottom(), 3);
-    }
+    test::CheckRackLeds(panel, 26, 7, 3, firstTop, 29, 16, 130);
     EXPECT_EQ(test::Find<QWidget>(panel, "Out26")->y(), firstTop + 64);
     EXPECT_EQ(test::Find<QWidget>(panel, "Out27"), nullptr);
-    ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
-    EXPECT_EQ(outputs->parentWidget(), &panel);
-    EXPECT_EQ(outputs->width(), 130);
 }
 
 // An instrument panel of each model.

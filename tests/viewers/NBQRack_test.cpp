@@ -27,24 +27,7 @@ using test::Fahrenheit;
 // four numbered downwards, inside one outputs panel of the instrument panel.
 void CheckOutputGrid(const TqvPanelDisplay& panel, int firstTop)
 {
-    const QWidget* outputs = nullptr;
-    for (int n = 1; n <= 16; ++n) {
-        SCOPED_TRACE("Out" + std::to_string(n));
-        const auto* lamp = test::Find<TqvOutputShape>(panel, "Out" + std::to_string(n));
-        ASSERT_NE(lamp, nullptr);
-        EXPECT_EQ(lamp->Caption(), std::to_string(n));
-        if (!outputs)
-            outputs = lamp->parentWidget();
-        EXPECT_EQ(lamp->parentWidget(), outputs);
-        EXPECT_EQ(lamp->geometry(), QRect(9 + (n - 1) / 4 * 35, firstTop + (n - 1) % 4 * 18, 26, 14));
-        EXPECT_EQ(lamp->LedMargin().Left(), 3);
-        EXPECT_EQ(lamp->LedMargin().Top(), 3);
-        EXPECT_EQ(lamp->LedMargin().Bottom(), 3);
-        EXPECT_EQ(lamp->LedMargin().Right(), 2);
-    }
-    ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
-    EXPECT_EQ(outputs->parentWidget(), &panel);
-    EXPECT_EQ(outputs->width(), 200);
+    test::CheckRackLeds(panel, 16, 4, 9, firstTop, 35, 18, 200);
 }
 
 } // namespace
