@@ -81,17 +81,17 @@ TEST_F(DR705Test, DR705maxTestsBothSensorsAgainstTheCelsiusRange)
     const TVwrDR705max viewer;
     auto panel = test::Built(viewer, {});
     test::CheckPanel(viewer, *panel, {"Temp1", "Temp2", "REFR", "FANS", "DEFR"},
-                          {
-                              {{{"Temperatura1", "750"}, {"Temperatura2", "-500"}}, {"75.0", "-50.0", "off", "off", "off"}},
-                              {{{"Temperatura1", "751"}, {"Temperatura2", "-501"}, {"Comp", "1"}},
-                               {"Err", "Err", "on", "off", "off"}},
-                              {{{"Temperatura1", "-500"}, {"Temperatura2", "750"}, {"Fan", "2"}, {"Def", "1"}},
-                               {"-50.0", "75.0", "off", "on", "on"}},
-                              // One decimal whatever "tipo" says.
-                              {{{"tipo", "1"}, {"Temperatura1", "-501"}, {"Temperatura2", "-55"}},
-                               {"Err", "-5.5", "off", "off", "off"}},
-                              {{}, {"0.0", "0.0", "off", "off", "off"}},
-                          });
+                     {
+                         {{{"Temperatura1", "750"}, {"Temperatura2", "-500"}}, {"75.0", "-50.0", "off", "off", "off"}},
+                         {{{"Temperatura1", "751"}, {"Temperatura2", "-501"}, {"Comp", "1"}},
+                          {"Err", "Err", "on", "off", "off"}},
+                         {{{"Temperatura1", "-500"}, {"Temperatura2", "750"}, {"Fan", "2"}, {"Def", "1"}},
+                          {"-50.0", "75.0", "off", "on", "on"}},
+                         // One decimal whatever "tipo" says.
+                         {{{"tipo", "1"}, {"Temperatura1", "-501"}, {"Temperatura2", "-55"}},
+                          {"Err", "-5.5", "off", "off", "off"}},
+                         {{}, {"0.0", "0.0", "off", "off", "off"}},
+                     });
 }
 
 TEST_F(DR705Test, DR705timeTestsTheRawReadingInEitherUnit)
@@ -138,8 +138,7 @@ TEST_F(DR705Test, DR705DatFlagsEachSensorByItsErrorBit)
 
     // A sensor not fitted at building stays without display.
     auto partial = test::Built(viewer, {{"Temp2", "9990"}});
-    const test::Reply reply({{"Temp1", "10"}, {"Temp2", "20"}, {"Temp3", "30"}, {"Erros", "2"}});
-    viewer.UpdatePanel(reply.Package(), reply.Row(), partial.get());
+    test::Update(viewer, *partial, {{"Temp1", "10"}, {"Temp2", "20"}, {"Temp3", "30"}, {"Erros", "2"}});
     EXPECT_EQ(test::Text(*partial, "Ambiente"), "1.0");
     EXPECT_EQ(test::Find<TqvLabeledDisplay>(*partial, "Evaporador"), nullptr);
     EXPECT_EQ(test::Text(*partial, "Condensador"), "3.0");

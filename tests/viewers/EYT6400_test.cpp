@@ -208,8 +208,8 @@ TEST_F(EYT6400Test, SixVirtualAlarmSlots)
         const bool e = !readOnly;
         EXPECT_EQ(test::SlotCalls(viewer, 1, readOnly),
                   Join({{"ExtraSlots on"}, Slot(0, e, " Voltage ", 1, 11, -12), Slot(1, e, " Current ", 1, 21, -22),
-                          Slot(2, e, " Demand (kW) ", 0, 31, -32), Slot(3, e, " Active Power (kW)", 0, 41, -42),
-                          Slot(4, e, " Reactive Power (kVAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
+                        Slot(2, e, " Demand (kW) ", 0, 31, -32), Slot(3, e, " Active Power (kW)", 0, 41, -42),
+                        Slot(4, e, " Reactive Power (kVAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
     }
 }
 

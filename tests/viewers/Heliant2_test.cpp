@@ -210,7 +210,7 @@ TEST_F(Heliant2Test, VirtualAlarmSlots)
     using test::Slot;
     const auto v2Slots = [](bool e, int d) {
         return Join({Slot(0, e, " S1 Temperature ", d, 11, -12), Slot(1, e, " S2 Temperature ", d, 21, -22),
-                       Slot(2, e, " S3 Temperature ", d, 31, -32), Slot(3, e, " Differential ", d, 41, -42)});
+                     Slot(2, e, " S3 Temperature ", d, 31, -32), Slot(3, e, " Differential ", d, 41, -42)});
     };
     std::shared_ptr<TVwrBaseInstrument> family[] = {
         std::make_shared<TVwrHeliant2v2>(), std::make_shared<TVwrHeliant2v3>(), std::make_shared<TVwrHeliant2volt>(),
@@ -228,7 +228,7 @@ TEST_F(Heliant2Test, VirtualAlarmSlots)
         for (bool readOnly : {false, true})
             EXPECT_EQ(test::SlotCalls(h2, tipo, readOnly),
                       Join({Slot(0, !readOnly, " S1 Temp. ", d, 11, -12), Slot(1, !readOnly, " S2 Temp. ", d, 21, -22),
-                              Slot(2, !readOnly, " Differ. ", d, 31, -32), Slot(3, false, "", d, 0, 0)}));
+                            Slot(2, !readOnly, " Differ. ", d, 31, -32), Slot(3, false, "", d, 0, 0)}));
 }
 
 TEST_F(Heliant2Test, GprsVariablesAndFrameLengths)

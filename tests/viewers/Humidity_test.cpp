@@ -247,16 +247,11 @@ TEST_F(HumidityTest, KV291MarksEachSensorByItsBitOfErros)
 
 TEST_F(HumidityTest, HintsShowEachDisplaysPairWithItsDecimals)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display, hint;
-    };
     const Fields pairs = {{"alarme1H", "300"}, {"alarme1L", "-15"}, {"alarme2H", "800"}, {"alarme2L", "200"},
                           {"alarme3H", "900"}, {"alarme3L", "100"}, {"alarme4H", "55"},  {"alarme4L", "5"}};
     const auto with = [&](const Fields& more) { return test::With(pairs, more); };
     const std::string va = "Virtual Alarms\nUpper Limit: ";
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrKV356ultra>(), pairs, "Temperatura", va + "30.0\nLower Limit: -1.5"},
         {std::make_unique<TVwrKV356ultra>(), with({{"tipo", "1"}}), "Temperatura", va + "30\nLower Limit: -2"},
         {std::make_unique<TVwrKV358>(), with({{"tipo", "1"}}), "Umidade", va + "80.0\nLower Limit: 20.0"},
@@ -269,11 +264,7 @@ TEST_F(HumidityTest, HintsShowEachDisplaysPairWithItsDecimals)
         // The difference has pair 4, the pair its slot gives it.
         {std::make_unique<TVwrKV291>(), with({{"tipo", "1"}}), "Difer", va + "6\nLower Limit: 1"},
     };
-    for (const Case& c : cases) {
-        auto panel = test::Built(*c.viewer, c.row);
-        test::Update(*c.viewer, *panel, c.row);
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(HumidityTest, NoDataAndNotRespondingBlankTheDisplaysAndKeepTheLamps)

@@ -189,8 +189,7 @@ TEST_F(KV318Test, HintsShowVirtualAlarmOneWithTheDisplaysDecimals)
     };
     for (const Case& c : cases) {
         auto panel = test::Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
+        test::Update(*c.viewer, *panel, c.row);
         EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.hint) << c.viewer->ClassName();
     }
 }
@@ -199,8 +198,7 @@ TEST_F(KV318Test, NoDataAndNotRespondingBlankTheTemperatureAndKeepTheLamps)
 {
     const TVwrKV318Xt viewer;
     auto panel = test::Built(viewer, {});
-    const Reply reply({{"Temperatura", "45"}, {"Saida_Refrig", "1"}});
-    viewer.UpdatePanel(reply.Package(), reply.Row(), panel.get());
+    test::Update(viewer, *panel, {{"Temperatura", "45"}, {"Saida_Refrig", "1"}});
     viewer.ShowNoData(panel.get());
     EXPECT_EQ(test::Text(*panel, "Temperatura"), "---");
     EXPECT_EQ(test::Lamp(*panel, "REFRIG"), "on");
@@ -241,9 +239,9 @@ TEST_F(KV318Test, FrenchShowsTheEnglishTextOfUntranslatedCaptions)
 {
     UseLanguage(4);
     const TVwrKV318Xt xt;
-    EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(xt, {}), "Temperatura")->DisplayLabel()->Caption(), "Temperature");
+    EXPECT_EQ(test::Caption(*test::Built(xt, {}), "Temperatura"), "Temperature");
     const TVwrKV318dat dat;
-    EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(dat, {}), "Temperatura")->DisplayLabel()->Caption(), "Ambiente");
+    EXPECT_EQ(test::Caption(*test::Built(dat, {}), "Temperatura"), "Ambiente");
     UseLanguage(3);
     const TVwrKV318NDat ndat;
     EXPECT_EQ(ndat.ClassText("TEMPERATURA_AMBIENTE"), "Temp Ambiente");

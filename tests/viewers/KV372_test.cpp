@@ -69,23 +69,25 @@ TEST_F(KV372Test, KV372XtShowsTenthsForModel12AndWholeDegreesOtherwise)
     const TVwrKV372Xt viewer;
     auto panel = test::Built(viewer, {{"modelo", "12"}});
     test::CheckPanel(viewer, *panel, WithTemperature(FourLamps),
-                          {
-                              {{{"modelo", "12"}, {"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "-501"}, {"out1", "1"}}, {"Err", "on", "off", "off", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "1050"}, {"buzz", "5"}}, {"105.0", "off", "off", "off", "on"}},
-                              {{{"modelo", "12"}, {"temperatura", "1051"}, {"out2", "1"}, {"out3", "-1"}},
-                               {"Err", "off", "on", "on", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "-4"}}, {"-0.4", "off", "off", "off", "off"}},
-                              {{{"modelo", "12"}}, {"0.0", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "300"}}, {"300", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "301"}}, {"Err", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "-99"}}, {"-99", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "-100"}}, {"Err", "off", "off", "off", "off"}},
-                              // Ten times this wraps in 32 bits: widened, it fails the range.
-                              {{{"modelo", "13"}, {"temperatura", "429496730"}}, {"Err", "off", "off", "off", "off"}},
-                              // No model: whole degrees.
-                              {{{"temperatura", "25"}}, {"25", "off", "off", "off", "off"}},
-                          });
+                     {
+                         {{{"modelo", "12"}, {"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "-501"}, {"out1", "1"}},
+                          {"Err", "on", "off", "off", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "1050"}, {"buzz", "5"}},
+                          {"105.0", "off", "off", "off", "on"}},
+                         {{{"modelo", "12"}, {"temperatura", "1051"}, {"out2", "1"}, {"out3", "-1"}},
+                          {"Err", "off", "on", "on", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "-4"}}, {"-0.4", "off", "off", "off", "off"}},
+                         {{{"modelo", "12"}}, {"0.0", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "300"}}, {"300", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "301"}}, {"Err", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "-99"}}, {"-99", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "-100"}}, {"Err", "off", "off", "off", "off"}},
+                         // Ten times this wraps in 32 bits: widened, it fails the range.
+                         {{{"modelo", "13"}, {"temperatura", "429496730"}}, {"Err", "off", "off", "off", "off"}},
+                         // No model: whole degrees.
+                         {{{"temperatura", "25"}}, {"25", "off", "off", "off", "off"}},
+                     });
     EXPECT_EQ(test::Unit(*panel, "Temperatura"), Celsius);
 }
 

@@ -122,7 +122,8 @@ TEST_F(RackTest, NBQ2800EnablesAsManyLedsAsTheControllerHasOutputs)
         States states;
         for (int n = 1; n <= 16; ++n) {
             const bool on = std::find(lit.begin(), lit.end(), n) != lit.end();
-            states.emplace_back("Out" + std::to_string(n), std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)"));
+            states.emplace_back("Out" + std::to_string(n),
+                                std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)"));
         }
         return states;
     };
@@ -178,8 +179,8 @@ TEST_F(RackTest, AFieldThatIsNoNumberStopsTheRackUpdateWhereItIsRead)
 {
     const TVwrNBQ2800 viewer;
     auto panel = test::Built(viewer, {});
-    const test::Reply reply({{"PresSuc1", "11"}, {"PresSuc2", "x"}, {"PresDesc", "33"}});
-    EXPECT_THROW(viewer.UpdatePanel(reply.Package(), reply.Row(), panel.get()), EConvertError);
+    EXPECT_THROW(test::Update(viewer, *panel, {{"PresSuc1", "11"}, {"PresSuc2", "x"}, {"PresDesc", "33"}}),
+                 EConvertError);
     EXPECT_EQ(State(*panel, "Pressao1"), "1");
     EXPECT_EQ(State(*panel, "Pressao3"), "000");
 
@@ -287,7 +288,8 @@ TEST_F(RackTest, NBQ2810ShowsEachCircuitByItsEnabledAndErrorBits)
 
     // The two-circuit panel passes circuit 3 over.
     auto two = test::Built(viewer, {{"ModoOper", "0"}});
-    test::ExpectStates(viewer, *two, with({{"DataEnabledPress3", "33"}}), {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
+    test::ExpectStates(viewer, *two, with({{"DataEnabledPress3", "33"}}),
+                       {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
 }
 
 TEST_F(RackTest, NBQ2810HintsThePressuresFromPairsOneToThree)

@@ -21,18 +21,8 @@ const char* const LampNames[] = {"Dig1", "Dig2", "Dig3", "Dig4", "Out1", "Out2",
 
 class PinbankTest : public test::ViewerTest {
 protected:
-    std::unique_ptr<TqvPanelDisplay> Built(const Fields& fields)
-    {
-        auto panel = test::MakePanel();
-        const Reply reply(fields);
-        viewer.BuildPanel(reply.Package(), reply.Row(), panel.get());
-        return panel;
-    }
-    void Update(TqvPanelDisplay& panel, const Fields& fields)
-    {
-        const Reply reply(fields);
-        viewer.UpdatePanel(reply.Package(), reply.Row(), &panel);
-    }
+    std::unique_ptr<TqvPanelDisplay> Built(const Fields& fields) { return test::Built(viewer, fields); }
+    void Update(TqvPanelDisplay& panel, const Fields& fields) { test::Update(viewer, panel, fields); }
 
     const TVwrPinbank viewer;
 };

@@ -354,16 +354,10 @@ TEST_F(TemperatureControllersTest, ZE470TakesUnitsAndDecimalsFromTipoAndErrorsFr
 
 TEST_F(TemperatureControllersTest, HintsShowEachDisplaysVirtualAlarmPair)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display;
-        std::string hint;
-    };
     const auto hint = [](const std::string& upper, const std::string& lower) {
         return "Virtual Alarms\nUpper Limit: " + upper + "\nLower Limit: " + lower;
     };
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrKV324max>(), {{"tipo", "1"}, {"alarme1H", "80"}, {"alarme1L", "-50"}}, "Temperatura",
          hint("8.0", "-5.0")},
         {std::make_unique<TVwrKV324qsmb>(), {{"tipo", "1"}, {"alarme1H", "75"}, {"alarme1L", "-50"}}, "Temperatura",
@@ -388,12 +382,7 @@ TEST_F(TemperatureControllersTest, HintsShowEachDisplaysVirtualAlarmPair)
          hint("123.4", "2.0")},
         {std::make_unique<TVwrZE470>(), {{"alarme6H", "100"}, {"alarme6L", "20"}}, "Valvula", ""},
     };
-    for (const Case& c : cases) {
-        auto panel = test::Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(TemperatureControllersTest, NoDataAndNotRespondingBlankEveryDisplayAndKeepTheLamps)
@@ -415,8 +404,7 @@ TEST_F(TemperatureControllersTest, NoDataAndNotRespondingBlankEveryDisplayAndKee
     };
     for (const Case& c : cases) {
         auto panel = test::Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
+        test::Update(*c.viewer, *panel, c.row);
         for (const auto& [blank, text] : {std::pair {&TVwrBaseInstrument::ShowNoData, "---"},
                                           std::pair {&TVwrBaseInstrument::ShowNotResponding, "N/R"}}) {
             (c.viewer.get()->*blank)(panel.get());
@@ -606,39 +594,40 @@ const std::vector<std::pair<int, int>> InstrumentPairs = {{80, -50},  {2400, 190
 
 TEST_F(TemperatureControllersTest, VirtualAlarmSlots)
 {
-    const auto spares = [](int d) {
-        return test::Join({test::Slot(1, false, "", d, 0, 0), test::Slot(2, false, "", d, 0, 0), test::Slot(3, false, "", d, 0, 0)});
-    };
+    using test::Join;
+    using test::Slot;
+    using test::Spare;
+    const auto spares = [](int d) { return Join({Spare(1, d), Spare(2, d), Spare(3, d)}); };
     const auto twoSlots = [](const std::string& first, int d, bool enabled) {
-        return test::Join({test::Slot(0, enabled, first, d, 80, -50), test::Slot(1, enabled, " Voltage ", 0, 2400, 1900),
-                     test::Slot(2, false, "", d, 0, 0), test::Slot(3, false, "", d, 0, 0)});
+        return Join({Slot(0, enabled, first, d, 80, -50), Slot(1, enabled, " Voltage ", 0, 2400, 1900), Spare(2, d),
+                     Spare(3, d)});
     };
     const std::string regulorLabels = "Labels 0 'Upper Limit:  (F14):' 'Lower Limit:  (F12):'";
     const auto ze470 = [](int t, int pressure, bool enabled) {
-        return test::Join({{"ExtraSlots on"},
-                     test::Slot(0, false, " Ambient Temp (Setup) ", t, 80, -50),
-                     test::Slot(1, enabled, " Evaporator Temp ", t, 2400, 1900),
-                     test::Slot(2, enabled, " Overheating Temperature ", t, 300, -3),
-                     test::Slot(3, enabled, " Suction Temperature ", t, 400, -4),
-                     test::Slot(4, false, " Pressure (Setup) ", pressure, 500, -5)});
+        return Join({{"ExtraSlots on"},
+                     Slot(0, false, " Ambient Temp (Setup) ", t, 80, -50),
+                     Slot(1, enabled, " Evaporator Temp ", t, 2400, 1900),
+                     Slot(2, enabled, " Overheating Temperature ", t, 300, -3),
+                     Slot(3, enabled, " Suction Temperature ", t, 400, -4),
+                     Slot(4, false, " Pressure (Setup) ", pressure, 500, -5)});
     };
     const test::SlotCase cases[] = {
         // One decimal whatever "tipo" says.
         {std::make_unique<TVwrKV324max>(), 1, false,
-         test::Join({test::Slot(0, true, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, true, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrKV324max>(), 0, true,
-         test::Join({test::Slot(0, false, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, false, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrKV324qsmb>(), 0, false, twoSlots(" Ambient Temp ", 1, true)},
         {std::make_unique<TVwrKV324qsmb>(), 1, true, twoSlots(" Ambient Temp ", 0, false)},
         {std::make_unique<TVwrSJ813>(), 0, false,
-         test::Join({test::Slot(0, true, " Ambient Temperature ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, true, " Ambient Temperature ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrSJ813>(), 2, false,
-         test::Join({test::Slot(0, true, " Ambient Temperature ", 0, 80, -50), spares(0)})},
+         Join({Slot(0, true, " Ambient Temperature ", 0, 80, -50), spares(0)})},
         // Regulor's set-up limits are never editable, whatever the profile.
         {std::make_unique<TVwrRegulor>(), 0, false,
-         test::Join({test::Slot(0, false, " Ambient Temp (Setup) ", 1, 80, -50), spares(1), {regulorLabels}})},
+         Join({Slot(0, false, " Ambient Temp (Setup) ", 1, 80, -50), spares(1), {regulorLabels}})},
         {std::make_unique<TVwrRegulor>(), 1, true,
-         test::Join({test::Slot(0, false, " Ambient Temp (Setup) ", 0, 80, -50), spares(0), {regulorLabels}})},
+         Join({Slot(0, false, " Ambient Temp (Setup) ", 0, 80, -50), spares(0), {regulorLabels}})},
         {std::make_unique<TVwrKV283>(), 0, false, twoSlots(" Ambient Temp ", 1, true)},
         {std::make_unique<TVwrKV283>(), 1, true, twoSlots(" Ambient Temp ", 0, false)},
         {std::make_unique<TVwrZE470>(), 0, false, ze470(0, 1, true)},

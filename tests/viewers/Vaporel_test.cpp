@@ -237,15 +237,10 @@ TEST_F(VaporelTest, Vaporel4V3ShowsThePressureInPascalsAndItsOwnBits)
 
 TEST_F(VaporelTest, HintsShowThePairsOfTheirSlots)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display, hint;
-    };
     const Fields pairs = {{"alarme1H", "300"}, {"alarme1L", "-15"}, {"alarme2H", "800"}, {"alarme2L", "200"},
                           {"alarme4H", "900"}, {"alarme4L", "100"}, {"alarme5H", "1250"}, {"alarme5L", "50"}};
     const std::string va = "Virtual Alarms\nUpper Limit: ";
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrVaporel2>(), pairs, "Temperatura", va + "30.0\nLower Limit: -1.5"},
         {std::make_unique<TVwrVaporel2>(), test::With(pairs, {{"tipo", "1"}}), "Temperatura",
          va + "30\nLower Limit: -2"},
@@ -257,11 +252,7 @@ TEST_F(VaporelTest, HintsShowThePairsOfTheirSlots)
         {std::make_unique<TVwrVaporel4V3>(), pairs, "Umidade", va + "90.0\nLower Limit: 10.0"},
         {std::make_unique<TVwrVaporel4V3>(), pairs, "Pressao", va + "125\nLower Limit: 5"},
     };
-    for (const Case& c : cases) {
-        auto panel = test::Built(*c.viewer, c.row);
-        test::Update(*c.viewer, *panel, c.row);
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(VaporelTest, VirtualAlarmSlotsOfEachModel)

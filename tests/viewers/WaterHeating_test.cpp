@@ -140,8 +140,8 @@ TEST_F(WaterHeatingTest, VirtualAlarmSlotsWithTheVoltageAlwaysReadOnly)
             for (bool readOnly : {false, true}) {
                 EXPECT_EQ(test::SlotCalls(*viewer, tipo, readOnly),
                           Join({Slot(0, !readOnly, " Water Temperature ", d, 11, -12),
-                                  Slot(1, !readOnly, " Evaporator Temperature ", d, 21, -22),
-                                  Slot(2, false, " Voltage (Setup) ", 0, 31, -32), Slot(3, false, "", d, 0, 0)}))
+                                Slot(1, !readOnly, " Evaporator Temperature ", d, 21, -22),
+                                Slot(2, false, " Voltage (Setup) ", 0, 31, -32), Slot(3, false, "", d, 0, 0)}))
                     << viewer->ClassName() << " tipo " << tipo << " read-only " << readOnly;
             }
         }
