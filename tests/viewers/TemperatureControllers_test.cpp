@@ -24,6 +24,7 @@ using test::Reply;
 namespace {
 
 using test::Celsius;
+using test::CheckPanel;
 using test::Fahrenheit;
 
 using TemperatureControllersTest = test::ViewerTest;
@@ -178,20 +179,20 @@ TEST_F(TemperatureControllersTest, KV324maxShowsTenthsOfCelsiusFromMinus50To105)
 {
     const TVwrKV324max viewer;
     auto panel = test::Built(viewer, {});
-    test::CheckPanel(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-500"}, {"Saida_Therm", "1"}}, {{"Temperatura", "-50.0"}, {"THERM", "on"}}},
-                     {{{"Temperatura", "-501"}, {"Saida_Timer", "1"}},
-                      {{"Temperatura", "Err"}, {"THERM", "off"}, {"TIMER", "on"}}},
-                     {{{"Temperatura", "1050"}}, {{"Temperatura", "105.0"}, {"TIMER", "off"}}},
-                     {{{"Temperatura", "1051"}}, {{"Temperatura", "Err"}}},
-                     // "tipo" changes neither the unit nor the decimals.
-                     {{{"Temperatura", "755"}, {"tipo", "1"}}, {{"Temperatura", "75.5"}}},
-                     {{{"Temperatura", "-4"}}, {{"Temperatura", "-0.4"}}},
-                     {{{"Temperatura", "2147483647"}}, {{"Temperatura", "Err"}}},
-                     {{{"Temperatura", "9999"}}, {{"Temperatura", "Err"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"TIMER", "off"}}},
-                 });
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-500"}, {"Saida_Therm", "1"}}, {{"Temperatura", "-50.0"}, {"THERM", "on"}}},
+                   {{{"Temperatura", "-501"}, {"Saida_Timer", "1"}},
+                    {{"Temperatura", "Err"}, {"THERM", "off"}, {"TIMER", "on"}}},
+                   {{{"Temperatura", "1050"}}, {{"Temperatura", "105.0"}, {"TIMER", "off"}}},
+                   {{{"Temperatura", "1051"}}, {{"Temperatura", "Err"}}},
+                   // "tipo" changes neither the unit nor the decimals.
+                   {{{"Temperatura", "755"}, {"tipo", "1"}}, {{"Temperatura", "75.5"}}},
+                   {{{"Temperatura", "-4"}}, {{"Temperatura", "-0.4"}}},
+                   {{{"Temperatura", "2147483647"}}, {{"Temperatura", "Err"}}},
+                   {{{"Temperatura", "9999"}}, {{"Temperatura", "Err"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"TIMER", "off"}}},
+               });
     EXPECT_EQ(test::Unit(*panel, "Temperatura"), Celsius);
 }
 
@@ -199,87 +200,87 @@ TEST_F(TemperatureControllersTest, KV324qsmbShowsTheVoltageWithItsOwnError)
 {
     const TVwrKV324qsmb viewer;
     auto panel = test::Built(viewer, {});
-    test::CheckPanel(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-123"}, {"Tensao", "220"}, {"ETensao", "0"}, {"Saida_Volt", "1"}},
-                      {{"Temperatura", "-12.3"}, {"Tensao", "220"}, {"THERM", "off"}, {"VOLT", "on"}, {"TIMER", "off"}}},
-                     // A voltage error leaves the temperature shown, and the other way round.
-                     {{{"Temperatura", "50"}, {"Tensao", "220"}, {"ETensao", "1"}, {"Saida_Therm", "1"}},
-                      {{"Temperatura", "5.0"}, {"Tensao", "Err"}, {"THERM", "on"}, {"VOLT", "off"}}},
-                     {{{"Temperatura", "50"}, {"ESensor", "2"}, {"Tensao", "127"}, {"Saida_Timer", "1"}},
-                      {{"Temperatura", "Err"}, {"Tensao", "127"}, {"TIMER", "on"}}},
-                     // No range test on either value.
-                     {{{"Temperatura", "9999"}, {"Tensao", "-5"}}, {{"Temperatura", "999.9"}, {"Tensao", "-5"}}},
-                     {{{"tipo", "1"}, {"Temperatura", "755"}}, {{"Temperatura", "76"}, {"Tensao", "0"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"Tensao", "0"}}},
-                 });
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-123"}, {"Tensao", "220"}, {"ETensao", "0"}, {"Saida_Volt", "1"}},
+                    {{"Temperatura", "-12.3"}, {"Tensao", "220"}, {"THERM", "off"}, {"VOLT", "on"}, {"TIMER", "off"}}},
+                   // A voltage error leaves the temperature shown, and the other way round.
+                   {{{"Temperatura", "50"}, {"Tensao", "220"}, {"ETensao", "1"}, {"Saida_Therm", "1"}},
+                    {{"Temperatura", "5.0"}, {"Tensao", "Err"}, {"THERM", "on"}, {"VOLT", "off"}}},
+                   {{{"Temperatura", "50"}, {"ESensor", "2"}, {"Tensao", "127"}, {"Saida_Timer", "1"}},
+                    {{"Temperatura", "Err"}, {"Tensao", "127"}, {"TIMER", "on"}}},
+                   // No range test on either value.
+                   {{{"Temperatura", "9999"}, {"Tensao", "-5"}}, {{"Temperatura", "999.9"}, {"Tensao", "-5"}}},
+                   {{{"tipo", "1"}, {"Temperatura", "755"}}, {{"Temperatura", "76"}, {"Tensao", "0"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"Tensao", "0"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, SJ813ShowsWholeDegreesInFahrenheitAndOnlyItsSensorError)
 {
     const TVwrSJ813 viewer;
     auto panel = test::Built(viewer, {{"tipo", "1"}});
-    test::CheckPanel(viewer, *panel,
-                 {
-                     {{{"tipo", "1"}, {"Temperatura", "755"}, {"THERM", "1"}}, {{"Temperatura", "76"}, {"THERM", "on"}}},
-                     {{{"tipo", "1"}, {"Temperatura", "-755"}, {"EVENT", "4"}},
-                      {{"Temperatura", "-76"}, {"THERM", "off"}, {"EVENT", "on"}}},
-                     {{{"tipo", "0"}, {"Temperatura", "755"}}, {{"Temperatura", "75.5"}}},
-                     {{{"Temperatura", "-9999"}}, {{"Temperatura", "-999.9"}}},
-                     {{{"Temperatura", "100"}, {"ESensor", "1"}}, {{"Temperatura", "Err"}}},
-                     {{{"Temperatura", "100"}, {"ESensor", "-1"}}, {{"Temperatura", "Err"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"EVENT", "off"}}},
-                 });
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"tipo", "1"}, {"Temperatura", "755"}, {"THERM", "1"}}, {{"Temperatura", "76"}, {"THERM", "on"}}},
+                   {{{"tipo", "1"}, {"Temperatura", "-755"}, {"EVENT", "4"}},
+                    {{"Temperatura", "-76"}, {"THERM", "off"}, {"EVENT", "on"}}},
+                   {{{"tipo", "0"}, {"Temperatura", "755"}}, {{"Temperatura", "75.5"}}},
+                   {{{"Temperatura", "-9999"}}, {{"Temperatura", "-999.9"}}},
+                   {{{"Temperatura", "100"}, {"ESensor", "1"}}, {{"Temperatura", "Err"}}},
+                   {{{"Temperatura", "100"}, {"ESensor", "-1"}}, {{"Temperatura", "Err"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"EVENT", "off"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, RegulorShowsItsOutputInPercent)
 {
     const TVwrRegulor viewer;
     auto panel = test::Built(viewer, {});
-    test::CheckPanel(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-65"}, {"SaidaPercen", "1000"}}, {{"Temperatura", "-6.5"}, {"Saida", "100.0"}}},
-                     {{{"Temperatura", "65"}, {"ESensor", "1"}, {"SaidaPercen", "5"}},
-                      {{"Temperatura", "Err"}, {"Saida", "0.5"}}},
-                     // The output has no range and no error.
-                     {{{"tipo", "1"}, {"Temperatura", "65"}, {"SaidaPercen", "1234"}},
-                      {{"Temperatura", "7"}, {"Saida", "123.4"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"Saida", "0.0"}}},
-                 });
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-65"}, {"SaidaPercen", "1000"}}, {{"Temperatura", "-6.5"}, {"Saida", "100.0"}}},
+                   {{{"Temperatura", "65"}, {"ESensor", "1"}, {"SaidaPercen", "5"}},
+                    {{"Temperatura", "Err"}, {"Saida", "0.5"}}},
+                   // The output has no range and no error.
+                   {{{"tipo", "1"}, {"Temperatura", "65"}, {"SaidaPercen", "1234"}},
+                    {{"Temperatura", "7"}, {"Saida", "123.4"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"Saida", "0.0"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, KV283ShowsBothSensorsWithTheirErrorsAndFiveLamps)
 {
     const TVwrKV283 viewer;
     auto panel = test::Built(viewer, {{"ModoOperacao", "1"}});
-    test::CheckPanel(viewer, *panel,
-                 {
-                     {{{"Temp1", "45"}, {"Temp2", "-187"}, {"LAMP", "1"}, {"DOOR", "1"}},
-                      {{"Ambiente", "4.5"},
-                       {"Evaporador", "-18.7"},
-                       {"LAMP", "on"},
-                       {"AUX", "off"},
-                       {"COMP", "off"},
-                       {"ECON", "off"},
-                       {"DOOR", "on"}}},
-                     {{{"Temp1", "45"}, {"ETemp1", "1"}, {"Temp2", "-187"}, {"AUX", "1"}, {"COMP", "1"}, {"ECON", "1"}},
-                      {{"Ambiente", "Err"},
-                       {"Evaporador", "-18.7"},
-                       {"LAMP", "off"},
-                       {"AUX", "on"},
-                       {"COMP", "on"},
-                       {"ECON", "on"},
-                       {"DOOR", "off"}}},
-                     {{{"Temp1", "45"}, {"Temp2", "-187"}, {"ETemp2", "1"}}, {{"Ambiente", "4.5"}, {"Evaporador", "Err"}}},
-                     {{{"tipo", "1"}, {"Temp1", "405"}, {"Temp2", "-5"}}, {{"Ambiente", "41"}, {"Evaporador", "-1"}}},
-                     {{{"Temp1", "9999"}, {"Temp2", "-9999"}}, {{"Ambiente", "999.9"}, {"Evaporador", "-999.9"}}},
-                 });
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temp1", "45"}, {"Temp2", "-187"}, {"LAMP", "1"}, {"DOOR", "1"}},
+                    {{"Ambiente", "4.5"},
+                     {"Evaporador", "-18.7"},
+                     {"LAMP", "on"},
+                     {"AUX", "off"},
+                     {"COMP", "off"},
+                     {"ECON", "off"},
+                     {"DOOR", "on"}}},
+                   {{{"Temp1", "45"}, {"ETemp1", "1"}, {"Temp2", "-187"}, {"AUX", "1"}, {"COMP", "1"}, {"ECON", "1"}},
+                    {{"Ambiente", "Err"},
+                     {"Evaporador", "-18.7"},
+                     {"LAMP", "off"},
+                     {"AUX", "on"},
+                     {"COMP", "on"},
+                     {"ECON", "on"},
+                     {"DOOR", "off"}}},
+                   {{{"Temp1", "45"}, {"Temp2", "-187"}, {"ETemp2", "1"}}, {{"Ambiente", "4.5"}, {"Evaporador", "Err"}}},
+                   {{{"tipo", "1"}, {"Temp1", "405"}, {"Temp2", "-5"}}, {{"Ambiente", "41"}, {"Evaporador", "-1"}}},
+                   {{{"Temp1", "9999"}, {"Temp2", "-9999"}}, {{"Ambiente", "999.9"}, {"Evaporador", "-999.9"}}},
+               });
 
     // The mode of the building row holds for the panel's life.
     auto single = test::Built(viewer, {{"ModoOperacao", "2"}});
-    test::CheckPanel(viewer, *single,
-                 {{{{"ModoOperacao", "1"}, {"Temp1", "12"}, {"Temp2", "34"}, {"COMP", "1"}},
-                   {{"Ambiente", "1.2"}, {"COMP", "on"}}}});
+    CheckPanel(viewer, *single,
+               {{{{"ModoOperacao", "1"}, {"Temp1", "12"}, {"Temp2", "34"}, {"COMP", "1"}},
+                 {{"Ambiente", "1.2"}, {"COMP", "on"}}}});
     EXPECT_EQ(single->FindComponent("Evaporador"), nullptr);
 }
 
@@ -294,7 +295,7 @@ TEST_F(TemperatureControllersTest, ZE470TakesUnitsAndDecimalsFromTipoAndErrorsFr
         row.insert(row.end(), more.begin(), more.end());
         return row;
     };
-    test::CheckPanel(
+    CheckPanel(
         viewer, *panel,
         {
             // °C and psi: whole degrees, tenths of psi.
