@@ -10,6 +10,7 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGroupBox.h"
 #include "platform/bsSkinNumericEdit.h"
+#include "ui/FormControls.h"
 #include "ui/ScreenScale.h"
 
 #include <QResizeEvent>
@@ -79,15 +80,9 @@ TfrmAlarmesVirtuais::TfrmAlarmesVirtuais(QWidget* owner) : QDialog(owner)
         Min[slot] = makeEdit("Min", 63);
     }
 
-    btnOK = new TbsSkinButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(75, 322, 75, 24);
-    btnOK->setDefault(true);
+    btnOK = MakeButton(this, "btnOK", "OK", 75, 322, 75, 24, true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    Sair = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    Sair->setObjectName(QStringLiteral("Sair"));
-    Sair->setGeometry(215, 322, 75, 24);
-    Sair->setAutoDefault(false);
+    Sair = MakeButton(this, "Sair", "Cancelar", 215, 322, 75, 24, false);
     connect(Sair, &QPushButton::clicked, this, [this] { reject(); });
 
     if (dmGlobal)

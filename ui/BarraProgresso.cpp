@@ -8,6 +8,7 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGauge.h"
+#include "ui/FormControls.h"
 #include "ui/ScreenScale.h"
 
 #include <QCloseEvent>
@@ -39,10 +40,7 @@ TProgresso::TProgresso(QWidget* owner) : QDialog(owner)
     Label1->SetAutoSize(true);
     Label1->SetCaption("Enviando dados... Aguarde");
 
-    btnCancel = new TbsSkinButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(67, 74, 75, 25);
-    btnCancel->setAutoDefault(false);
+    btnCancel = MakeButton(this, "btnCancel", 67, 74);
     btnCancel->hide();
     btnCancel->setEnabled(false);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -11,6 +11,7 @@
 #include "platform/bsSkinNumericEdit.h"
 #include "platform/bsSkinPanel.h"
 #include "platform/bsSkinPopupMenu.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_gprs.h"
 
 #include <QAction>
@@ -89,11 +90,7 @@ TfrmCadAlarmeGprs::TfrmCadAlarmeGprs(QWidget* parent) : QWidget(parent)
     pnFundo->SetBorderStyle(TbsSkinBorderStyle::bvNone);
     pnFundo->OnClick = [this](QObject*) { pnFundoClick(); };
 
-    edtDescricao = new TbsSkinEdit(this);
-    edtDescricao->setParent(pnFundo);
-    edtDescricao->setObjectName(QStringLiteral("edtDescricao"));
-    edtDescricao->setGeometry(8, 14, 200, 21);
-    edtDescricao->setMaxLength(255);
+    edtDescricao = MakeEdit(this, pnFundo, "edtDescricao", 8, 14, 200, 255);
 
     cmbVariavel = new QComboBox(pnFundo);
     cmbVariavel->setObjectName(QStringLiteral("cmbVariavel"));

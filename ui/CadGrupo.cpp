@@ -66,14 +66,8 @@ TfrmCadGrupo::TfrmCadGrupo(QWidget* owner)
     setFixedSize(408, 319);
 
     Label1 = MakeLabel(this, "Label1", 12, 8, 384);
-    edtNome = new TbsSkinEdit(this);
-    edtNome->setParent(this);
-    edtNome->setObjectName(QStringLiteral("edtNome"));
-    edtNome->setGeometry(12, 24, 384, 21);
-    edtNome->setMaxLength(35);
-    bsSkinGroupBox1 = new TbsSkinGroupBox(this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(8, 52, 392, 234);
+    edtNome = MakeEdit(this, this, "edtNome", 12, 24, 384, 35);
+    bsSkinGroupBox1 = MakeGroupBox(this, "bsSkinGroupBox1", 8, 52, 392, 234);
     Label2 = MakeLabel(bsSkinGroupBox1, "Label2", 10, 20, 160);
     Label3 = MakeLabel(bsSkinGroupBox1, "Label3", 222, 20, 160);
     DstList = MakeList(bsSkinGroupBox1, "DstList", 10);
@@ -83,14 +77,8 @@ TfrmCadGrupo::TfrmCadGrupo(QWidget* owner)
     IncAllBtn = MakeMoveButton(bsSkinGroupBox1, "IncAllBtn", "<<", 140);
     ExAllBtn = MakeMoveButton(bsSkinGroupBox1, "ExAllBtn", ">>", 170);
 
-    btnOk = new TbsSkinButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(240, 290, 75, 25);
-    btnOk->setDefault(true);
-    btnCancelar = new TbsSkinButton(this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(325, 290, 75, 25);
-    btnCancelar->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", "", 240, 290, 75, 25, true);
+    btnCancelar = MakeButton(this, "btnCancelar", 325, 290);
 
     connect(IncludeBtn, &QToolButton::clicked, this, [this] { MoveSelected(SrcList, DstList); });
     connect(ExcludeBtn, &QToolButton::clicked, this, [this] { MoveSelected(DstList, SrcList); });

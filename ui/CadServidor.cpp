@@ -25,34 +25,15 @@
 
 TfrmCadServidor* frmCadServidor = nullptr;
 
-namespace {
-
-TbsSkinSpinEdit* MakeSpin(QWidget* parent, const char* name, int left, int top, int width, int low, int high,
-                          int value)
-{
-    auto* spin = new TbsSkinSpinEdit(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setGeometry(left, top, width, 21);
-    spin->setRange(low, high);
-    spin->SetValue(value);
-    return spin;
-}
-
-} // namespace
-
 TfrmCadServidor::TfrmCadServidor(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmCadServidor"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(314, 286);
 
-    bsSkinNotebook1 = new TbsSkinNotebook(this);
-    bsSkinNotebook1->setObjectName(QStringLiteral("bsSkinNotebook1"));
-    bsSkinNotebook1->setGeometry(0, 0, 314, 246);
-    auto* local = new QWidget(bsSkinNotebook1);
-    auto* gprs = new QWidget(bsSkinNotebook1);
-    bsSkinNotebook1->addWidget(local);
-    bsSkinNotebook1->addWidget(gprs);
+    bsSkinNotebook1 = MakeNotebook(this, "bsSkinNotebook1", 0, 0, 314, 246, 2);
+    QWidget* local = bsSkinNotebook1->widget(0);
+    QWidget* gprs = bsSkinNotebook1->widget(1);
 
     Label1 = MakeLabel(local, "Label1", 12, 8, 290);
     edtNome = MakeEdit(this, local, "edtNome", 12, 24, 290, 35);
@@ -62,16 +43,11 @@ TfrmCadServidor::TfrmCadServidor(QWidget* owner) : QDialog(owner)
     edtPorta = MakeSpin(local, "edtPorta", 212, 66, 90, 1, 65000, 5001);
     Label6 = MakeLabel(local, "Label6", 12, 94, 290);
     edtTempoVarredura = MakeSpin(local, "edtTempoVarredura", 12, 110, 90, 3, 60, 5);
-    bsSkinGroupBox1 = new TbsSkinGroupBox(local);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(8, 140, 298, 100);
+    bsSkinGroupBox1 = MakeGroupBox(local, "bsSkinGroupBox1", 8, 140, 298, 100);
     Label4 = MakeLabel(bsSkinGroupBox1, "Label4", 10, 22, 130);
     edtLogin = MakeEdit(this, bsSkinGroupBox1, "edtLogin", 10, 38, 130, 15);
     Label5 = MakeLabel(bsSkinGroupBox1, "Label5", 152, 22, 136);
-    edtSenha = new TbsSkinPasswordEdit(bsSkinGroupBox1);
-    edtSenha->setObjectName(QStringLiteral("edtSenha"));
-    edtSenha->setGeometry(152, 38, 136, 21);
-    edtSenha->setMaxLength(64);
+    edtSenha = MakePasswordEdit(bsSkinGroupBox1, "edtSenha", 152, 38, 136, 64);
 
     Label7 = MakeLabel(gprs, "Label7", 12, 8, 290);
     edNomeGPRS = MakeEdit(this, gprs, "edNomeGPRS", 12, 24, 290, 0);
@@ -85,18 +61,10 @@ TfrmCadServidor::TfrmCadServidor(QWidget* owner) : QDialog(owner)
     edIMEI = MakeEdit(this, gprs, "edIMEI", 12, 154, 290, 0);
     edIMEI->setReadOnly(true);
     lblPlugins = MakeLabel(gprs, "lblPlugins", 12, 182, 290);
-    cmbPlugins = new TbsSkinComboBox(gprs);
-    cmbPlugins->setObjectName(QStringLiteral("cmbPlugins"));
-    cmbPlugins->setGeometry(12, 198, 290, 21);
+    cmbPlugins = MakeComboBox(gprs, "cmbPlugins", 12, 198, 290);
 
-    btnOk = new TbsSkinButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(146, 254, 75, 25);
-    btnOk->setDefault(true);
-    btnCancelar = new TbsSkinButton(this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(231, 254, 75, 25);
-    btnCancelar->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", "", 146, 254, 75, 25, true);
+    btnCancelar = MakeButton(this, "btnCancelar", 231, 254);
 
     // The design page.
     bsSkinNotebook1->setCurrentIndex(1);

@@ -48,9 +48,7 @@ TbsSkinGroupBox* MakeCheckGroup(QWidget* parent, const char* name, int left, int
 {
     // A group box with a check box in its caption: its controls are enabled
     // only while it is ticked.
-    auto* box = new TbsSkinGroupBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(left, top, width, height);
+    TbsSkinGroupBox* box = MakeGroupBox(parent, name, left, top, width, height);
     box->setCheckable(true);
     box->setChecked(false);
     return box;
@@ -146,11 +144,7 @@ void TfrmCfgViewer::BuildSoundPage()
     lblTempoArq = MakeLabel(cbEmitirSom, "lblTempoArq", 180, 64, 200);
     lblTempoArq->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label6 = MakeLabel(cbEmitirSom, "Label6", 12, 104, 180);
-    edIntervaloSom = new TbsSkinSpinEdit(cbEmitirSom);
-    edIntervaloSom->setObjectName(QStringLiteral("edIntervaloSom"));
-    edIntervaloSom->setRange(0, 1000);
-    edIntervaloSom->SetValue(1);
-    edIntervaloSom->setGeometry(130, 101, 60, 21);
+    edIntervaloSom = MakeSpin(cbEmitirSom, "edIntervaloSom", 130, 101, 60, 0, 1000, 1);
     Label3 = MakeLabel(cbEmitirSom, "Label3", 200, 104, 120);
 
     connect(btnAbrirArqAudio, &QToolButton::clicked, this, [this] { btnAbrirArqAudioClick(); });
@@ -168,13 +162,9 @@ void TfrmCfgViewer::BuildMailPage()
     kind->setExclusive(true);
     kind->addButton(ckEnviaSMTP, 0);
     kind->addButton(ckEnviaOutlook, 1);
-    ntbConfigSMTP = new TbsSkinNotebook(bsSkinTabSheet2);
-    ntbConfigSMTP->setObjectName(QStringLiteral("ntbConfigSMTP"));
-    ntbConfigSMTP->setGeometry(10, 82, 420, 290);
-    auto* smtp = new QWidget(ntbConfigSMTP);
-    auto* mapi = new QWidget(ntbConfigSMTP);
-    ntbConfigSMTP->addWidget(smtp);
-    ntbConfigSMTP->addWidget(mapi);
+    ntbConfigSMTP = MakeNotebook(bsSkinTabSheet2, "ntbConfigSMTP", 10, 82, 420, 290, 2);
+    QWidget* smtp = ntbConfigSMTP->widget(0);
+    QWidget* mapi = ntbConfigSMTP->widget(1);
 
     Label2 = MakeLabel(smtp, "Label2", 4, 0, 400);
     edNome = MakeEdit(this, smtp, "edNome", 4, 16, 410, 34);
@@ -195,10 +185,7 @@ void TfrmCfgViewer::BuildMailPage()
     Label8 = MakeLabel(cbAutenticacao, "Label8", 10, 24, 190);
     edUsuario = MakeEdit(this, cbAutenticacao, "edUsuario", 10, 40, 190, 49);
     Label9 = MakeLabel(cbAutenticacao, "Label9", 210, 24, 190);
-    edSenha = new TbsSkinPasswordEdit(cbAutenticacao);
-    edSenha->setObjectName(QStringLiteral("edSenha"));
-    edSenha->setGeometry(210, 40, 190, 21);
-    edSenha->setMaxLength(63);
+    edSenha = MakePasswordEdit(cbAutenticacao, "edSenha", 210, 40, 190, 63);
     ckUseSSL = MakeCheck(this, cbAutenticacao, "ckUseSSL", 10, 72, 390, 20);
     btnTestarEmail = MakeButton(smtp, "btnTestarEmail", 339, 250);
     gaugeTestarEmail = new TbsSkinAnimateGauge(smtp);
@@ -207,9 +194,7 @@ void TfrmCfgViewer::BuildMailPage()
     gaugeTestarEmail->setVisible(false);
 
     Label1 = MakeLabel(mapi, "Label1", 4, 0, 400);
-    cmbMapiClient = new TbsSkinComboBox(mapi);
-    cmbMapiClient->setObjectName(QStringLiteral("cmbMapiClient"));
-    cmbMapiClient->setGeometry(4, 16, 410, 21);
+    cmbMapiClient = MakeComboBox(mapi, "cmbMapiClient", 4, 16, 410);
 
     ckEnviaSMTP->SetChecked(true);
     connect(ckEnviaSMTP, &QAbstractButton::toggled, this, [this](bool on) {
@@ -235,9 +220,7 @@ void TfrmCfgViewer::BuildMailPage()
 void TfrmCfgViewer::BuildPluginsPage()
 {
     lblPluginPadrao = MakeLabel(tsPlugins, "lblPluginPadrao", 10, 12, 120);
-    cmbPadrao = new TbsSkinComboBox(tsPlugins);
-    cmbPadrao->setObjectName(QStringLiteral("cmbPadrao"));
-    cmbPadrao->setGeometry(130, 8, 300, 21);
+    cmbPadrao = MakeComboBox(tsPlugins, "cmbPadrao", 130, 8, 300);
     bsSkinDBCtrlGrid1 = new QScrollArea(tsPlugins);
     bsSkinDBCtrlGrid1->setObjectName(QStringLiteral("bsSkinDBCtrlGrid1"));
     bsSkinDBCtrlGrid1->setGeometry(10, 40, 420, 330);

@@ -7,6 +7,7 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinPasswordEdit.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
 #include <QLabel>
@@ -28,27 +29,16 @@ TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
 
     auto row = [this](const char* labelName, const char* editName, int top, QLabel*& label,
                       TbsSkinPasswordEdit*& edit) {
-        label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(labelName));
-        label->setTextFormat(Qt::PlainText);
-        label->setGeometry(12, top + 3, 140, 16);
-        edit = new TbsSkinPasswordEdit(this);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setGeometry(156, top, 159, 21);
+        label = MakeLabel(this, labelName, 12, top + 3, 140);
+        edit = MakePasswordEdit(this, editName, 156, top, 159, 0);
     };
     row("Label1", "edtOldPassword", 14, Label1, edtOldPassword);
     row("Label2", "edtNewPassword", 44, Label2, edtNewPassword);
     row("Label3", "edtRetypePassword", 74, Label3, edtRetypePassword);
 
-    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(82, 116, 75, 25);
-    Button1->setDefault(true);
+    Button1 = MakeButton(this, "Button1", "OK", 82, 116, 75, 25, true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(170, 116, 75, 25);
-    Button2->setAutoDefault(false);
+    Button2 = MakeButton(this, "Button2", "Cancelar", 170, 116, 75, 25, false);
     connect(Button2, &QPushButton::clicked, this, [this] { reject(); });
 
     m_language = std::make_unique<Language>(EditarSenhaTable, EditarSenhaTableRows, CurrentLanguageNumber());

@@ -1,8 +1,14 @@
 #include "ui/FormControls.h"
 
+#include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinComboBox.h"
 #include "platform/bsSkinEdit.h"
+#include "platform/bsSkinGroupBox.h"
+#include "platform/bsSkinNotebook.h"
+#include "platform/bsSkinPasswordEdit.h"
+#include "platform/bsSkinSpinEdit.h"
 
 #include <QLabel>
 
@@ -17,10 +23,19 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int widt
 
 TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top)
 {
-    auto* button = new TbsSkinButton(parent);
+    return MakeButton(parent, name, "", left, top, 75, 25, false);
+}
+
+TbsSkinButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
+                          int height, bool isDefault)
+{
+    auto* button = new TbsSkinButton(ToQString(caption), parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 75, 25);
-    button->setAutoDefault(false);
+    button->setGeometry(left, top, width, height);
+    if (isDefault)
+        button->setDefault(true);
+    else
+        button->setAutoDefault(false);
     return button;
 }
 
@@ -43,4 +58,51 @@ TbsSkinCheckRadioBox* MakeCheck(QObject* form, QWidget* parent, const char* name
     box->setObjectName(QString::fromLatin1(name));
     box->setGeometry(left, top, width, height);
     return box;
+}
+
+TbsSkinPasswordEdit* MakePasswordEdit(QWidget* parent, const char* name, int left, int top, int width, int maxLength)
+{
+    auto* edit = new TbsSkinPasswordEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(left, top, width, 21);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+TbsSkinSpinEdit* MakeSpin(QWidget* parent, const char* name, int left, int top, int width, int low, int high,
+                          int value)
+{
+    auto* spin = new TbsSkinSpinEdit(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setGeometry(left, top, width, 21);
+    spin->setRange(low, high);
+    spin->SetValue(value);
+    return spin;
+}
+
+TbsSkinComboBox* MakeComboBox(QWidget* parent, const char* name, int left, int top, int width)
+{
+    auto* combo = new TbsSkinComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->setGeometry(left, top, width, 21);
+    return combo;
+}
+
+TbsSkinGroupBox* MakeGroupBox(QWidget* parent, const char* name, int left, int top, int width, int height)
+{
+    auto* box = new TbsSkinGroupBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
+TbsSkinNotebook* MakeNotebook(QWidget* parent, const char* name, int left, int top, int width, int height, int pages)
+{
+    auto* notebook = new TbsSkinNotebook(parent);
+    notebook->setObjectName(QString::fromLatin1(name));
+    notebook->setGeometry(left, top, width, height);
+    for (int page = 0; page < pages; ++page)
+        notebook->addWidget(new QWidget(notebook));
+    return notebook;
 }

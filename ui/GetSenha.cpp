@@ -8,6 +8,7 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinLinkLabel.h"
 #include "platform/bsSkinPasswordEdit.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 #include "ui/ScreenScale.h"
 
@@ -22,11 +23,8 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
     resize(396, 100);
 
     auto centred = [this](const char* name, int top) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setTextFormat(Qt::PlainText);
+        QLabel* label = MakeLabel(this, name, 8, top, 380);
         label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(8, top, 380, 16);
         return label;
     };
     Label1 = centred("Label1", 8);
@@ -35,19 +33,11 @@ TfrmGetSenha::TfrmGetSenha(QWidget* owner) : QDialog(owner)
     Label1->setFont(bold);
     CodLab = centred("CodLab", 28);
 
-    Codigo = new TbsSkinPasswordEdit(this);
-    Codigo->setObjectName(QStringLiteral("Codigo"));
-    Codigo->setGeometry(98, 50, 200, 21);
+    Codigo = MakePasswordEdit(this, "Codigo", 98, 50, 200, 0);
 
-    Button1 = new TbsSkinButton(QStringLiteral("OK"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(306, 48, 80, 25);
-    Button1->setDefault(true);
+    Button1 = MakeButton(this, "Button1", "OK", 306, 48, 80, 25, true);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    Button2 = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(306, 76, 80, 22);
-    Button2->setAutoDefault(false);
+    Button2 = MakeButton(this, "Button2", "Cancelar", 306, 76, 80, 22, false);
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
     llSenha = new TbsSkinLinkLabel(this);

@@ -9,6 +9,7 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinLinkLabel.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_gprs.h"
 
 #include <QLabel>
@@ -61,15 +62,9 @@ TfrmInstrumentosPerdidos::TfrmInstrumentosPerdidos(QWidget* owner) : QDialog(own
     lblInverteSelecao->setGeometry(12, 281, 130, 20);
     connect(lblInverteSelecao, &TbsSkinLinkLabel::clicked, this, [this] { lblInverteSelecaoClick(); });
 
-    btnRemover = new TbsSkinButton(QStringLiteral("Remover selecionados"), this);
-    btnRemover->setObjectName(QStringLiteral("btnRemover"));
-    btnRemover->setGeometry(200, 277, 140, 27);
-    btnRemover->setAutoDefault(false);
+    btnRemover = MakeButton(this, "btnRemover", "Remover selecionados", 200, 277, 140, 27, false);
     connect(btnRemover, &QPushButton::clicked, this, [this] { btnRemoverClick(); });
-    btnCancelar = new TbsSkinButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar->setGeometry(349, 277, 95, 27);
-    btnCancelar->setAutoDefault(false);
+    btnCancelar = MakeButton(this, "btnCancelar", "Cancelar", 349, 277, 95, 27, false);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 
     m_language =

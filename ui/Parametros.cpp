@@ -13,6 +13,7 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
 #include "platform/bsSkinEdit.h"
+#include "ui/FormControls.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,21 +33,13 @@ constexpr const char* kBadGroup = "Grupo inv\xE1lido! Informe um n\xFAmero intei
 constexpr const char* kBadFunction = "Fun\xE7\xE3o inv\xE1lida! Informe um n\xFAmero inteiro de 0 a 255.";
 constexpr const char* kBadValue = "Valor inv\xE1lido! Informe um n\xFAmero inteiro de -32768 a 32767.";
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int left, int top)
+// A label as wide as its caption.
+QLabel* MakeCaptionLabel(QWidget* parent, const char* name, const char* caption, int left, int top)
 {
     auto* label = new QLabel(ToQString(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->move(left, top);
     return label;
-}
-
-TbsSkinEdit* MakeEdit(QWidget* parent, const char* name, int left, int top, int width)
-{
-    auto* edit = new TbsSkinEdit(parent);
-    edit->setParent(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(left, top, width, 21);
-    return edit;
 }
 
 } // namespace
@@ -58,21 +51,18 @@ TfrmParametros::TfrmParametros(QWidget* owner) : QDialog(owner)
     setWindowTitle(ToQString(kCaption));
     setFixedSize(300, 196);
 
-    Label1 = MakeLabel(this, "Label1", "Instrumento:", 12, 10);
-    edtNomeInstrumento = MakeEdit(this, "edtNomeInstrumento", 12, 28, 276);
+    Label1 = MakeCaptionLabel(this, "Label1", "Instrumento:", 12, 10);
+    edtNomeInstrumento = MakeEdit(this, this, "edtNomeInstrumento", 12, 28, 276, 0);
     edtNomeInstrumento->setReadOnly(true);
-    ckGrupo = new TbsSkinCheckRadioBox(this);
-    ckGrupo->setParent(this);
-    ckGrupo->setObjectName(QStringLiteral("ckGrupo"));
+    ckGrupo = MakeCheck(this, this, "ckGrupo", 12, 60, 70, 21);
     ckGrupo->SetCaption("Grupo");
-    ckGrupo->setGeometry(12, 60, 70, 21);
     ckGrupo->OnClick = [this](QObject*) { ckGrupoClick(); };
-    edtGrupo = MakeEdit(this, "edtGrupo", 88, 60, 60);
+    edtGrupo = MakeEdit(this, this, "edtGrupo", 88, 60, 60, 0);
     edtGrupo->setEnabled(false);
-    Label2 = MakeLabel(this, "Label2", "Fun\xE7\xE3o:", 12, 92);
-    edtFuncao = MakeEdit(this, "edtFuncao", 12, 110, 100);
-    Label3 = MakeLabel(this, "Label3", "Valor (sem decimal):", 130, 92);
-    edtValor = MakeEdit(this, "edtValor", 130, 110, 158);
+    Label2 = MakeCaptionLabel(this, "Label2", "Fun\xE7\xE3o:", 12, 92);
+    edtFuncao = MakeEdit(this, this, "edtFuncao", 12, 110, 100, 0);
+    Label3 = MakeCaptionLabel(this, "Label3", "Valor (sem decimal):", 130, 92);
+    edtValor = MakeEdit(this, this, "edtValor", 130, 110, 158, 0);
     btnEnviar = new TbsSkinButton(QStringLiteral("Enviar"), this);
     btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
     btnEnviar->setGeometry(108, 150, 84, 27);

@@ -6,6 +6,7 @@
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
 #include "platform/bsSkinButton.h"
+#include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
 TfrmSelecServCad* frmSelecServCad = nullptr;
@@ -24,10 +25,7 @@ TfrmSelecServCad::TfrmSelecServCad(QWidget* owner) : QDialog(owner)
     btnServGPRS->setParent(this);
     btnServGPRS->setObjectName(QStringLiteral("btnServGPRS"));
     btnServGPRS->setGeometry(5, 105, 345, 91);
-    btnCancel = new TbsSkinButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(272, 212, 75, 25);
-    btnCancel->setAutoDefault(false);
+    btnCancel = MakeButton(this, "btnCancel", 272, 212);
 
     btnServLocal->OnClick = [this](QObject*) { done(ResultLocal); };
     btnServGPRS->OnClick = [this](QObject*) { done(ResultGprs); };

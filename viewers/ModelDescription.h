@@ -255,6 +255,17 @@ inline TSlotDesc SpareSlot(TChoice<std::int32_t> decimals)
     return TSlotDesc {.CaptionKey = {}, .Decimals = decimals, .Pair = 0, .Enabled = TSlotDesc::Edit::Never};
 }
 
+// A slot showing limits the instrument keeps in its own set-up: never
+// enabled, captioned " " + the class text of captionKey + " (Setup) ".
+inline TSlotDesc SetupLimitSlot(std::string_view captionKey, TChoice<std::int32_t> decimals, std::int32_t pair)
+{
+    return TSlotDesc {.CaptionKey = captionKey,
+                      .Decimals = decimals,
+                      .Pair = pair,
+                      .Enabled = TSlotDesc::Edit::Never,
+                      .Suffix = " (Setup) "};
+}
+
 struct TModelDescription {
     // The class caption table the display captions and slot captions come from.
     const LanguageTable* Captions = nullptr;

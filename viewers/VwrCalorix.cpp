@@ -48,8 +48,7 @@ TModelDescription MakeDescription()
         // The voltage is set up on the instrument only: shown, never edited.
         .Slots = {{.CaptionKey = "TEMPERATURA_AGUA", .Decimals = decimals, .Pair = 1},
                   {.CaptionKey = "TEMPERATURA_DEGELO", .Decimals = decimals, .Pair = 2},
-                  {.CaptionKey = "TENS\xC3" "O", .Decimals = 0, .Pair = 3, .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+                  SetupLimitSlot("TENS\xC3" "O", 0, 3),
                   SpareSlot(decimals)},
     };
 }

@@ -54,11 +54,7 @@ TModelDescription MakeDescription()
         .TypeFields = {.TipoByte = 4},
         // The ambient limits live in the instrument's setup: shown, not edited.
         // The third slot is offered whether or not the sensor is fitted.
-        .Slots = {{.CaptionKey = "AMBIENTE",
-                   .Decimals = decimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("AMBIENTE", decimals, 1),
                   {.CaptionKey = "EVAPORADOR", .Decimals = decimals, .Pair = 2},
                   {.CaptionKey = "CONDENSADOR", .Decimals = decimals, .Pair = 3}, SpareSlot(decimals)},
     };

@@ -40,11 +40,7 @@ TModelDescription MakeDescription()
         .FrameLength = 93,
         .TypeFields = {.TipoByte = 3},
         // The ambient limits live in the instrument's setup: shown, not edited.
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = decimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", decimals, 1),
                   {.CaptionKey = "TEMPERATURA_EVAPORADOR", .Decimals = decimals, .Pair = 2}, SpareSlot(decimals),
                   SpareSlot(decimals)},
     };

@@ -57,14 +57,9 @@ TModelDescription MakeDescription()
                           {"Alarme - Controlador desprogramado", 0, 6, 0, 16}},
         .FrameLength = 167,
         // The ambient and voltage limits live in the instrument's setup: shown, not edited.
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = decimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", decimals, 1),
                   {.CaptionKey = "TEMPERATURA_EVAPORADOR", .Decimals = decimals, .Pair = 2},
-                  {.CaptionKey = "TENS\xC3O", .Decimals = 0, .Pair = 3, .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+                  SetupLimitSlot("TENS\xC3O", 0, 3),
                   SpareSlot(decimals)},
     };
 }

@@ -49,8 +49,7 @@ TModelDescription MakeDescription()
                           {"Sa\xED" "da OUT4", 0, 5, 0, 8},
                           {"Sa\xED" "da ALRM", 0, 5, 0, 16}},
         .FrameLength = 92,
-        .Slots = {{.CaptionKey = "PRESS\xC3O", .Decimals = slotDecimals, .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never, .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("PRESS\xC3O", slotDecimals, 1),
                   SpareSlot(slotDecimals), SpareSlot(slotDecimals), SpareSlot(slotDecimals)},
     };
 }

@@ -71,10 +71,8 @@ TModelDescription MakeDescription()
         .GprsVariables = GprsVariables(),
         .FrameLength = 68,
         // The controller's own limits, shown without taking input.
-        .Slots = {{.CaptionKey = "PRESS\xC3O", .Decimals = dp, .Pair = 1, .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
-                  {.CaptionKey = "TEMPERATURA", .Decimals = dt, .Pair = 2, .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("PRESS\xC3O", dp, 1),
+                  SetupLimitSlot("TEMPERATURA", dt, 2),
                   SpareSlot(0), SpareSlot(0)},
     };
 }

@@ -46,8 +46,7 @@ TModelDescription MakeDescription()
         .FrameLength = 104,
         .TypeFields = {.TipoByte = 2, .TipoMask = 0x7F},
         // The controller's own pressure limits, shown without taking input.
-        .Slots = {{.CaptionKey = "PRESS\xC3O", .Decimals = Choose(AtLeast("tipo", 2), 1, 0), .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never, .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("PRESS\xC3O", Choose(AtLeast("tipo", 2), 1, 0), 1),
                   SpareSlot(Choose(AtLeast("tipo", 2), 1, 0)), SpareSlot(Choose(AtLeast("tipo", 2), 1, 0)),
                   SpareSlot(Choose(AtLeast("tipo", 2), 1, 0))},
     };

@@ -45,11 +45,7 @@ TModelDescription MakeDescription()
         .TypeFields = {.TipoByte = 2},
         // The set-up limits are the instrument's own parameters: shown, never
         // edited, whatever the user may do elsewhere.
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = slotDecimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", slotDecimals, 1),
                   SpareSlot(slotDecimals), SpareSlot(slotDecimals), SpareSlot(slotDecimals)},
     };
 }

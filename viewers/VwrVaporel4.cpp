@@ -67,11 +67,7 @@ TModelDescription MakeDescription()
         .FrameLength = 58,
         .TypeFields = {.TipoByte = 4},
         // The set point is the controller's own: shown, never edited here.
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = slotDecimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", slotDecimals, 1),
                   {.CaptionKey = "UMIDADE", .Decimals = 1, .Pair = 2},
                   {.Decimals = slotDecimals, .Pair = 3, .Caption = " Sensor 1 "},
                   {.Decimals = slotDecimals, .Pair = 4, .Caption = " Sensor 2 "}},

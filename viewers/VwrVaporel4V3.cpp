@@ -84,19 +84,11 @@ TModelDescription MakeDescription()
         .TypeFields = {.TipoByte = 4},
         .ExtraSlots = true,
         // The set points are the controller's own: shown, never edited here.
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = slotDecimals,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", slotDecimals, 1),
                   {.Decimals = slotDecimals, .Pair = 2, .Caption = " Sensor 2 "},
                   {.Decimals = slotDecimals, .Pair = 3, .Caption = " Sensor 3 "},
                   {.CaptionKey = "UMIDADE", .Decimals = 1, .Pair = 4},
-                  {.CaptionKey = "PRESS\xC3O",
-                   .Decimals = 0,
-                   .Pair = 5,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+                  SetupLimitSlot("PRESS\xC3O", 0, 5),
                   SpareSlot(0)},
     };
 }

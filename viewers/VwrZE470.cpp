@@ -90,19 +90,11 @@ TModelDescription MakeDescription()
         // Slots 0 and 4 are the instrument's set-up limits: shown, never edited;
         // slot 5 is left as the dialog has it.
         .ExtraSlots = true,
-        .Slots = {{.CaptionKey = "TEMPERATURA_AMBIENTE",
-                   .Decimals = t,
-                   .Pair = 1,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "},
+        .Slots = {SetupLimitSlot("TEMPERATURA_AMBIENTE", t, 1),
                   {.CaptionKey = "TEMPERATURA_EVAPORADOR2", .Decimals = t, .Pair = 2},
                   {.CaptionKey = "TEMP_SUPERAQUECIMENTO", .Decimals = t, .Pair = 3},
                   {.CaptionKey = "TEMPERATURA_DE_SUC\xC7\xC3O", .Decimals = t, .Pair = 4},
-                  {.CaptionKey = "PRESS\xC3O",
-                   .Decimals = pressureDecimals,
-                   .Pair = 5,
-                   .Enabled = TSlotDesc::Edit::Never,
-                   .Suffix = " (Setup) "}},
+                  SetupLimitSlot("PRESS\xC3O", pressureDecimals, 5)},
     };
 }
 

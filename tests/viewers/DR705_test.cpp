@@ -17,8 +17,8 @@ using test::Spare;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 const std::vector<std::string> ThreeLamps = {"REFR", "FANS", "DEFR"};
 const std::vector<std::string> DatLamps = {"REFR", "FAN", "DEFR", "BUZZ", "DOOR"};
@@ -71,7 +71,7 @@ TEST_F(DR705Test, PanelsShowTheirSensorsAndLamps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
-        const auto panel = test::BuiltPanel(*c.viewer, c.row);
+        const auto panel = test::Built(*c.viewer, c.row);
         test::CheckLayout(*panel, c.displays, c.lamps);
     }
 }
@@ -79,26 +79,26 @@ TEST_F(DR705Test, PanelsShowTheirSensorsAndLamps)
 TEST_F(DR705Test, DR705maxTestsBothSensorsAgainstTheCelsiusRange)
 {
     const TVwrDR705max viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(viewer, *panel, {"Temp1", "Temp2", "REFR", "FANS", "DEFR"},
-                          {
-                              {{{"Temperatura1", "750"}, {"Temperatura2", "-500"}}, {"75.0", "-50.0", "off", "off", "off"}},
-                              {{{"Temperatura1", "751"}, {"Temperatura2", "-501"}, {"Comp", "1"}},
-                               {"Err", "Err", "on", "off", "off"}},
-                              {{{"Temperatura1", "-500"}, {"Temperatura2", "750"}, {"Fan", "2"}, {"Def", "1"}},
-                               {"-50.0", "75.0", "off", "on", "on"}},
-                              // One decimal whatever "tipo" says.
-                              {{{"tipo", "1"}, {"Temperatura1", "-501"}, {"Temperatura2", "-55"}},
-                               {"Err", "-5.5", "off", "off", "off"}},
-                              {{}, {"0.0", "0.0", "off", "off", "off"}},
-                          });
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(viewer, *panel, {"Temp1", "Temp2", "REFR", "FANS", "DEFR"},
+                     {
+                         {{{"Temperatura1", "750"}, {"Temperatura2", "-500"}}, {"75.0", "-50.0", "off", "off", "off"}},
+                         {{{"Temperatura1", "751"}, {"Temperatura2", "-501"}, {"Comp", "1"}},
+                          {"Err", "Err", "on", "off", "off"}},
+                         {{{"Temperatura1", "-500"}, {"Temperatura2", "750"}, {"Fan", "2"}, {"Def", "1"}},
+                          {"-50.0", "75.0", "off", "on", "on"}},
+                         // One decimal whatever "tipo" says.
+                         {{{"tipo", "1"}, {"Temperatura1", "-501"}, {"Temperatura2", "-55"}},
+                          {"Err", "-5.5", "off", "off", "off"}},
+                         {{}, {"0.0", "0.0", "off", "off", "off"}},
+                     });
 }
 
 TEST_F(DR705Test, DR705timeTestsTheRawReadingInEitherUnit)
 {
     const TVwrDR705time viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, {"Ambiente", "Evaporador", "REFR", "FANS", "DEFR"},
         {
             {{{"Temperatura1", "-500"}, {"Temperatura2", "750"}}, {"-50.0", "75.0", "off", "off", "off"}},
@@ -116,10 +116,10 @@ TEST_F(DR705Test, DR705timeTestsTheRawReadingInEitherUnit)
 TEST_F(DR705Test, DR705DatFlagsEachSensorByItsErrorBit)
 {
     const TVwrDR705Dat viewer;
-    auto panel = test::BuiltPanel(viewer, {});
+    auto panel = test::Built(viewer, {});
     const std::vector<std::string> controls = {"Ambiente", "Evaporador", "Condensador", "REFR", "FAN",
                                                "DEFR",     "BUZZ",       "DOOR"};
-    test::CheckPanelCases(
+    test::CheckPanel(
         viewer, *panel, controls,
         {
             {{{"Temp1", "-12"}, {"Temp2", "-250"}, {"Temp3", "405"}, {"Erros", "6"}},
@@ -137,9 +137,8 @@ TEST_F(DR705Test, DR705DatFlagsEachSensorByItsErrorBit)
         });
 
     // A sensor not fitted at building stays without display.
-    auto partial = test::BuiltPanel(viewer, {{"Temp2", "9990"}});
-    const test::Reply reply({{"Temp1", "10"}, {"Temp2", "20"}, {"Temp3", "30"}, {"Erros", "2"}});
-    viewer.UpdatePanel(reply.Package(), reply.Row(), partial.get());
+    auto partial = test::Built(viewer, {{"Temp2", "9990"}});
+    test::Update(viewer, *partial, {{"Temp1", "10"}, {"Temp2", "20"}, {"Temp3", "30"}, {"Erros", "2"}});
     EXPECT_EQ(test::Text(*partial, "Ambiente"), "1.0");
     EXPECT_EQ(test::Find<TqvLabeledDisplay>(*partial, "Evaporador"), nullptr);
     EXPECT_EQ(test::Text(*partial, "Condensador"), "3.0");
@@ -286,7 +285,7 @@ using DR705AlarmsTest = test::VirtualAlarmEditTest;
 TEST_F(DR705AlarmsTest, OkGivesBackTheSetupPairAsLoadedAndTheEditedOnes)
 {
     const TVwrDR705Dat viewer;
-    TInstrumento* instrument = LocalInstrument(2);
+    TInstrumento* instrument = NewLocalInstrument(2);
     instrument->Tipo = 0;
     instrument->alarme1H = 80;
     instrument->alarme1L = -50;

@@ -17,8 +17,8 @@ using test::Spare;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 using DR745Test = test::ViewerTest;
 
@@ -53,7 +53,7 @@ TEST_F(DR745Test, PanelsShowTheAmbientAndEvaporatorAndTheLamps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
-        const auto panel = test::BuiltPanel(*c.viewer, c.row);
+        const auto panel = test::Built(*c.viewer, c.row);
         test::CheckLayout(*panel, {{"Ambiente", "Ambient", c.unit}, {"Evaporador", "Evaporator", c.unit}}, c.lamps);
     }
 }
@@ -61,8 +61,8 @@ TEST_F(DR745Test, PanelsShowTheAmbientAndEvaporatorAndTheLamps)
 TEST_F(DR745Test, DR745FlagsEachSensorByItsOwnErrorField)
 {
     const TVwrDR745 viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, Controls(DR745Lamps),
         {
             {{{"Temperatura1", "-185"}, {"Temperatura2", "-250"}, {"ETemp1", "3"}},
@@ -81,8 +81,8 @@ TEST_F(DR745Test, DR745FlagsEachSensorByItsOwnErrorField)
 TEST_F(DR745Test, DR745V2FlagsItsSensorsInBitsOfFlags3)
 {
     const TVwrDR745V2 viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, Controls(DR745V2Lamps),
         {
             {{{"Temp1", "45"}, {"Temp2", "-120"}, {"Flags3", "48"}}, {"Err", "Err", "off", "off", "off", "off"}},
@@ -97,8 +97,8 @@ TEST_F(DR745Test, DR745V2FlagsItsSensorsInBitsOfFlags3)
 TEST_F(DR745Test, DR765FlagsItsSensorsInBitsOfErrosAndLightsEco)
 {
     const TVwrDR765 viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, Controls(DR765Lamps),
         {
             {{{"Temperatura1", "45"}, {"Temperatura2", "-120"}, {"Erros", "2"}, {"Eco", "1"}},
@@ -155,7 +155,7 @@ TEST_F(DR745Test, CaptionsInTheFourLanguages)
                                                  static_cast<const TVwrBaseInstrument*>(&v2),
                                                  static_cast<const TVwrBaseInstrument*>(&dr765)}) {
             SCOPED_TRACE(std::string(viewer->ClassName()) + " language " + std::to_string(c.language));
-            const auto panel = test::BuiltPanel(*viewer, {});
+            const auto panel = test::Built(*viewer, {});
             EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, "Ambiente")->DisplayLabel()->Caption(), c.ambient);
             EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, "Evaporador")->DisplayLabel()->Caption(),
                       viewer == &dr765 ? c.evaporator765 : c.evaporator);
@@ -285,10 +285,9 @@ TEST_F(DR745Test, VirtualAlarmSlots)
     // Portuguese captions.
     UseLanguage(1);
     TInstrumento instrument;
-    FakeDialog dialog;
-    TVwrDR745().FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_EQ(dialog.Calls[0], "SetupSlot 0 disabled ' Temp Ambiente (Setup) ' 1");
-    EXPECT_EQ(dialog.Calls[3], "SetupSlot 1 enabled ' Temperatura Evaporador ' 1");
+    const std::vector<std::string> calls = test::SlotCalls(TVwrDR745(), instrument, false);
+    EXPECT_EQ(calls[0], "SetupSlot 0 disabled ' Temp Ambiente (Setup) ' 1");
+    EXPECT_EQ(calls[3], "SetupSlot 1 enabled ' Temperatura Evaporador ' 1");
 }
 
 namespace {
@@ -305,7 +304,7 @@ TEST_F(DR745AlarmsTest, OkChangesTheEvaporatorPairAndSendsTheSetupPairsAsLoaded)
         dialog.Slots[1] = {.Lower = -30, .Upper = 25, .Decimals = 1};
         dialog.Accept();
     };
-    TInstrumento* instrument = LocalInstrument(0);
+    TInstrumento* instrument = NewLocalInstrument(0);
     instrument->Tipo = 0;
     instrument->alarme1H = 80;
     instrument->alarme3H = 2400;
@@ -324,7 +323,7 @@ TEST_F(DR745AlarmsTest, OkChangesTheEvaporatorPairAndSendsTheSetupPairsAsLoaded)
 
     // A profile above 2: the evaporator row is read-only too, and OK saves nothing.
     boxes.Boxes.clear();
-    TInstrumento* readOnly = LocalInstrument(3);
+    TInstrumento* readOnly = NewLocalInstrument(3);
     readOnly->alarme2H = 20;
     viewer.EditVirtualAlarms(readOnly);
     EXPECT_EQ(dialogs.calls[3], "SetupSlot 1 disabled ' Evaporator Temperature ' 1");

@@ -3,7 +3,7 @@
 // frame rule and six virtual-alarm slots.
 #include "platform/Label.h"
 #include "platform/bsSkinBevel.h"
-#include "tests/viewers/ModelTables.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrEYT6400.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 using test::Fields;
 using test::PanelCase;
-using test::Variable;
+using Variable = test::GprsVariable;
 
 namespace {
 
@@ -201,22 +201,22 @@ TEST_F(EYT6400Test, CaptionsInTheFourLanguages)
 
 TEST_F(EYT6400Test, SixVirtualAlarmSlots)
 {
-    using test::Joined;
+    using test::Join;
     using test::Slot;
     const TVwrEYT6400 viewer;
     for (bool readOnly : {false, true}) {
         const bool e = !readOnly;
         EXPECT_EQ(test::SlotCalls(viewer, 1, readOnly),
-                  Joined({{"ExtraSlots on"}, Slot(0, e, " Voltage ", 1, 11, -12), Slot(1, e, " Current ", 1, 21, -22),
-                          Slot(2, e, " Demand (kW) ", 0, 31, -32), Slot(3, e, " Active Power (kW)", 0, 41, -42),
-                          Slot(4, e, " Reactive Power (kVAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
+                  Join({{"ExtraSlots on"}, Slot(0, e, " Voltage ", 1, 11, -12), Slot(1, e, " Current ", 1, 21, -22),
+                        Slot(2, e, " Demand (kW) ", 0, 31, -32), Slot(3, e, " Active Power (kW)", 0, 41, -42),
+                        Slot(4, e, " Reactive Power (kVAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
     }
 }
 
 TEST_F(EYT6400Test, SeventyGprsVariablesInTheFrameOf169Bytes)
 {
     const TVwrEYT6400 viewer;
-    const std::vector<Variable> got = test::Variables(viewer, 0);
+    const std::vector<Variable> got = test::GprsVariables(viewer, 0);
     ASSERT_EQ(got.size(), 70u);
     const std::vector<Variable> values = {
         {"Tens\xE3o Fase A", 3, 11, 1, 0},

@@ -1,7 +1,7 @@
 // The energy meter viewers: the Vectral and Voltaris phase monitors, the
 // Relvane line monitor and the Wattrek meter; panels, GPRS variables, frames
 // and virtual-alarm slots.
-#include "tests/viewers/ModelTables.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrRelvane.h"
 #include "viewers/VwrVectral.h"
 #include "viewers/VwrVoltarisV2.h"
@@ -14,7 +14,7 @@
 
 using test::Fields;
 using test::PanelCase;
-using test::Variable;
+using Variable = test::GprsVariable;
 
 namespace {
 
@@ -205,22 +205,22 @@ TEST_F(EnergyMetersTest, CaptionsInTheFourLanguages)
 
 TEST_F(EnergyMetersTest, VirtualAlarmSlots)
 {
-    using test::Joined;
+    using test::Join;
     using test::Slot;
     for (bool readOnly : {false, true}) {
         const bool e = !readOnly;
-        const auto phases = Joined({Slot(0, e, " Phase R ", 0, 11, -12), Slot(1, e, " Phase S ", 0, 21, -22),
-                                    Slot(2, e, " Phase T ", 0, 31, -32), Slot(3, false, "", 0, 0, 0)});
+        const auto phases = Join({Slot(0, e, " Phase R ", 0, 11, -12), Slot(1, e, " Phase S ", 0, 21, -22),
+                                  Slot(2, e, " Phase T ", 0, 31, -32), Slot(3, false, "", 0, 0, 0)});
         for (const auto& viewer : PhaseMonitors())
             for (int tipo : {0, 1})
                 EXPECT_EQ(test::SlotCalls(*viewer, tipo, readOnly), phases) << viewer->ClassName();
         EXPECT_EQ(test::SlotCalls(TVwrRelvane(), 1, readOnly),
-                  Joined({Slot(0, e, " RS Voltage ", 0, 11, -12), Slot(1, e, " ST Voltage ", 0, 21, -22),
-                          Slot(2, e, " TR Voltage ", 0, 31, -32), Slot(3, false, "", 0, 0, 0)}));
+                  Join({Slot(0, e, " RS Voltage ", 0, 11, -12), Slot(1, e, " ST Voltage ", 0, 21, -22),
+                        Slot(2, e, " TR Voltage ", 0, 31, -32), Slot(3, false, "", 0, 0, 0)}));
         EXPECT_EQ(test::SlotCalls(TVwrWattrek(), 0, readOnly),
-                  Joined({{"ExtraSlots on"}, Slot(0, e, " Voltage ", 0, 11, -12), Slot(1, e, " Current ", 2, 21, -22),
-                          Slot(2, e, " Apparent Power (VA) ", 0, 31, -32), Slot(3, e, " Active Power (W)", 0, 41, -42),
-                          Slot(4, e, " Reactive Power (VAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
+                  Join({{"ExtraSlots on"}, Slot(0, e, " Voltage ", 0, 11, -12), Slot(1, e, " Current ", 2, 21, -22),
+                        Slot(2, e, " Apparent Power (VA) ", 0, 31, -32), Slot(3, e, " Active Power (W)", 0, 41, -42),
+                        Slot(4, e, " Reactive Power (VAr)", 0, 51, -52), Slot(5, e, " Power Factor ", 2, 61, -62)}));
     }
 }
 
@@ -284,7 +284,8 @@ TEST_F(EnergyMetersTest, GprsVariablesAndFrameLengths)
         {std::make_shared<TVwrRelvane>(), 1, relvane(0), 69}, {std::make_shared<TVwrWattrek>(), 1, wattrek, 69},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(test::Print(test::Variables(*c.viewer, c.tipo)), test::Print(c.variables)) << c.viewer->ClassName();
+        EXPECT_EQ(test::Print(test::GprsVariables(*c.viewer, c.tipo)), test::Print(c.variables))
+            << c.viewer->ClassName();
         TInstrumento instrument;
         EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.length) << c.viewer->ClassName();
     }

@@ -3,12 +3,10 @@
 // and variables, and their six virtual-alarm slots.
 #include "core/SkinMessage.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrGW71Xt.h"
 #include "viewers/VwrGW82.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +17,8 @@ namespace {
 
 using GWTest = test::ViewerTest;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct Shown {
     std::string caption;
@@ -73,7 +71,7 @@ TEST_F(GWTest, GW71XtHidesTheSensorsNotFittedAndTheComputedValuesSwitchedOff)
         {{}, {true, true, true, false, false}, Celsius},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         const std::vector<std::string> captions = {"Temperature 1", "Temperature 2", "Temperature 3", "Differential",
                                                    "Average"};
@@ -105,7 +103,7 @@ TEST_F(GWTest, GW82ShowsFourSensorsAndTestsTheLowestBitOfTipo)
         {{}, {true, true, true, true}, Celsius},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         std::vector<Shown> shown;
         for (int i = 0; i < 4; ++i)
@@ -144,7 +142,7 @@ TEST_F(GWTest, ReadingsInTenthsWithTheInstrumentsErrorFlags)
                         {"Diferencial", "-15"},  {"Media", "9999"}};
     struct Case {
         Fields row;
-        std::map<std::string, std::string> expected;
+        test::States expected;
     } cases[] = {
         {row,
          {{"Sensor1", "25.3"}, {"Sensor2", "12.0 (hidden)"}, {"Sensor3", "-4.7"}, {"Diferencial", "-1.5"},
@@ -161,11 +159,8 @@ TEST_F(GWTest, ReadingsInTenthsWithTheInstrumentsErrorFlags)
         {{{"Temperatura1", "-32768"}, {"Temperatura3", "32767"}},
          {{"Sensor1", "-3276.8"}, {"Sensor3", "3276.7"}, {"Diferencial", "0.0"}, {"Media", "0.0"}}},
     };
-    for (const Case& c : cases) {
-        test::Update(gw71, *panel, c.row);
-        for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(*panel, name), state) << name << " of " << test::RowText(c.row);
-    }
+    for (const Case& c : cases)
+        test::ExpectStates(gw71, *panel, c.row, c.expected);
     // Blanking reaches the hidden display too, which stays hidden.
     gw71.ShowNotResponding(panel.get());
     EXPECT_EQ(State(*panel, "Sensor2"), "N/R (hidden)");
@@ -242,12 +237,10 @@ TEST_F(GWTest, SixSlotsWithTheSensorsInTheLeftColumnOfGW71Xt)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo);
         test::SetPairs(*instrument, {{10, -1}, {20, -2}, {30, -3}, {40, -4}, {50, -5}, {60, -6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &readOnly, true);
-        for (const std::string& call : readOnly.Calls)
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, *instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, *instrument, true);
+        for (const std::string& call : readOnlyCalls)
             EXPECT_EQ(call.find(" enabled"), std::string::npos) << call;
     }
 }
@@ -292,7 +285,7 @@ TEST_F(GWTest, OkSendsEachSlotBackIntoThePairItWasLoadedFrom)
 
 TEST_F(GWTest, GprsVariablesAndFrameLengths)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const auto gw71 = [](int d) {
         return std::vector<Variable> {{"Sensor1", 3, 12, d, 0},
                                       {"Sensor2", 3, 10, d, 0},
@@ -329,7 +322,7 @@ TEST_F(GWTest, GprsVariablesAndFrameLengths)
     };
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        const auto got = test::Variables(c.viewer, *instrument);
+        const auto got = test::GprsVariables(c.viewer, *instrument);
         EXPECT_TRUE(got == c.variables) << c.viewer.ClassName() << " tipo " << c.tipo;
         EXPECT_EQ(c.viewer.GetGprsFrameLength(instrument.get()), c.frameLength);
         for (const Variable& v : got)

@@ -1,6 +1,6 @@
 // The Heliant2 solar viewers: the panels of the family built and updated,
 // their GPRS variables, frame rules and virtual-alarm slots.
-#include "tests/viewers/ModelTables.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrHeliant2.h"
 #include "viewers/VwrHeliant2N.h"
 #include "viewers/VwrHeliant2v2.h"
@@ -14,12 +14,12 @@
 
 using test::Fields;
 using test::PanelCase;
-using test::Variable;
+using Variable = test::GprsVariable;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 using Heliant2Test = test::ViewerTest;
 
@@ -206,11 +206,11 @@ TEST_F(Heliant2Test, CaptionsInTheFourLanguages)
 
 TEST_F(Heliant2Test, VirtualAlarmSlots)
 {
-    using test::Joined;
+    using test::Join;
     using test::Slot;
     const auto v2Slots = [](bool e, int d) {
-        return Joined({Slot(0, e, " S1 Temperature ", d, 11, -12), Slot(1, e, " S2 Temperature ", d, 21, -22),
-                       Slot(2, e, " S3 Temperature ", d, 31, -32), Slot(3, e, " Differential ", d, 41, -42)});
+        return Join({Slot(0, e, " S1 Temperature ", d, 11, -12), Slot(1, e, " S2 Temperature ", d, 21, -22),
+                     Slot(2, e, " S3 Temperature ", d, 31, -32), Slot(3, e, " Differential ", d, 41, -42)});
     };
     std::shared_ptr<TVwrBaseInstrument> family[] = {
         std::make_shared<TVwrHeliant2v2>(), std::make_shared<TVwrHeliant2v3>(), std::make_shared<TVwrHeliant2volt>(),
@@ -227,8 +227,8 @@ TEST_F(Heliant2Test, VirtualAlarmSlots)
     for (const auto& [tipo, d] : {std::pair {0, 1}, {1, 0}, {-1, 0}})
         for (bool readOnly : {false, true})
             EXPECT_EQ(test::SlotCalls(h2, tipo, readOnly),
-                      Joined({Slot(0, !readOnly, " S1 Temp. ", d, 11, -12), Slot(1, !readOnly, " S2 Temp. ", d, 21, -22),
-                              Slot(2, !readOnly, " Differ. ", d, 31, -32), Slot(3, false, "", d, 0, 0)}));
+                      Join({Slot(0, !readOnly, " S1 Temp. ", d, 11, -12), Slot(1, !readOnly, " S2 Temp. ", d, 21, -22),
+                            Slot(2, !readOnly, " Differ. ", d, 31, -32), Slot(3, false, "", d, 0, 0)}));
 }
 
 TEST_F(Heliant2Test, GprsVariablesAndFrameLengths)
@@ -326,7 +326,7 @@ TEST_F(Heliant2Test, GprsVariablesAndFrameLengths)
         {std::make_shared<TVwrSunvolt>(), 0, 0, sunvolt, 72},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(test::Print(test::Variables(*c.viewer, c.tipo, c.tipo2)), test::Print(c.variables))
+        EXPECT_EQ(test::Print(test::GprsVariables(*c.viewer, c.tipo, c.tipo2)), test::Print(c.variables))
             << c.viewer->ClassName() << " tipo2 " << c.tipo2;
         TInstrumento instrument;
         instrument.Tipo = c.tipo;

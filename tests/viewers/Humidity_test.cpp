@@ -4,8 +4,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrBLD60max.h"
 #include "viewers/VwrKV291.h"
 #include "viewers/VwrKV356max.h"
@@ -23,10 +22,10 @@ using test::Fields;
 namespace {
 
 using HumidityTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct DisplayShown {
     std::string name, caption, unit;
@@ -116,7 +115,7 @@ TEST_F(HumidityTest, EachModelBuildsItsRowOfDisplaysAndItsLamps)
          {{"PUMP", "PUMP", 40}, {"DRAIN", "DRAIN", 40}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::RowText(c.row));
+        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
         CheckPanel(*test::Built(*c.viewer, c.row), c.displays, c.lamps);
     }
 }
@@ -248,16 +247,11 @@ TEST_F(HumidityTest, KV291MarksEachSensorByItsBitOfErros)
 
 TEST_F(HumidityTest, HintsShowEachDisplaysPairWithItsDecimals)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display, hint;
-    };
     const Fields pairs = {{"alarme1H", "300"}, {"alarme1L", "-15"}, {"alarme2H", "800"}, {"alarme2L", "200"},
                           {"alarme3H", "900"}, {"alarme3L", "100"}, {"alarme4H", "55"},  {"alarme4L", "5"}};
     const auto with = [&](const Fields& more) { return test::With(pairs, more); };
     const std::string va = "Virtual Alarms\nUpper Limit: ";
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrKV356ultra>(), pairs, "Temperatura", va + "30.0\nLower Limit: -1.5"},
         {std::make_unique<TVwrKV356ultra>(), with({{"tipo", "1"}}), "Temperatura", va + "30\nLower Limit: -2"},
         {std::make_unique<TVwrKV358>(), with({{"tipo", "1"}}), "Umidade", va + "80.0\nLower Limit: 20.0"},
@@ -270,11 +264,7 @@ TEST_F(HumidityTest, HintsShowEachDisplaysPairWithItsDecimals)
         // The difference has pair 4, the pair its slot gives it.
         {std::make_unique<TVwrKV291>(), with({{"tipo", "1"}}), "Difer", va + "6\nLower Limit: 1"},
     };
-    for (const Case& c : cases) {
-        auto panel = test::Built(*c.viewer, c.row);
-        test::Update(*c.viewer, *panel, c.row);
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(HumidityTest, NoDataAndNotRespondingBlankTheDisplaysAndKeepTheLamps)
@@ -340,27 +330,24 @@ TEST_F(HumidityTest, VirtualAlarmSlotsOfEachModel)
         TInstrumento instrument;
         instrument.Tipo = c.tipo;
         test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        ASSERT_EQ(dialog.Calls.size(), 12u);
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        ASSERT_EQ(calls.size(), 12u);
         for (int slot = 0; slot < 4; ++slot) {
-            EXPECT_EQ(dialog.Calls[slot * 3], c.setups[slot]);
+            EXPECT_EQ(calls[slot * 3], c.setups[slot]);
             const bool spare = c.setups[slot].find("''") != std::string::npos;
             const int upper = spare ? 0 : 11 * (slot + 1);
-            EXPECT_EQ(dialog.Calls[slot * 3 + 1], "Upper " + std::to_string(slot) + " " + std::to_string(upper));
+            EXPECT_EQ(calls[slot * 3 + 1], "Upper " + std::to_string(slot) + " " + std::to_string(upper));
         }
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
         for (int slot = 0; slot < 4; ++slot)
-            EXPECT_EQ(readOnly.Calls[slot * 3].find(" enabled "), std::string::npos) << readOnly.Calls[slot * 3];
+            EXPECT_EQ(readOnlyCalls[slot * 3].find(" enabled "), std::string::npos) << readOnlyCalls[slot * 3];
     }
     UseLanguage(1);
     const TVwrKV291 portuguese;
-    test::FakeDialog dialog;
     TInstrumento instrument;
     instrument.Tipo = 0;
-    portuguese.FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_EQ(dialog.Calls[0], "SetupSlot 0 enabled ' Temperatura  TBS ' 1");
+    const std::vector<std::string> calls = test::SlotCalls(portuguese, instrument, false);
+    EXPECT_EQ(calls[0], "SetupSlot 0 enabled ' Temperatura  TBS ' 1");
 }
 
 TEST_F(HumidityTest, EditedLimitsGoBackIntoTheirPairs)
@@ -385,7 +372,7 @@ TEST_F(HumidityTest, EditedLimitsGoBackIntoTheirPairs)
 
 TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const std::string out = "Sa\xED" "da ";
     const std::vector<V> ultra0 = {{"Temperatura", 3, 5, 1, 0},
                                    {"Umidade", 3, 7, 1, 0},
@@ -434,21 +421,17 @@ TEST_F(HumidityTest, GprsVariablesInTheEditorsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        EXPECT_EQ(test::Variables(*c.viewer, *instrument), c.variables);
+        EXPECT_EQ(test::GprsVariables(*c.viewer, *instrument), c.variables);
         EXPECT_EQ(c.viewer->GetGprsFrameLength(instrument.get()), c.frameLength);
-        TqvAlarmVariaveisGprsList list;
-        c.viewer->GetGprsAlarmVariables(&list, nullptr);
-        c.viewer->GetGprsAlarmVariables(nullptr, instrument.get());
-        EXPECT_EQ(list.Count(), 0);
     }
     // KV356ultraV3 and KV358: 24 variables from position 9, in a frame of 107.
     const TVwrKV356ultraV3 v3;
     const TVwrKV358 kv358;
     for (int tipo : {0, 1}) {
         const auto instrument = test::MakeInstrument(60, tipo);
-        const std::vector<V> got = test::Variables(v3, *instrument);
+        const std::vector<V> got = test::GprsVariables(v3, *instrument);
         ASSERT_EQ(got.size(), 24u);
-        EXPECT_EQ(got, test::Variables(kv358, *instrument));
+        EXPECT_EQ(got, test::GprsVariables(kv358, *instrument));
         EXPECT_EQ(got[0], (V {"Temperatura", 3, 9, tipo == 1 ? 0 : 1, 0}));
         EXPECT_EQ(got[1], (V {"Umidade", 3, 11, 1, 0}));
         EXPECT_EQ(got[8], (V {"Alarme - Controlador desprogramado", 0, 6, 0, 128}));

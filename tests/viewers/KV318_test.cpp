@@ -6,7 +6,6 @@
 #include "core/ServidorGPRS.h"
 #include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
-#include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV318DAT.h"
 #include "viewers/VwrKV318J42.h"
 #include "viewers/VwrKV318NDat.h"
@@ -21,20 +20,10 @@ using test::Reply;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
-class KV318Test : public test::ViewerTest {
-protected:
-    // A panel built by the viewer from the building row.
-    std::unique_ptr<TqvPanelDisplay> Built(const TVwrBaseInstrument& viewer, const Fields& fields)
-    {
-        auto panel = test::MakePanel();
-        const Reply reply(fields);
-        viewer.BuildPanel(reply.Package(), reply.Row(), panel.get());
-        return panel;
-    }
-};
+using KV318Test = test::ViewerTest;
 
 // One poll in, what the panel shows out.
 struct UpdateCase {
@@ -47,14 +36,10 @@ void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, cons
                   const std::vector<UpdateCase>& cases)
 {
     for (const UpdateCase& c : cases) {
-        const Reply reply(c.row);
-        viewer.UpdatePanel(reply.Package(), reply.Row(), &panel);
-        std::string fields;
-        for (const auto& [name, value] : c.row)
-            fields += name + "=" + value + " ";
-        EXPECT_EQ(test::Text(panel, "Temperatura"), c.temperature) << viewer.ClassName() << " " << fields;
+        std::vector<std::pair<std::string, std::string>> expected = {{"Temperatura", c.temperature}};
         for (std::size_t i = 0; i < lamps.size(); ++i)
-            EXPECT_EQ(test::Lamp(panel, lamps[i]), c.lamps[i]) << viewer.ClassName() << " " << lamps[i] << " " << fields;
+            expected.emplace_back(lamps[i], c.lamps[i]);
+        test::ExpectAfterUpdate(viewer, panel, c.row, expected, test::Shown);
     }
 }
 
@@ -83,7 +68,7 @@ TEST_F(KV318Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + (c.row.empty() ? "" : " tipo " + c.row[0].second));
-        const auto panel = Built(*c.viewer, c.row);
+        const auto panel = test::Built(*c.viewer, c.row);
         EXPECT_EQ(panel->height(), 40);
         const auto* display = test::Find<TqvLabeledDisplay>(*panel, "Temperatura");
         ASSERT_NE(display, nullptr);
@@ -118,7 +103,7 @@ TEST_F(KV318Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
 TEST_F(KV318Test, KV318XtTestsItsRangeInTenthsInBothUnits)
 {
     const TVwrKV318Xt viewer;
-    auto panel = Built(viewer, {{"tipo", "0"}});
+    auto panel = test::Built(viewer, {{"tipo", "0"}});
     const std::vector<std::string> lamps = {"REFRIG", "DEFROST"};
     CheckUpdates(viewer, *panel, lamps,
                  {
@@ -141,7 +126,7 @@ TEST_F(KV318Test, KV318XtTestsItsRangeInTenthsInBothUnits)
 TEST_F(KV318Test, KV318J42ShowsWholeDegreesWithOneRange)
 {
     const TVwrKV318J42 viewer;
-    auto panel = Built(viewer, {{"tipo", "1"}});
+    auto panel = test::Built(viewer, {{"tipo", "1"}});
     CheckUpdates(viewer, *panel, {"THERM"},
                  {
                      {{{"Temperatura", "105"}}, "105", {"off"}},
@@ -156,7 +141,7 @@ TEST_F(KV318Test, KV318J42ShowsWholeDegreesWithOneRange)
 TEST_F(KV318Test, KV318datShowsErrOnlyForItsSensorError)
 {
     const TVwrKV318dat viewer;
-    auto panel = Built(viewer, {});
+    auto panel = test::Built(viewer, {});
     CheckUpdates(viewer, *panel, {"REFRIG", "DEFROST"},
                  {
                      {{{"Temperatura", "9999"}, {"ESensor", "0"}}, "999.9", {"off", "off"}},
@@ -169,7 +154,7 @@ TEST_F(KV318Test, KV318datShowsErrOnlyForItsSensorError)
 TEST_F(KV318Test, KV318NDatTakesTheUnitAndErrorFromBits)
 {
     const TVwrKV318NDat viewer;
-    auto panel = Built(viewer, {{"tipo", "3"}});
+    auto panel = test::Built(viewer, {{"tipo", "3"}});
     const std::vector<std::string> lamps = {"REFR", "HOT", "DEFR", "DOOR"};
     CheckUpdates(viewer, *panel, lamps,
                  {
@@ -203,9 +188,8 @@ TEST_F(KV318Test, HintsShowVirtualAlarmOneWithTheDisplaysDecimals)
         {std::make_unique<TVwrKV318NDat>(), {{"alarme2H", "10"}, {"alarme2L", "5"}}, ""},
     };
     for (const Case& c : cases) {
-        auto panel = Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
+        auto panel = test::Built(*c.viewer, c.row);
+        test::Update(*c.viewer, *panel, c.row);
         EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.hint) << c.viewer->ClassName();
     }
 }
@@ -213,9 +197,8 @@ TEST_F(KV318Test, HintsShowVirtualAlarmOneWithTheDisplaysDecimals)
 TEST_F(KV318Test, NoDataAndNotRespondingBlankTheTemperatureAndKeepTheLamps)
 {
     const TVwrKV318Xt viewer;
-    auto panel = Built(viewer, {});
-    const Reply reply({{"Temperatura", "45"}, {"Saida_Refrig", "1"}});
-    viewer.UpdatePanel(reply.Package(), reply.Row(), panel.get());
+    auto panel = test::Built(viewer, {});
+    test::Update(viewer, *panel, {{"Temperatura", "45"}, {"Saida_Refrig", "1"}});
     viewer.ShowNoData(panel.get());
     EXPECT_EQ(test::Text(*panel, "Temperatura"), "---");
     EXPECT_EQ(test::Lamp(*panel, "REFRIG"), "on");
@@ -227,7 +210,7 @@ TEST_F(KV318Test, NoDataAndNotRespondingBlankTheTemperatureAndKeepTheLamps)
 TEST_F(KV318Test, AFieldThatIsNoNumberStopsTheUpdateWhereItIsRead)
 {
     const TVwrKV318Xt viewer;
-    auto panel = Built(viewer, {});
+    auto panel = test::Built(viewer, {});
     const Reply first({{"Temperatura", "45"}, {"Saida_Refrig", "1"}, {"Saida_Degelo", "1"}});
     viewer.UpdatePanel(first.Package(), first.Row(), panel.get());
 
@@ -256,9 +239,9 @@ TEST_F(KV318Test, FrenchShowsTheEnglishTextOfUntranslatedCaptions)
 {
     UseLanguage(4);
     const TVwrKV318Xt xt;
-    EXPECT_EQ(test::Find<TqvLabeledDisplay>(*Built(xt, {}), "Temperatura")->DisplayLabel()->Caption(), "Temperature");
+    EXPECT_EQ(test::Caption(*test::Built(xt, {}), "Temperatura"), "Temperature");
     const TVwrKV318dat dat;
-    EXPECT_EQ(test::Find<TqvLabeledDisplay>(*Built(dat, {}), "Temperatura")->DisplayLabel()->Caption(), "Ambiente");
+    EXPECT_EQ(test::Caption(*test::Built(dat, {}), "Temperatura"), "Ambiente");
     UseLanguage(3);
     const TVwrKV318NDat ndat;
     EXPECT_EQ(ndat.ClassText("TEMPERATURA_AMBIENTE"), "Temp Ambiente");
@@ -301,12 +284,10 @@ TEST_F(KV318Test, FrameLengthsAndVirtualAlarmSlots)
         instrument.alarme1L = -50;
         instrument.alarme2H = 99;
         EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength) << c.viewer->ClassName();
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-        EXPECT_EQ(readOnly.Calls[0].rfind("SetupSlot 0 disabled '", 0), 0u) << readOnly.Calls[0];
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
+        EXPECT_EQ(readOnlyCalls[0].rfind("SetupSlot 0 disabled '", 0), 0u) << readOnlyCalls[0];
     }
 }
 
@@ -385,17 +366,6 @@ TEST_F(KV318Test, GprsAlarmVariablesInTheEditorsOrder)
           {"Alarme - Mem\xF3ria cheia", 0, 4, 0, 2}}},
         {std::make_unique<TVwrKV318NDat>(), 0, {}},
     };
-    for (const Case& c : cases) {
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        const std::vector<Variable> got = test::GprsVariables(*c.viewer, c.tipo);
-        EXPECT_TRUE(got == c.variables) << c.viewer->ClassName() << " tipo " << c.tipo;
-        // Frame positions lie inside the model's frame, whose length fits one byte.
-        for (const Variable& v : got)
-            EXPECT_LT(v.position, c.viewer->GetGprsFrameLength(&instrument)) << v.name;
-        TqvAlarmVariaveisGprsList list;
-        c.viewer->GetGprsAlarmVariables(&list, nullptr);
-        c.viewer->GetGprsAlarmVariables(nullptr, &instrument);
-        EXPECT_EQ(list.Count(), 0);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(test::GprsVariables(*c.viewer, c.tipo), c.variables) << c.viewer->ClassName() << " tipo " << c.tipo;
 }

@@ -15,14 +15,14 @@
 using test::FakeDialog;
 using test::Fields;
 using test::Join;
-using test::PanelCase;
+using test::PanelRow;
 using test::Slot;
 using test::Spare;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 const std::vector<std::string> FourLamps = {"OUT1", "OUT2", "OUT3", "BUZZ"};
 const std::vector<std::string> FiveLamps = {"OUT1", "OUT2", "OUT3", "OUT4", "BUZZ"};
@@ -59,7 +59,7 @@ TEST_F(KV372Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
-        const auto panel = test::BuiltPanel(*c.viewer, c.row);
+        const auto panel = test::Built(*c.viewer, c.row);
         test::CheckLayout(*panel, {{"Temperatura", "Temperature", c.unit}}, c.lamps);
     }
 }
@@ -67,33 +67,35 @@ TEST_F(KV372Test, EachModelBuildsOneTemperatureDisplayAndItsLamps)
 TEST_F(KV372Test, KV372XtShowsTenthsForModel12AndWholeDegreesOtherwise)
 {
     const TVwrKV372Xt viewer;
-    auto panel = test::BuiltPanel(viewer, {{"modelo", "12"}});
-    test::CheckPanelCases(viewer, *panel, WithTemperature(FourLamps),
-                          {
-                              {{{"modelo", "12"}, {"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "-501"}, {"out1", "1"}}, {"Err", "on", "off", "off", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "1050"}, {"buzz", "5"}}, {"105.0", "off", "off", "off", "on"}},
-                              {{{"modelo", "12"}, {"temperatura", "1051"}, {"out2", "1"}, {"out3", "-1"}},
-                               {"Err", "off", "on", "on", "off"}},
-                              {{{"modelo", "12"}, {"temperatura", "-4"}}, {"-0.4", "off", "off", "off", "off"}},
-                              {{{"modelo", "12"}}, {"0.0", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "300"}}, {"300", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "301"}}, {"Err", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "-99"}}, {"-99", "off", "off", "off", "off"}},
-                              {{{"modelo", "13"}, {"temperatura", "-100"}}, {"Err", "off", "off", "off", "off"}},
-                              // Ten times this wraps in 32 bits: widened, it fails the range.
-                              {{{"modelo", "13"}, {"temperatura", "429496730"}}, {"Err", "off", "off", "off", "off"}},
-                              // No model: whole degrees.
-                              {{{"temperatura", "25"}}, {"25", "off", "off", "off", "off"}},
-                          });
+    auto panel = test::Built(viewer, {{"modelo", "12"}});
+    test::CheckPanel(viewer, *panel, WithTemperature(FourLamps),
+                     {
+                         {{{"modelo", "12"}, {"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "-501"}, {"out1", "1"}},
+                          {"Err", "on", "off", "off", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "1050"}, {"buzz", "5"}},
+                          {"105.0", "off", "off", "off", "on"}},
+                         {{{"modelo", "12"}, {"temperatura", "1051"}, {"out2", "1"}, {"out3", "-1"}},
+                          {"Err", "off", "on", "on", "off"}},
+                         {{{"modelo", "12"}, {"temperatura", "-4"}}, {"-0.4", "off", "off", "off", "off"}},
+                         {{{"modelo", "12"}}, {"0.0", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "300"}}, {"300", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "301"}}, {"Err", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "-99"}}, {"-99", "off", "off", "off", "off"}},
+                         {{{"modelo", "13"}, {"temperatura", "-100"}}, {"Err", "off", "off", "off", "off"}},
+                         // Ten times this wraps in 32 bits: widened, it fails the range.
+                         {{{"modelo", "13"}, {"temperatura", "429496730"}}, {"Err", "off", "off", "off", "off"}},
+                         // No model: whole degrees.
+                         {{{"temperatura", "25"}}, {"25", "off", "off", "off", "off"}},
+                     });
     EXPECT_EQ(test::Unit(*panel, "Temperatura"), Celsius);
 }
 
 TEST_F(KV372Test, KV372Xtv4TakesItsRangeFromTheUnitAndTheSensor)
 {
     const TVwrKV372Xtv4 viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FourLamps),
         {
             {{{"temperatura", "-500"}}, {"-50.0", "off", "off", "off", "off"}},
@@ -121,8 +123,8 @@ TEST_F(KV372Test, KV372Xtv4TakesItsRangeFromTheUnitAndTheSensor)
 TEST_F(KV372Test, KV372XtDATLampsShowTheBitsOfItsFlagsWhateverTheOutputFields)
 {
     const TVwrKV372XtDAT viewer;
-    auto panel = test::BuiltPanel(viewer, {});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FourLamps),
         {
             {{{"temperatura", "123"}, {"out1", "1"}, {"ErrosFlags", "0"}}, {"12.3", "off", "off", "off", "off"}},
@@ -140,8 +142,8 @@ TEST_F(KV372Test, KV372XtDATLampsShowTheBitsOfItsFlagsWhateverTheOutputFields)
 TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
 {
     const TVwrKV372NDat viewer;
-    auto panel = test::BuiltPanel(viewer, {{"TipoValue", "3"}});
-    test::CheckPanelCases(
+    auto panel = test::Built(viewer, {{"TipoValue", "3"}});
+    test::CheckPanel(
         viewer, *panel, WithTemperature(FiveLamps),
         {
             {{{"temperatura", "-55"}, {"ErrosAlarmes", "2"}, {"out4", "1"}}, {"Err", "off", "off", "off", "on", "off"}},
@@ -160,7 +162,7 @@ TEST_F(KV372Test, KV372NDatShowsErrOnlyForItsErrorBit)
 TEST_F(KV372Test, AFieldThatIsNoNumberStopsTheUpdateWhereItIsRead)
 {
     const TVwrKV372XtDAT viewer;
-    auto panel = test::BuiltPanel(viewer, {});
+    auto panel = test::Built(viewer, {});
     const test::Reply first({{"temperatura", "45"}, {"ErrosFlags", "1"}});
     viewer.UpdatePanel(first.Package(), first.Row(), panel.get());
     // The range needs "tipo2" before the temperature is written.
@@ -214,9 +216,9 @@ TEST_F(KV372Test, CaptionsInTheFourLanguages)
         const TVwrKV372Xt xt;
         const TVwrKV372NDat ndat;
         const TVwrKV372XtDAT dat;
-        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::BuiltPanel(xt, {}), "Temperatura")->DisplayLabel()->Caption(),
+        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(xt, {}), "Temperatura")->DisplayLabel()->Caption(),
                   c.temperature);
-        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::BuiltPanel(dat, {}), "Temperatura")->DisplayLabel()->Caption(),
+        EXPECT_EQ(test::Find<TqvLabeledDisplay>(*test::Built(dat, {}), "Temperatura")->DisplayLabel()->Caption(),
                   c.temperature);
         EXPECT_EQ(xt.ClassText("TEMPERATURA_AMBIENTE"), c.ambient);
         EXPECT_EQ(TVwrKV372Xtv4().ClassText("GroupBox2"), c.second);
@@ -327,7 +329,7 @@ protected:
     TInstrumento* Instrument(int tipo, int profile, int pair2Upper, std::pair<int, int> pair3,
                              std::pair<int, int> pair4)
     {
-        TInstrumento* instrument = LocalInstrument(profile);
+        TInstrumento* instrument = NewLocalInstrument(profile);
         instrument->Tipo = tipo;
         instrument->alarme1H = 80;
         instrument->alarme1L = -50;
@@ -447,7 +449,6 @@ TEST_F(KV372AlarmsTest, ReadOnlySetupOrCancelChangesAndSendsNothing)
     EXPECT_EQ(dialogs.made, 5);
 
     // The family fills its dialog only in its own run of it.
-    FakeDialog dialog;
-    viewer.FillVirtualAlarmRows(Instrument(0, 0, 0, {0, 0}, {0, 0}), &dialog, false);
-    EXPECT_TRUE(dialog.Calls.empty());
+    const std::vector<std::string> calls = test::SlotCalls(viewer, *Instrument(0, 0, 0, {0, 0}, {0, 0}), false);
+    EXPECT_TRUE(calls.empty());
 }

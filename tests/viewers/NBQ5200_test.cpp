@@ -7,8 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/bsSkinBevel.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ5200.h"
 #include "viewers/VwrNBQ5201.h"
 
@@ -23,33 +22,17 @@ using test::State;
 namespace {
 
 using BigRackTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The 26 LEDs, captioned with their number, in columns of seven from firstTop.
 void CheckOutputColumns(const TqvPanelDisplay& panel, int firstTop)
 {
-    const QWidget* outputs = nullptr;
-    for (int n = 1; n <= 26; ++n) {
-        SCOPED_TRACE("Out" + std::to_string(n));
-        const auto* lamp = test::Find<TqvOutputShape>(panel, "Out" + std::to_string(n));
-        ASSERT_NE(lamp, nullptr);
-        EXPECT_EQ(lamp->Caption(), std::to_string(n));
-        if (!outputs)
-            outputs = lamp->parentWidget();
-        EXPECT_EQ(lamp->parentWidget(), outputs);
-        EXPECT_EQ(lamp->geometry(), QRect(3 + (n - 1) / 7 * 29, firstTop + (n - 1) % 7 * 16, 26, 14));
-        EXPECT_EQ(lamp->LedMargin().Left(), 3);
-        EXPECT_EQ(lamp->LedMargin().Top(), 3);
-        EXPECT_EQ(lamp->LedMargin().Bottom(), 3);
-    }
+    test::CheckRackLeds(panel, 26, 7, 3, firstTop, 29, 16, 130);
     EXPECT_EQ(test::Find<QWidget>(panel, "Out26")->y(), firstTop + 64);
     EXPECT_EQ(test::Find<QWidget>(panel, "Out27"), nullptr);
-    ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
-    EXPECT_EQ(outputs->parentWidget(), &panel);
-    EXPECT_EQ(outputs->width(), 130);
 }
 
 // An instrument panel of each model.
@@ -85,7 +68,7 @@ TEST_F(BigRackTest, TheOperatingModeGivesTheCircuitsAndTheirCaptions)
     };
     for (const Model& model : Models()) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(model.viewer->ClassName()) + " " + test::RowText(c.row));
+            SCOPED_TRACE(std::string(model.viewer->ClassName()) + " " + test::Describe(c.row));
             const auto panel = test::Built(*model.viewer, c.row);
             EXPECT_EQ(panel->height(), model.height);
             const int x0 = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -267,8 +250,7 @@ TEST_F(BigRackTest, FourPressureSlotsWithTheDecimalsOfBitOne)
             TInstrumento instrument;
             instrument.Tipo = tipo;
             test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-            test::FakeDialog dialog;
-            model.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
+            const std::vector<std::string> calls = test::SlotCalls(*model.viewer, instrument, false);
             std::vector<std::string> expected;
             for (int slot = 0; slot < 4; ++slot) {
                 const std::string s = std::to_string(slot);
@@ -277,10 +259,9 @@ TEST_F(BigRackTest, FourPressureSlotsWithTheDecimalsOfBitOne)
                 expected.push_back("Upper " + s + " " + std::to_string(11 * (slot + 1)));
                 expected.push_back("Lower " + s + " " + std::to_string(slot + 1));
             }
-            EXPECT_EQ(dialog.Calls, expected);
-            test::FakeDialog readOnly;
-            model.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-            EXPECT_EQ(readOnly.Calls[9], "SetupSlot 3 disabled ' Pressure 4 ' " + std::string(tipo == 2 ? "1" : "0"));
+            EXPECT_EQ(calls, expected);
+            const std::vector<std::string> readOnlyCalls = test::SlotCalls(*model.viewer, instrument, true);
+            EXPECT_EQ(readOnlyCalls[9], "SetupSlot 3 disabled ' Pressure 4 ' " + std::string(tipo == 2 ? "1" : "0"));
         }
     }
 }
@@ -306,7 +287,7 @@ TEST_F(BigRackTest, EditedPressureLimitsGoBackIntoTheirPairs)
 
 TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const TVwrNBQ5200 nbq5200;
     const TVwrNBQ5201 nbq5201;
     for (int tipo : {0, 1, 2, 3}) {
@@ -331,21 +312,18 @@ TEST_F(BigRackTest, GprsVariablesInTheEditorsOrder)
             io.push_back({"Entrada IN" + std::to_string(n), 0, 10, 0, 1 << (n - 1)});
         std::vector<V> with5200 = expected;
         with5200.insert(with5200.end(), io.begin(), io.end());
-        EXPECT_EQ(test::Variables(nbq5200, *instrument), with5200);
+        EXPECT_EQ(test::GprsVariables(nbq5200, *instrument), with5200);
         EXPECT_EQ(with5200.size(), 47u);
         std::vector<V> with5201 = expected;
         for (int n = 0; n < 6; ++n)
             with5201.push_back(
                 {"Termostato " + std::to_string(n + 1) + " Temperatura", 2, 188 - 10 * n, (tipo & 1) ? 1 : 0, 0});
         with5201.insert(with5201.end(), io.begin(), io.end());
-        EXPECT_EQ(test::Variables(nbq5201, *instrument), with5201);
+        EXPECT_EQ(test::GprsVariables(nbq5201, *instrument), with5201);
         EXPECT_EQ(with5201.size(), 53u);
         EXPECT_EQ(nbq5200.GetGprsFrameLength(instrument.get()), 131);
         EXPECT_EQ(nbq5201.GetGprsFrameLength(instrument.get()), 192);
     }
-    TqvAlarmVariaveisGprsList list;
-    nbq5201.GetGprsAlarmVariables(&list, nullptr);
-    EXPECT_EQ(list.Count(), 0);
 }
 
 namespace {

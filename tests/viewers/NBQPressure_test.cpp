@@ -3,28 +3,25 @@
 // and their virtual-alarm slots.
 #include "components/qvOutputShape.h"
 #include "core/SkinMessage.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ130DAT.h"
 #include "viewers/VwrNBQ250.h"
 #include "viewers/VwrNBQ260.h"
 #include "viewers/VwrNBQ260v4.h"
 #include "viewers/VwrNBQ270.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using test::Fields;
-using test::State;
 
 namespace {
 
 using PressureTest = test::ViewerTest;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 struct DisplayOut {
     std::string name, caption, unit;
@@ -95,7 +92,7 @@ TEST_F(PressureTest, EachModelBuildsItsDisplaysInOneRowAndItsLamps)
         {nbq130, {{"tipo", "1"}}, {{"Pressao", "Pressure", "Pa", 18}}, {{"OUTPUT", 55, true}, {"ALARM", 40, true}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer.ClassName()) + " " + test::RowText(c.row));
+        SCOPED_TRACE(std::string(c.viewer.ClassName()) + " " + test::Describe(c.row));
         const auto panel = test::Built(c.viewer, c.row);
         EXPECT_EQ(panel->height(), 40);
         int left = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -142,16 +139,14 @@ namespace {
 
 struct UpdateCase {
     Fields row;
-    std::map<std::string, std::string> expected;
+    test::States expected;
 };
 
+// Updates one panel with each row in turn.
 void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const std::vector<UpdateCase>& cases)
 {
-    for (const UpdateCase& c : cases) {
-        test::Update(viewer, panel, c.row);
-        for (const auto& [name, state] : c.expected)
-            EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::RowText(c.row);
-    }
+    for (const UpdateCase& c : cases)
+        test::ExpectStates(viewer, panel, c.row, c.expected);
 }
 
 } // namespace
@@ -303,9 +298,9 @@ TEST_F(PressureTest, HintsShowPairOneWithThePressuresDecimals)
         Fields row = c.row;
         row.insert(row.end(), limits.begin(), limits.end());
         test::Update(*c.viewer, *panel, row);
-        EXPECT_EQ(test::Hint(*panel, "Pressao"), c.pressure) << c.viewer->ClassName() << " " << test::RowText(c.row);
+        EXPECT_EQ(test::Hint(*panel, "Pressao"), c.pressure) << c.viewer->ClassName() << " " << test::Describe(c.row);
         if (!c.temperature.empty()) {
-            EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.temperature) << test::RowText(c.row);
+            EXPECT_EQ(test::Hint(*panel, "Temperatura"), c.temperature) << test::Describe(c.row);
         }
         for (const char* other : {"Demanda", "Analogica"}) {
             if (test::Find<TqvLabeledDisplay>(*panel, other)) {
@@ -356,12 +351,10 @@ TEST_F(PressureTest, SlotsShowTheControllersLimitsOrTheEditablePressure)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo, c.tipo2);
         test::SetPairs(*instrument, {{80, -10}, {90, -20}, {7, -7}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &readOnly, true);
-        EXPECT_EQ(readOnly.Calls[0].find(" enabled"), std::string::npos) << readOnly.Calls[0];
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, *instrument, false);
+        EXPECT_EQ(calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, *instrument, true);
+        EXPECT_EQ(readOnlyCalls[0].find(" enabled"), std::string::npos) << readOnlyCalls[0];
     }
 }
 
@@ -388,7 +381,7 @@ TEST_F(PressureTest, NBQ250EditsItsPressureLimitsThroughTheDialog)
 
 TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const auto nbq250 = [](bool shortFrame, int d) {
         const auto at = [&](int a, int b) { return shortFrame ? a : b; };
         return std::vector<Variable> {
@@ -456,7 +449,7 @@ TEST_F(PressureTest, GprsVariablesInTheEditorsOrder)
     };
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(c.model, c.tipo);
-        const auto got = test::Variables(c.viewer, *instrument);
+        const auto got = test::GprsVariables(c.viewer, *instrument);
         EXPECT_TRUE(got == c.variables) << c.viewer.ClassName() << " model " << c.model << " tipo " << c.tipo;
         EXPECT_EQ(c.viewer.GetGprsFrameLength(instrument.get()), c.frameLength)
             << c.viewer.ClassName() << " model " << c.model << " tipo " << c.tipo;

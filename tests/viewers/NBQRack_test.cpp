@@ -5,12 +5,10 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ2800.h"
 #include "viewers/VwrNBQ2810.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,40 +18,16 @@ using test::State;
 namespace {
 
 using RackTest = test::ViewerTest;
-using States = std::map<std::string, std::string>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The sixteen LEDs: compact, captioned with their number, in four columns of
 // four numbered downwards, inside one outputs panel of the instrument panel.
 void CheckOutputGrid(const TqvPanelDisplay& panel, int firstTop)
 {
-    const QWidget* outputs = nullptr;
-    for (int n = 1; n <= 16; ++n) {
-        SCOPED_TRACE("Out" + std::to_string(n));
-        const auto* lamp = test::Find<TqvOutputShape>(panel, "Out" + std::to_string(n));
-        ASSERT_NE(lamp, nullptr);
-        EXPECT_EQ(lamp->Caption(), std::to_string(n));
-        if (!outputs)
-            outputs = lamp->parentWidget();
-        EXPECT_EQ(lamp->parentWidget(), outputs);
-        EXPECT_EQ(lamp->geometry(), QRect(9 + (n - 1) / 4 * 35, firstTop + (n - 1) % 4 * 18, 26, 14));
-        EXPECT_EQ(lamp->LedMargin().Left(), 3);
-        EXPECT_EQ(lamp->LedMargin().Top(), 3);
-        EXPECT_EQ(lamp->LedMargin().Bottom(), 3);
-        EXPECT_EQ(lamp->LedMargin().Right(), 2);
-    }
-    ASSERT_NE(qobject_cast<const TbsSkinPanel*>(outputs), nullptr);
-    EXPECT_EQ(outputs->parentWidget(), &panel);
-    EXPECT_EQ(outputs->width(), 200);
-}
-
-void CheckStates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const Fields& row, const States& expected)
-{
-    test::Update(viewer, panel, row);
-    for (const auto& [name, state] : expected)
-        EXPECT_EQ(State(panel, name), state) << viewer.ClassName() << " " << name << " of " << test::RowText(row);
+    test::CheckRackLeds(panel, 16, 4, 9, firstTop, 35, 18, 200);
 }
 
 } // namespace
@@ -137,7 +111,7 @@ TEST_F(RackTest, NBQ2800GreysTheChannelsTheControllerDoesNotUse)
           {"Demanda3", "0.0"}, {"Temp1", "- (disabled)"}, {"Temp3", "- (disabled)"}}},
     };
     for (const Case& c : cases)
-        CheckStates(viewer, *panel, c.row, c.expected);
+        test::ExpectStates(viewer, *panel, c.row, c.expected);
 }
 
 TEST_F(RackTest, NBQ2800EnablesAsManyLedsAsTheControllerHasOutputs)
@@ -148,18 +122,19 @@ TEST_F(RackTest, NBQ2800EnablesAsManyLedsAsTheControllerHasOutputs)
         States states;
         for (int n = 1; n <= 16; ++n) {
             const bool on = std::find(lit.begin(), lit.end(), n) != lit.end();
-            states["Out" + std::to_string(n)] = std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)");
+            states.emplace_back("Out" + std::to_string(n),
+                                std::string(on ? "on" : "off") + (n <= enabled ? "" : " (disabled)"));
         }
         return states;
     };
-    CheckStates(viewer, *panel,
+    test::ExpectStates(viewer, *panel,
                 {{"Suc1_QtdOut", "4"}, {"Suc2_QtdOut", "2"}, {"Desc_QtdOut", "3"}, {"Out1", "1"}, {"Out9", "2"},
                  {"Out10", "1"}},
                 leds(9, {1, 9, 10}));
-    CheckStates(viewer, *panel, {{"Suc1_QtdOut", "16"}, {"Out16", "1"}}, leds(16, {16}));
-    CheckStates(viewer, *panel, {{"Suc1_QtdOut", "20"}}, leds(16, {}));
+    test::ExpectStates(viewer, *panel, {{"Suc1_QtdOut", "16"}, {"Out16", "1"}}, leds(16, {16}));
+    test::ExpectStates(viewer, *panel, {{"Suc1_QtdOut", "20"}}, leds(16, {}));
     // Without the counts every LED is disabled.
-    CheckStates(viewer, *panel, {{"Out2", "1"}}, leds(0, {2}));
+    test::ExpectStates(viewer, *panel, {{"Out2", "1"}}, leds(0, {2}));
 }
 
 TEST_F(RackTest, NBQ2800HintsPairTheCircuitsPressureAndTemperature)
@@ -204,8 +179,8 @@ TEST_F(RackTest, AFieldThatIsNoNumberStopsTheRackUpdateWhereItIsRead)
 {
     const TVwrNBQ2800 viewer;
     auto panel = test::Built(viewer, {});
-    const test::Reply reply({{"PresSuc1", "11"}, {"PresSuc2", "x"}, {"PresDesc", "33"}});
-    EXPECT_THROW(viewer.UpdatePanel(reply.Package(), reply.Row(), panel.get()), EConvertError);
+    EXPECT_THROW(test::Update(viewer, *panel, {{"PresSuc1", "11"}, {"PresSuc2", "x"}, {"PresDesc", "33"}}),
+                 EConvertError);
     EXPECT_EQ(State(*panel, "Pressao1"), "1");
     EXPECT_EQ(State(*panel, "Pressao3"), "000");
 
@@ -231,7 +206,7 @@ TEST_F(RackTest, NBQ2810CaptionsItsCircuitsByTheOperatingMode)
         {{}, {"Suction", "Discharge"}, "psi"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(test::RowText(c.row));
+        SCOPED_TRACE(test::Describe(c.row));
         const auto panel = test::Built(viewer, c.row);
         EXPECT_EQ(panel->height(), 80);
         const int x0 = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -298,20 +273,23 @@ TEST_F(RackTest, NBQ2810ShowsEachCircuitByItsEnabledAndErrorBits)
         {{}, {{"Pressao1", "- (disabled)"}, {"Demanda1", "- (disabled)"}, {"Pressao3", "- (disabled)"}}},
     };
     for (const Case& c : cases)
-        CheckStates(viewer, *panel, c.row, c.expected);
+        test::ExpectStates(viewer, *panel, c.row, c.expected);
 
     // The outputs by bit, all enabled.
-    States lit;
-    for (int n = 1; n <= 16; ++n)
-        lit["Out" + std::to_string(n)] = n == 1 || n == 3 ? "on" : "off";
-    CheckStates(viewer, *panel, {{"OutStat", "5"}}, lit);
-    for (int n = 1; n <= 16; ++n)
-        lit["Out" + std::to_string(n)] = n == 16 ? "on" : "off";
-    CheckStates(viewer, *panel, {{"OutStat", "32768"}}, lit);
+    const auto lit = [](const std::vector<int>& on) {
+        States states;
+        for (int n = 1; n <= 16; ++n)
+            states.emplace_back("Out" + std::to_string(n),
+                                std::find(on.begin(), on.end(), n) != on.end() ? "on" : "off");
+        return states;
+    };
+    test::ExpectStates(viewer, *panel, {{"OutStat", "5"}}, lit({1, 3}));
+    test::ExpectStates(viewer, *panel, {{"OutStat", "32768"}}, lit({16}));
 
     // The two-circuit panel passes circuit 3 over.
     auto two = test::Built(viewer, {{"ModoOper", "0"}});
-    CheckStates(viewer, *two, with({{"DataEnabledPress3", "33"}}), {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
+    test::ExpectStates(viewer, *two, with({{"DataEnabledPress3", "33"}}),
+                       {{"Pressao3", "<none>"}, {"Demanda3", "<none>"}});
 }
 
 TEST_F(RackTest, NBQ2810HintsThePressuresFromPairsOneToThree)
@@ -376,9 +354,8 @@ TEST_F(RackTest, RackSlotsShowThePairsWithTheirCaptionsAndDecimals)
     for (const Case& c : cases) {
         const auto instrument = test::MakeInstrument(0, c.tipo, c.tipo2);
         test::SetPairs(*instrument, {{11, -11}, {12, -12}, {13, -13}, {14, -14}, {15, -15}, {16, -16}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(instrument.get(), &dialog, c.readOnly);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo;
+        EXPECT_EQ(test::SlotCalls(*c.viewer, *instrument, c.readOnly), c.calls)
+            << c.viewer->ClassName() << " tipo " << c.tipo;
     }
 }
 
@@ -413,7 +390,7 @@ TEST_F(RackTest, NBQ2800EditsItsTemperatureLimitsAndKeepsThePressureSlotsAsLoade
 
 TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
 {
-    using test::Variable;
+    using Variable = test::GprsVariable;
     const TVwrNBQ2800 nbq2800;
     const auto outputs2800 = [] {
         std::vector<Variable> v;
@@ -430,7 +407,7 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
             {"Press\xE3o de Descarga", 3, 17, d, 0},          {"Temperatura de Suc\xE7\xE3o 1", 3, 15, d, 0},
             {"Temperatura de Suc\xE7\xE3o 2", 3, 13, d, 0},   {"Temperatura de Descarga", 3, 11, d, 0}};
         expected.insert(expected.end(), outputs2800.begin(), outputs2800.end());
-        const auto got = test::Variables(nbq2800, *test::MakeInstrument(31, tipo, 1));
+        const auto got = test::GprsVariables(nbq2800, *test::MakeInstrument(31, tipo, 1));
         EXPECT_EQ(got.size(), 28u);
         EXPECT_TRUE(got == expected) << "NBQ2800 tipo " << tipo;
     }
@@ -456,21 +433,16 @@ TEST_F(RackTest, RackGprsVariablesInTheEditorsOrder)
             expected.push_back({"Sa\xED" "da OUT" + std::to_string(n), 0, n <= 8 ? 25 : 26, 0, 1 << ((n - 1) % 8)});
         for (int n = 1; n <= 5; ++n)
             expected.push_back({"Entrada IN" + std::to_string(n), 0, 10, 0, 1 << (n - 1)});
-        const auto got = test::Variables(nbq2810, *test::MakeInstrument(51, c.tipo));
+        const auto got = test::GprsVariables(nbq2810, *test::MakeInstrument(51, c.tipo));
         EXPECT_EQ(got.size(), 33u);
         EXPECT_TRUE(got == expected) << "NBQ2810 tipo " << c.tipo;
     }
 
+    // GprsVariables checks that every variable lies inside the frame and that
+    // nothing is listed without a list or an instrument.
     for (const TVwrBaseInstrument* viewer : {static_cast<const TVwrBaseInstrument*>(&nbq2800),
-                                             static_cast<const TVwrBaseInstrument*>(&nbq2810)}) {
-        const auto instrument = test::MakeInstrument(0, 0);
-        for (const Variable& v : test::Variables(*viewer, *instrument))
-            EXPECT_LT(v.position, viewer->GetGprsFrameLength(instrument.get())) << v.name;
-        TqvAlarmVariaveisGprsList list;
-        viewer->GetGprsAlarmVariables(&list, nullptr);
-        viewer->GetGprsAlarmVariables(nullptr, instrument.get());
-        EXPECT_EQ(list.Count(), 0);
-    }
+                                             static_cast<const TVwrBaseInstrument*>(&nbq2810)})
+        test::GprsVariables(*viewer, *test::MakeInstrument(0, 0));
     const auto any = test::MakeInstrument(0, -1);
     EXPECT_EQ(nbq2800.GetGprsFrameLength(any.get()), 179);
     EXPECT_EQ(nbq2810.GetGprsFrameLength(any.get()), 99);

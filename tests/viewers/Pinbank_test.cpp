@@ -6,7 +6,6 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
-#include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrPinbank.h"
 
 #include <memory>
@@ -22,18 +21,8 @@ const char* const LampNames[] = {"Dig1", "Dig2", "Dig3", "Dig4", "Out1", "Out2",
 
 class PinbankTest : public test::ViewerTest {
 protected:
-    std::unique_ptr<TqvPanelDisplay> Built(const Fields& fields)
-    {
-        auto panel = test::MakePanel();
-        const Reply reply(fields);
-        viewer.BuildPanel(reply.Package(), reply.Row(), panel.get());
-        return panel;
-    }
-    void Update(TqvPanelDisplay& panel, const Fields& fields)
-    {
-        const Reply reply(fields);
-        viewer.UpdatePanel(reply.Package(), reply.Row(), &panel);
-    }
+    std::unique_ptr<TqvPanelDisplay> Built(const Fields& fields) { return test::Built(viewer, fields); }
+    void Update(TqvPanelDisplay& panel, const Fields& fields) { test::Update(viewer, panel, fields); }
 
     const TVwrPinbank viewer;
 };
@@ -217,11 +206,7 @@ TEST_F(PinbankTest, GprsVariablesAndFrameLength)
         {"Sa\xED" "da OUT1", 0, 4, 0, 1}, {"Sa\xED" "da OUT2", 0, 4, 0, 2}, {"Sa\xED" "da OUT3", 0, 4, 0, 4},
         {"Sa\xED" "da OUT4", 0, 4, 0, 8}};
     for (int tipo : {-1, 0, 1})
-        EXPECT_TRUE(test::GprsVariables(viewer, tipo) == expected) << tipo;
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, nullptr);
-    viewer.GetGprsAlarmVariables(nullptr, &instrument);
-    EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(test::GprsVariables(viewer, tipo), expected) << tipo;
 }
 
 TEST_F(PinbankTest, TheModuleHasNoVirtualAlarms)
@@ -242,10 +227,9 @@ TEST_F(PinbankTest, TheModuleHasNoVirtualAlarms)
     EXPECT_EQ(dialogs.made, 0);
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    test::FakeDialog dialog;
     TInstrumento instrument;
-    viewer.FillVirtualAlarmRows(&instrument, &dialog, false);
-    EXPECT_TRUE(dialog.Calls.empty());
+    const std::vector<std::string> calls = test::SlotCalls(viewer, instrument, false);
+    EXPECT_TRUE(calls.empty());
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
 #include "tests/viewers/ModelTestSupport.h"
-#include "tests/viewers/ViewerTestSupport.h"
 #include "viewers/VwrKV283.h"
 #include "viewers/VwrKV324max.h"
 #include "viewers/VwrKV324qsmb.h"
@@ -24,50 +23,9 @@ using test::Reply;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
-
-std::unique_ptr<TqvPanelDisplay> Built(const TVwrBaseInstrument& viewer, const Fields& fields)
-{
-    auto panel = test::MakePanel();
-    const Reply reply(fields);
-    viewer.BuildPanel(reply.Package(), reply.Row(), panel.get());
-    return panel;
-}
-
-// What a control shows: a display's text, or a lamp's "on"/"off".
-std::string Shown(const TqvPanelDisplay& panel, const std::string& name)
-{
-    if (test::Find<TqvLabeledDisplay>(panel, name))
-        return test::Text(panel, name);
-    return test::Lamp(panel, name);
-}
-
-std::string Describe(const Fields& row)
-{
-    std::string text;
-    for (const auto& [name, value] : row)
-        text += name + "=" + value + " ";
-    return text;
-}
-
-// One poll in, what the named controls show out.
-struct UpdateCase {
-    Fields row;
-    std::map<std::string, std::string> shows;
-};
-
-// Updates one panel with each row in turn: every case sees the panel as the
-// rows before left it.
-void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const std::vector<UpdateCase>& cases)
-{
-    for (const UpdateCase& c : cases) {
-        const Reply reply(c.row);
-        viewer.UpdatePanel(reply.Package(), reply.Row(), &panel);
-        for (const auto& [name, expected] : c.shows)
-            EXPECT_EQ(Shown(panel, name), expected) << viewer.ClassName() << " " << name << " after " << Describe(c.row);
-    }
-}
+using test::Celsius;
+using test::CheckPanel;
+using test::Fahrenheit;
 
 using TemperatureControllersTest = test::ViewerTest;
 
@@ -164,8 +122,8 @@ TEST_F(TemperatureControllersTest, EachModelBuildsItsDisplaysAndLamps)
          40, {"Evaporador"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + Describe(c.row));
-        const auto panel = Built(*c.viewer, c.row);
+        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " " + test::Describe(c.row));
+        const auto panel = test::Built(*c.viewer, c.row);
         EXPECT_EQ(panel->height(), 40);
         CheckRow(*panel, c.displays);
         for (const DisplayExpect& d : c.displays) {
@@ -178,7 +136,7 @@ TEST_F(TemperatureControllersTest, EachModelBuildsItsDisplaysAndLamps)
             EXPECT_EQ(panel->FindComponent(name), nullptr) << name;
     }
     // The voltage display's digits are three points smaller.
-    const auto panel = Built(TVwrKV324qsmb(), {});
+    const auto panel = test::Built(TVwrKV324qsmb(), {});
     EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, "Tensao")->Font().Size(),
               test::Find<TqvLabeledDisplay>(*panel, "Temperatura")->Font().Size() - 3);
     EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, "Tensao")->Font().Size(), 15);
@@ -195,7 +153,7 @@ TEST_F(TemperatureControllersTest, ZE470BuildsTwoRowsInAPanelThatGrowsTo80)
                           Case {"3", Fahrenheit, "bar"}}) {
         SCOPED_TRACE(std::string("tipo ") + c.tipo);
         const TVwrZE470 viewer;
-        const auto panel = Built(viewer, {{"tipo", c.tipo}});
+        const auto panel = test::Built(viewer, {{"tipo", c.tipo}});
         EXPECT_EQ(panel->height(), 80);
         CheckRow(*panel, {{"Ambiente", "Ambient", c.temperature},
                           {"Evaporador", "Evaporator", c.temperature},
@@ -220,116 +178,116 @@ TEST_F(TemperatureControllersTest, ZE470BuildsTwoRowsInAPanelThatGrowsTo80)
 TEST_F(TemperatureControllersTest, KV324maxShowsTenthsOfCelsiusFromMinus50To105)
 {
     const TVwrKV324max viewer;
-    auto panel = Built(viewer, {});
-    CheckUpdates(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-500"}, {"Saida_Therm", "1"}}, {{"Temperatura", "-50.0"}, {"THERM", "on"}}},
-                     {{{"Temperatura", "-501"}, {"Saida_Timer", "1"}},
-                      {{"Temperatura", "Err"}, {"THERM", "off"}, {"TIMER", "on"}}},
-                     {{{"Temperatura", "1050"}}, {{"Temperatura", "105.0"}, {"TIMER", "off"}}},
-                     {{{"Temperatura", "1051"}}, {{"Temperatura", "Err"}}},
-                     // "tipo" changes neither the unit nor the decimals.
-                     {{{"Temperatura", "755"}, {"tipo", "1"}}, {{"Temperatura", "75.5"}}},
-                     {{{"Temperatura", "-4"}}, {{"Temperatura", "-0.4"}}},
-                     {{{"Temperatura", "2147483647"}}, {{"Temperatura", "Err"}}},
-                     {{{"Temperatura", "9999"}}, {{"Temperatura", "Err"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"TIMER", "off"}}},
-                 });
+    auto panel = test::Built(viewer, {});
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-500"}, {"Saida_Therm", "1"}}, {{"Temperatura", "-50.0"}, {"THERM", "on"}}},
+                   {{{"Temperatura", "-501"}, {"Saida_Timer", "1"}},
+                    {{"Temperatura", "Err"}, {"THERM", "off"}, {"TIMER", "on"}}},
+                   {{{"Temperatura", "1050"}}, {{"Temperatura", "105.0"}, {"TIMER", "off"}}},
+                   {{{"Temperatura", "1051"}}, {{"Temperatura", "Err"}}},
+                   // "tipo" changes neither the unit nor the decimals.
+                   {{{"Temperatura", "755"}, {"tipo", "1"}}, {{"Temperatura", "75.5"}}},
+                   {{{"Temperatura", "-4"}}, {{"Temperatura", "-0.4"}}},
+                   {{{"Temperatura", "2147483647"}}, {{"Temperatura", "Err"}}},
+                   {{{"Temperatura", "9999"}}, {{"Temperatura", "Err"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"TIMER", "off"}}},
+               });
     EXPECT_EQ(test::Unit(*panel, "Temperatura"), Celsius);
 }
 
 TEST_F(TemperatureControllersTest, KV324qsmbShowsTheVoltageWithItsOwnError)
 {
     const TVwrKV324qsmb viewer;
-    auto panel = Built(viewer, {});
-    CheckUpdates(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-123"}, {"Tensao", "220"}, {"ETensao", "0"}, {"Saida_Volt", "1"}},
-                      {{"Temperatura", "-12.3"}, {"Tensao", "220"}, {"THERM", "off"}, {"VOLT", "on"}, {"TIMER", "off"}}},
-                     // A voltage error leaves the temperature shown, and the other way round.
-                     {{{"Temperatura", "50"}, {"Tensao", "220"}, {"ETensao", "1"}, {"Saida_Therm", "1"}},
-                      {{"Temperatura", "5.0"}, {"Tensao", "Err"}, {"THERM", "on"}, {"VOLT", "off"}}},
-                     {{{"Temperatura", "50"}, {"ESensor", "2"}, {"Tensao", "127"}, {"Saida_Timer", "1"}},
-                      {{"Temperatura", "Err"}, {"Tensao", "127"}, {"TIMER", "on"}}},
-                     // No range test on either value.
-                     {{{"Temperatura", "9999"}, {"Tensao", "-5"}}, {{"Temperatura", "999.9"}, {"Tensao", "-5"}}},
-                     {{{"tipo", "1"}, {"Temperatura", "755"}}, {{"Temperatura", "76"}, {"Tensao", "0"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"Tensao", "0"}}},
-                 });
+    auto panel = test::Built(viewer, {});
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-123"}, {"Tensao", "220"}, {"ETensao", "0"}, {"Saida_Volt", "1"}},
+                    {{"Temperatura", "-12.3"}, {"Tensao", "220"}, {"THERM", "off"}, {"VOLT", "on"}, {"TIMER", "off"}}},
+                   // A voltage error leaves the temperature shown, and the other way round.
+                   {{{"Temperatura", "50"}, {"Tensao", "220"}, {"ETensao", "1"}, {"Saida_Therm", "1"}},
+                    {{"Temperatura", "5.0"}, {"Tensao", "Err"}, {"THERM", "on"}, {"VOLT", "off"}}},
+                   {{{"Temperatura", "50"}, {"ESensor", "2"}, {"Tensao", "127"}, {"Saida_Timer", "1"}},
+                    {{"Temperatura", "Err"}, {"Tensao", "127"}, {"TIMER", "on"}}},
+                   // No range test on either value.
+                   {{{"Temperatura", "9999"}, {"Tensao", "-5"}}, {{"Temperatura", "999.9"}, {"Tensao", "-5"}}},
+                   {{{"tipo", "1"}, {"Temperatura", "755"}}, {{"Temperatura", "76"}, {"Tensao", "0"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"Tensao", "0"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, SJ813ShowsWholeDegreesInFahrenheitAndOnlyItsSensorError)
 {
     const TVwrSJ813 viewer;
-    auto panel = Built(viewer, {{"tipo", "1"}});
-    CheckUpdates(viewer, *panel,
-                 {
-                     {{{"tipo", "1"}, {"Temperatura", "755"}, {"THERM", "1"}}, {{"Temperatura", "76"}, {"THERM", "on"}}},
-                     {{{"tipo", "1"}, {"Temperatura", "-755"}, {"EVENT", "4"}},
-                      {{"Temperatura", "-76"}, {"THERM", "off"}, {"EVENT", "on"}}},
-                     {{{"tipo", "0"}, {"Temperatura", "755"}}, {{"Temperatura", "75.5"}}},
-                     {{{"Temperatura", "-9999"}}, {{"Temperatura", "-999.9"}}},
-                     {{{"Temperatura", "100"}, {"ESensor", "1"}}, {{"Temperatura", "Err"}}},
-                     {{{"Temperatura", "100"}, {"ESensor", "-1"}}, {{"Temperatura", "Err"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"EVENT", "off"}}},
-                 });
+    auto panel = test::Built(viewer, {{"tipo", "1"}});
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"tipo", "1"}, {"Temperatura", "755"}, {"THERM", "1"}}, {{"Temperatura", "76"}, {"THERM", "on"}}},
+                   {{{"tipo", "1"}, {"Temperatura", "-755"}, {"EVENT", "4"}},
+                    {{"Temperatura", "-76"}, {"THERM", "off"}, {"EVENT", "on"}}},
+                   {{{"tipo", "0"}, {"Temperatura", "755"}}, {{"Temperatura", "75.5"}}},
+                   {{{"Temperatura", "-9999"}}, {{"Temperatura", "-999.9"}}},
+                   {{{"Temperatura", "100"}, {"ESensor", "1"}}, {{"Temperatura", "Err"}}},
+                   {{{"Temperatura", "100"}, {"ESensor", "-1"}}, {{"Temperatura", "Err"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"THERM", "off"}, {"EVENT", "off"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, RegulorShowsItsOutputInPercent)
 {
     const TVwrRegulor viewer;
-    auto panel = Built(viewer, {});
-    CheckUpdates(viewer, *panel,
-                 {
-                     {{{"Temperatura", "-65"}, {"SaidaPercen", "1000"}}, {{"Temperatura", "-6.5"}, {"Saida", "100.0"}}},
-                     {{{"Temperatura", "65"}, {"ESensor", "1"}, {"SaidaPercen", "5"}},
-                      {{"Temperatura", "Err"}, {"Saida", "0.5"}}},
-                     // The output has no range and no error.
-                     {{{"tipo", "1"}, {"Temperatura", "65"}, {"SaidaPercen", "1234"}},
-                      {{"Temperatura", "7"}, {"Saida", "123.4"}}},
-                     {{}, {{"Temperatura", "0.0"}, {"Saida", "0.0"}}},
-                 });
+    auto panel = test::Built(viewer, {});
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temperatura", "-65"}, {"SaidaPercen", "1000"}}, {{"Temperatura", "-6.5"}, {"Saida", "100.0"}}},
+                   {{{"Temperatura", "65"}, {"ESensor", "1"}, {"SaidaPercen", "5"}},
+                    {{"Temperatura", "Err"}, {"Saida", "0.5"}}},
+                   // The output has no range and no error.
+                   {{{"tipo", "1"}, {"Temperatura", "65"}, {"SaidaPercen", "1234"}},
+                    {{"Temperatura", "7"}, {"Saida", "123.4"}}},
+                   {{}, {{"Temperatura", "0.0"}, {"Saida", "0.0"}}},
+               });
 }
 
 TEST_F(TemperatureControllersTest, KV283ShowsBothSensorsWithTheirErrorsAndFiveLamps)
 {
     const TVwrKV283 viewer;
-    auto panel = Built(viewer, {{"ModoOperacao", "1"}});
-    CheckUpdates(viewer, *panel,
-                 {
-                     {{{"Temp1", "45"}, {"Temp2", "-187"}, {"LAMP", "1"}, {"DOOR", "1"}},
-                      {{"Ambiente", "4.5"},
-                       {"Evaporador", "-18.7"},
-                       {"LAMP", "on"},
-                       {"AUX", "off"},
-                       {"COMP", "off"},
-                       {"ECON", "off"},
-                       {"DOOR", "on"}}},
-                     {{{"Temp1", "45"}, {"ETemp1", "1"}, {"Temp2", "-187"}, {"AUX", "1"}, {"COMP", "1"}, {"ECON", "1"}},
-                      {{"Ambiente", "Err"},
-                       {"Evaporador", "-18.7"},
-                       {"LAMP", "off"},
-                       {"AUX", "on"},
-                       {"COMP", "on"},
-                       {"ECON", "on"},
-                       {"DOOR", "off"}}},
-                     {{{"Temp1", "45"}, {"Temp2", "-187"}, {"ETemp2", "1"}}, {{"Ambiente", "4.5"}, {"Evaporador", "Err"}}},
-                     {{{"tipo", "1"}, {"Temp1", "405"}, {"Temp2", "-5"}}, {{"Ambiente", "41"}, {"Evaporador", "-1"}}},
-                     {{{"Temp1", "9999"}, {"Temp2", "-9999"}}, {{"Ambiente", "999.9"}, {"Evaporador", "-999.9"}}},
-                 });
+    auto panel = test::Built(viewer, {{"ModoOperacao", "1"}});
+    CheckPanel(viewer, *panel,
+               {
+                   {{{"Temp1", "45"}, {"Temp2", "-187"}, {"LAMP", "1"}, {"DOOR", "1"}},
+                    {{"Ambiente", "4.5"},
+                     {"Evaporador", "-18.7"},
+                     {"LAMP", "on"},
+                     {"AUX", "off"},
+                     {"COMP", "off"},
+                     {"ECON", "off"},
+                     {"DOOR", "on"}}},
+                   {{{"Temp1", "45"}, {"ETemp1", "1"}, {"Temp2", "-187"}, {"AUX", "1"}, {"COMP", "1"}, {"ECON", "1"}},
+                    {{"Ambiente", "Err"},
+                     {"Evaporador", "-18.7"},
+                     {"LAMP", "off"},
+                     {"AUX", "on"},
+                     {"COMP", "on"},
+                     {"ECON", "on"},
+                     {"DOOR", "off"}}},
+                   {{{"Temp1", "45"}, {"Temp2", "-187"}, {"ETemp2", "1"}}, {{"Ambiente", "4.5"}, {"Evaporador", "Err"}}},
+                   {{{"tipo", "1"}, {"Temp1", "405"}, {"Temp2", "-5"}}, {{"Ambiente", "41"}, {"Evaporador", "-1"}}},
+                   {{{"Temp1", "9999"}, {"Temp2", "-9999"}}, {{"Ambiente", "999.9"}, {"Evaporador", "-999.9"}}},
+               });
 
     // The mode of the building row holds for the panel's life.
-    auto single = Built(viewer, {{"ModoOperacao", "2"}});
-    CheckUpdates(viewer, *single,
-                 {{{{"ModoOperacao", "1"}, {"Temp1", "12"}, {"Temp2", "34"}, {"COMP", "1"}},
-                   {{"Ambiente", "1.2"}, {"COMP", "on"}}}});
+    auto single = test::Built(viewer, {{"ModoOperacao", "2"}});
+    CheckPanel(viewer, *single,
+               {{{{"ModoOperacao", "1"}, {"Temp1", "12"}, {"Temp2", "34"}, {"COMP", "1"}},
+                 {{"Ambiente", "1.2"}, {"COMP", "on"}}}});
     EXPECT_EQ(single->FindComponent("Evaporador"), nullptr);
 }
 
 TEST_F(TemperatureControllersTest, ZE470TakesUnitsAndDecimalsFromTipoAndErrorsFromBits)
 {
     const TVwrZE470 viewer;
-    auto panel = Built(viewer, {});
+    auto panel = test::Built(viewer, {});
     const Fields values = {{"Ambiente", "45"},  {"Evaporador", "-123"}, {"TempSuperAquec", "67"},
                            {"Valvula", "555"},  {"Succao", "-8"},       {"Pressao", "1234"}};
     const auto with = [&](Fields more) {
@@ -337,7 +295,7 @@ TEST_F(TemperatureControllersTest, ZE470TakesUnitsAndDecimalsFromTipoAndErrorsFr
         row.insert(row.end(), more.begin(), more.end());
         return row;
     };
-    CheckUpdates(
+    CheckPanel(
         viewer, *panel,
         {
             // °C and psi: whole degrees, tenths of psi.
@@ -397,16 +355,10 @@ TEST_F(TemperatureControllersTest, ZE470TakesUnitsAndDecimalsFromTipoAndErrorsFr
 
 TEST_F(TemperatureControllersTest, HintsShowEachDisplaysVirtualAlarmPair)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display;
-        std::string hint;
-    };
     const auto hint = [](const std::string& upper, const std::string& lower) {
         return "Virtual Alarms\nUpper Limit: " + upper + "\nLower Limit: " + lower;
     };
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrKV324max>(), {{"tipo", "1"}, {"alarme1H", "80"}, {"alarme1L", "-50"}}, "Temperatura",
          hint("8.0", "-5.0")},
         {std::make_unique<TVwrKV324qsmb>(), {{"tipo", "1"}, {"alarme1H", "75"}, {"alarme1L", "-50"}}, "Temperatura",
@@ -431,12 +383,7 @@ TEST_F(TemperatureControllersTest, HintsShowEachDisplaysVirtualAlarmPair)
          hint("123.4", "2.0")},
         {std::make_unique<TVwrZE470>(), {{"alarme6H", "100"}, {"alarme6L", "20"}}, "Valvula", ""},
     };
-    for (const Case& c : cases) {
-        auto panel = Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(TemperatureControllersTest, NoDataAndNotRespondingBlankEveryDisplayAndKeepTheLamps)
@@ -457,9 +404,8 @@ TEST_F(TemperatureControllersTest, NoDataAndNotRespondingBlankEveryDisplayAndKee
          {"Ambiente", "Evaporador", "Superaquec", "Valvula", "Succao", "Pressao"}, "DEFR"},
     };
     for (const Case& c : cases) {
-        auto panel = Built(*c.viewer, c.row);
-        const Reply reply(c.row);
-        c.viewer->UpdatePanel(reply.Package(), reply.Row(), panel.get());
+        auto panel = test::Built(*c.viewer, c.row);
+        test::Update(*c.viewer, *panel, c.row);
         for (const auto& [blank, text] : {std::pair {&TVwrBaseInstrument::ShowNoData, "---"},
                                           std::pair {&TVwrBaseInstrument::ShowNotResponding, "N/R"}}) {
             (c.viewer.get()->*blank)(panel.get());
@@ -508,7 +454,7 @@ TEST_F(TemperatureControllersTest, CaptionsInTheFourLanguages)
         // A viewer takes the language of its creation.
         UseLanguage(c.language);
         const auto viewer = c.make();
-        const auto panel = Built(*viewer, c.row);
+        const auto panel = test::Built(*viewer, c.row);
         const auto* display = test::Find<TqvLabeledDisplay>(*panel, c.display);
         ASSERT_NE(display, nullptr) << c.display;
         EXPECT_EQ(display->DisplayLabel()->Caption(), c.caption) << viewer->ClassName() << " " << c.language;
@@ -518,12 +464,6 @@ TEST_F(TemperatureControllersTest, CaptionsInTheFourLanguages)
 TEST_F(TemperatureControllersTest, GprsAlarmVariablesAndFrameLengths)
 {
     using Variable = test::GprsVariable;
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        int frameLength;
-        std::vector<Variable> variables;
-    };
     const auto kv283 = [](int decimals) {
         return std::vector<Variable> {{"Temperatura Ambiente", 3, 16, decimals, 0},
                                       {"Temperatura do Evaporador", 3, 14, decimals, 0},
@@ -580,7 +520,7 @@ TEST_F(TemperatureControllersTest, GprsAlarmVariablesAndFrameLengths)
                                            {"Alarme - Temperatura ambiente alta", 0, 4, 0, 1},
                                            {"Alarme - Temperatura ambiente baixa", 0, 4, 0, 2},
                                            {"Alarme - Valor proporcional baixo", 0, 4, 0, 4}};
-    Case cases[] = {
+    const test::GprsCase cases[] = {
         {std::make_unique<TVwrKV324max>(), 1, 34,
          {{"Temperatura", 3, 6, 1, 0}, {"Sa\xED" "da THERM", 0, 3, 0, 1}, {"Sa\xED" "da TIMER", 0, 2, 0, 1}}},
         {std::make_unique<TVwrKV324qsmb>(), 0, 50, qsmb(1)},
@@ -597,20 +537,7 @@ TEST_F(TemperatureControllersTest, GprsAlarmVariablesAndFrameLengths)
         {std::make_unique<TVwrZE470>(), 3, 178, ze470(0, 1)},
         {std::make_unique<TVwrZE470>(), 2, 178, ze470(1, 1)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        EXPECT_EQ(c.viewer->GetGprsFrameLength(&instrument), c.frameLength);
-        const std::vector<Variable> got = test::GprsVariables(*c.viewer, c.tipo);
-        EXPECT_TRUE(got == c.variables);
-        for (const Variable& v : got)
-            EXPECT_LT(v.position, c.frameLength) << v.name;
-        TqvAlarmVariaveisGprsList list;
-        c.viewer->GetGprsAlarmVariables(&list, nullptr);
-        c.viewer->GetGprsAlarmVariables(nullptr, &instrument);
-        EXPECT_EQ(list.Count(), 0);
-    }
+    test::CheckGprsCases(cases);
 }
 
 namespace {
@@ -659,117 +586,70 @@ TEST_F(TemperatureControllersFrameTest, FramesSetTipoFromTheirTypeByteAndStoreIt
 
 namespace {
 
-// The calls that set up one slot.
-std::vector<std::string> SlotCalls(int slot, bool enabled, const std::string& caption, int decimals, int upper,
-                                   int lower)
-{
-    const std::string n = std::to_string(slot);
-    return {"SetupSlot " + n + (enabled ? " enabled '" : " disabled '") + caption + "' " + std::to_string(decimals),
-            "Upper " + n + " " + std::to_string(upper), "Lower " + n + " " + std::to_string(lower)};
-}
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
-{
-    std::vector<std::string> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-// An instrument whose pair n holds n x 100 and -n, except pair 1 (80 and -50)
-// and pair 2 (2400 and 1900).
-void SetPairs(TInstrumento& instrument)
-{
-    for (int pair = 1; pair <= 6; ++pair) {
-        TVwrBaseInstrument::UpperLimit(instrument, pair) = pair * 100;
-        TVwrBaseInstrument::LowerLimit(instrument, pair) = -pair;
-    }
-    instrument.alarme1H = 80;
-    instrument.alarme1L = -50;
-    instrument.alarme2H = 2400;
-    instrument.alarme2L = 1900;
-}
+// The instrument's pairs: pair n holds n x 100 and -n, except pair 1 (80 and
+// -50) and pair 2 (2400 and 1900).
+const std::vector<std::pair<int, int>> InstrumentPairs = {{80, -50},  {2400, 1900}, {300, -3},
+                                                          {400, -4}, {500, -5},    {600, -6}};
 
 } // namespace
 
 TEST_F(TemperatureControllersTest, VirtualAlarmSlots)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        int tipo;
-        bool readOnly;
-        std::vector<std::string> calls;
-    };
-    const auto spares = [](int d) {
-        return Join({SlotCalls(1, false, "", d, 0, 0), SlotCalls(2, false, "", d, 0, 0), SlotCalls(3, false, "", d, 0, 0)});
-    };
+    using test::Join;
+    using test::Slot;
+    using test::Spare;
+    const auto spares = [](int d) { return Join({Spare(1, d), Spare(2, d), Spare(3, d)}); };
     const auto twoSlots = [](const std::string& first, int d, bool enabled) {
-        return Join({SlotCalls(0, enabled, first, d, 80, -50), SlotCalls(1, enabled, " Voltage ", 0, 2400, 1900),
-                     SlotCalls(2, false, "", d, 0, 0), SlotCalls(3, false, "", d, 0, 0)});
+        return Join({Slot(0, enabled, first, d, 80, -50), Slot(1, enabled, " Voltage ", 0, 2400, 1900), Spare(2, d),
+                     Spare(3, d)});
     };
     const std::string regulorLabels = "Labels 0 'Upper Limit:  (F14):' 'Lower Limit:  (F12):'";
     const auto ze470 = [](int t, int pressure, bool enabled) {
         return Join({{"ExtraSlots on"},
-                     SlotCalls(0, false, " Ambient Temp (Setup) ", t, 80, -50),
-                     SlotCalls(1, enabled, " Evaporator Temp ", t, 2400, 1900),
-                     SlotCalls(2, enabled, " Overheating Temperature ", t, 300, -3),
-                     SlotCalls(3, enabled, " Suction Temperature ", t, 400, -4),
-                     SlotCalls(4, false, " Pressure (Setup) ", pressure, 500, -5)});
+                     Slot(0, false, " Ambient Temp (Setup) ", t, 80, -50),
+                     Slot(1, enabled, " Evaporator Temp ", t, 2400, 1900),
+                     Slot(2, enabled, " Overheating Temperature ", t, 300, -3),
+                     Slot(3, enabled, " Suction Temperature ", t, 400, -4),
+                     Slot(4, false, " Pressure (Setup) ", pressure, 500, -5)});
     };
-    Case cases[] = {
+    const test::SlotCase cases[] = {
         // One decimal whatever "tipo" says.
         {std::make_unique<TVwrKV324max>(), 1, false,
-         Join({SlotCalls(0, true, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, true, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrKV324max>(), 0, true,
-         Join({SlotCalls(0, false, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, false, " Ambient Temp (F03=0 ou 1) ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrKV324qsmb>(), 0, false, twoSlots(" Ambient Temp ", 1, true)},
         {std::make_unique<TVwrKV324qsmb>(), 1, true, twoSlots(" Ambient Temp ", 0, false)},
         {std::make_unique<TVwrSJ813>(), 0, false,
-         Join({SlotCalls(0, true, " Ambient Temperature ", 1, 80, -50), spares(1)})},
+         Join({Slot(0, true, " Ambient Temperature ", 1, 80, -50), spares(1)})},
         {std::make_unique<TVwrSJ813>(), 2, false,
-         Join({SlotCalls(0, true, " Ambient Temperature ", 0, 80, -50), spares(0)})},
+         Join({Slot(0, true, " Ambient Temperature ", 0, 80, -50), spares(0)})},
         // Regulor's set-up limits are never editable, whatever the profile.
         {std::make_unique<TVwrRegulor>(), 0, false,
-         Join({SlotCalls(0, false, " Ambient Temp (Setup) ", 1, 80, -50), spares(1), {regulorLabels}})},
+         Join({Slot(0, false, " Ambient Temp (Setup) ", 1, 80, -50), spares(1), {regulorLabels}})},
         {std::make_unique<TVwrRegulor>(), 1, true,
-         Join({SlotCalls(0, false, " Ambient Temp (Setup) ", 0, 80, -50), spares(0), {regulorLabels}})},
+         Join({Slot(0, false, " Ambient Temp (Setup) ", 0, 80, -50), spares(0), {regulorLabels}})},
         {std::make_unique<TVwrKV283>(), 0, false, twoSlots(" Ambient Temp ", 1, true)},
         {std::make_unique<TVwrKV283>(), 1, true, twoSlots(" Ambient Temp ", 0, false)},
         {std::make_unique<TVwrZE470>(), 0, false, ze470(0, 1, true)},
         {std::make_unique<TVwrZE470>(), 3, false, ze470(1, 0, true)},
         {std::make_unique<TVwrZE470>(), 1, true, ze470(1, 1, false)},
     };
-    for (const Case& c : cases) {
-        TInstrumento instrument;
-        instrument.Tipo = c.tipo;
-        SetPairs(instrument);
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, c.readOnly);
-        EXPECT_EQ(dialog.Calls, c.calls) << c.viewer->ClassName() << " tipo " << c.tipo << " read-only " << c.readOnly;
-    }
+    test::CheckSlotCases(cases, InstrumentPairs);
 }
 
 namespace {
 
-class TemperatureControllersEditTest : public test::ViewerTest {
+class TemperatureControllersEditTest : public test::VirtualAlarmEditTest {
 protected:
     // An instrument of a local server, not connected, that the user may edit.
     TInstrumento* Instrument(int tipo)
     {
-        server = std::make_unique<TServidorLocal>();
-        server->SetProfile(2);
-        auto* instrument = new TInstrumento;
-        instrument->Address = 1;
-        instrument->Status = 0;
+        TInstrumento* instrument = NewLocalInstrument(2);
         instrument->Tipo = tipo;
-        SetPairs(*instrument);
-        server->AddInstrument(instrument);
+        test::SetPairs(*instrument, InstrumentPairs);
         return instrument;
     }
-
-    std::unique_ptr<TServidorLocal> server;
-    test::FakeDialogs dialogs;
-    TMessageScript boxes;
 };
 
 } // namespace

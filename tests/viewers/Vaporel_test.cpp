@@ -5,8 +5,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "platform/bsSkinPanel.h"
-#include "tests/viewers/ViewerFrameSupport.h"
-#include "tests/viewers/ViewerModelSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrVaporel2.h"
 #include "viewers/VwrVaporel4.h"
 #include "viewers/VwrVaporel4V3.h"
@@ -22,10 +21,10 @@ using test::Fields;
 namespace {
 
 using VaporelTest = test::ViewerTest;
-using States = std::vector<std::pair<std::string, std::string>>;
+using test::States;
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 // The outputs panel every lamp of the panel stands in.
 const QWidget* Outputs(const TqvPanelDisplay& panel, const std::vector<std::string>& lamps)
@@ -177,7 +176,7 @@ TEST_F(VaporelTest, Vaporel4LightsItsLampsFromTheBitsOfSaidas)
         test::Update(viewer, *panel, row);
         for (const std::string& name : Vaporel4Lamps) {
             const bool expected = std::find(on.begin(), on.end(), name) != on.end();
-            EXPECT_EQ(test::State(*panel, name), expected ? "on" : "off") << name << " of " << test::RowText(row);
+            EXPECT_EQ(test::State(*panel, name), expected ? "on" : "off") << name << " of " << test::Describe(row);
         }
     };
     lit({{"Saidas", std::to_string(1 | 1 << 8 | 1 << 14)}}, {"Vent1", "VMin", "Alrm1"});
@@ -238,15 +237,10 @@ TEST_F(VaporelTest, Vaporel4V3ShowsThePressureInPascalsAndItsOwnBits)
 
 TEST_F(VaporelTest, HintsShowThePairsOfTheirSlots)
 {
-    struct Case {
-        std::unique_ptr<TVwrBaseInstrument> viewer;
-        Fields row;
-        std::string display, hint;
-    };
     const Fields pairs = {{"alarme1H", "300"}, {"alarme1L", "-15"}, {"alarme2H", "800"}, {"alarme2L", "200"},
                           {"alarme4H", "900"}, {"alarme4L", "100"}, {"alarme5H", "1250"}, {"alarme5L", "50"}};
     const std::string va = "Virtual Alarms\nUpper Limit: ";
-    Case cases[] = {
+    const test::HintCase cases[] = {
         {std::make_unique<TVwrVaporel2>(), pairs, "Temperatura", va + "30.0\nLower Limit: -1.5"},
         {std::make_unique<TVwrVaporel2>(), test::With(pairs, {{"tipo", "1"}}), "Temperatura",
          va + "30\nLower Limit: -2"},
@@ -258,11 +252,7 @@ TEST_F(VaporelTest, HintsShowThePairsOfTheirSlots)
         {std::make_unique<TVwrVaporel4V3>(), pairs, "Umidade", va + "90.0\nLower Limit: 10.0"},
         {std::make_unique<TVwrVaporel4V3>(), pairs, "Pressao", va + "125\nLower Limit: 5"},
     };
-    for (const Case& c : cases) {
-        auto panel = test::Built(*c.viewer, c.row);
-        test::Update(*c.viewer, *panel, c.row);
-        EXPECT_EQ(test::Hint(*panel, c.display), c.hint) << c.viewer->ClassName() << " " << c.display;
-    }
+    test::CheckHintCases(cases);
 }
 
 TEST_F(VaporelTest, VirtualAlarmSlotsOfEachModel)
@@ -304,12 +294,10 @@ TEST_F(VaporelTest, VirtualAlarmSlotsOfEachModel)
         TInstrumento instrument;
         instrument.Tipo = c.tipo;
         test::SetPairs(instrument, {{11, 1}, {22, 2}, {33, 3}, {44, 4}, {55, 5}, {66, 6}});
-        test::FakeDialog dialog;
-        c.viewer->FillVirtualAlarmRows(&instrument, &dialog, false);
-        EXPECT_EQ(dialog.Calls, c.calls);
-        test::FakeDialog readOnly;
-        c.viewer->FillVirtualAlarmRows(&instrument, &readOnly, true);
-        for (const std::string& call : readOnly.Calls)
+        const std::vector<std::string> calls = test::SlotCalls(*c.viewer, instrument, false);
+        EXPECT_EQ(calls, c.calls);
+        const std::vector<std::string> readOnlyCalls = test::SlotCalls(*c.viewer, instrument, true);
+        for (const std::string& call : readOnlyCalls)
             EXPECT_EQ(call.find(" enabled "), std::string::npos) << call;
     }
 }
@@ -337,7 +325,7 @@ TEST_F(VaporelTest, TheSetPointSlotsComeBackAsTheyWereLoaded)
 
 TEST_F(VaporelTest, GprsVariablesInTheEditorsOrder)
 {
-    using V = test::Variable;
+    using V = test::GprsVariable;
     const std::string out = "Sa\xED" "da ";
     const std::vector<V> vaporel2 = {{"Temperatura", 3, 12, 1, 0},  {"Umidade", 3, 14, 1, 0},
                                      {out + "VMIN", 0, 3, 0, 1},    {out + "GV1", 0, 4, 0, 1},
@@ -392,7 +380,7 @@ TEST_F(VaporelTest, GprsVariablesInTheEditorsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.viewer->ClassName()) + " tipo " + std::to_string(c.tipo));
         const auto instrument = test::MakeInstrument(0, c.tipo);
-        EXPECT_EQ(test::Variables(*c.viewer, *instrument), c.variables);
+        EXPECT_EQ(test::GprsVariables(*c.viewer, *instrument), c.variables);
         EXPECT_EQ(c.viewer->GetGprsFrameLength(instrument.get()), c.frameLength);
         TqvAlarmVariaveisGprsList list;
         c.viewer->GetGprsAlarmVariables(&list, nullptr);

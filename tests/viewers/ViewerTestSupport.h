@@ -9,7 +9,6 @@
 #include "comm/Packages.h"
 #include "comm/ThreadComunica.h"
 #include "components/qvLabeledDisplay.h"
-#include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
@@ -31,7 +30,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,30 +253,5 @@ public:
     std::vector<std::string> calls;
     int made = 0;
 };
-
-// One GPRS alarm variable a viewer lists, as values.
-struct GprsVariable {
-    std::string name;
-    int type, position, decimals, mask;
-    bool operator==(const GprsVariable&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const GprsVariable& v)
-{
-    return out << "{" << v.name << " " << v.type << " " << v.position << " " << v.decimals << " " << v.mask << "}";
-}
-
-// The variables the viewer lists for the instrument, in the editor's order.
-inline std::vector<GprsVariable> GprsVariables(const TVwrBaseInstrument& viewer, const TInstrumento& instrument)
-{
-    TqvAlarmVariaveisGprsList list;
-    viewer.GetGprsAlarmVariables(&list, &instrument);
-    std::vector<GprsVariable> variables;
-    for (int i = 0; i < list.Count(); ++i) {
-        const TqvAlarmVariavelGprs* v = list.Get(i);
-        variables.push_back({v->Nome, v->TipoDado, v->PosPacote, v->CasasDecimais, v->Mascara});
-    }
-    return variables;
-}
 
 } // namespace test

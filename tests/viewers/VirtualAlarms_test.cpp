@@ -8,7 +8,7 @@
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
 #include "tests/comm/MonitorSim.h"
-#include "tests/viewers/ViewerTestSupport.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrKV318Xt.h"
 
 #include <QPointer>
@@ -35,18 +35,15 @@ protected:
     // An instrument of a local server with the given login profile, not connected.
     TInstrumento* Instrument(int status, int profile)
     {
-        server = std::make_unique<TServidorLocal>();
-        server->Name = "Loja 1";
-        server->SetProfile(profile);
-        auto* instrument = new TInstrumento;
-        instrument->Address = 1;
+        test::LocalInstrument local(profile);
+        server = std::move(local.server);
+        TInstrumento* instrument = local.instrument;
         instrument->Status = status;
         instrument->Tipo = 0;
         instrument->alarme1H = 80;
         instrument->alarme1L = -50;
         instrument->alarme2H = 7;
         instrument->alarme6L = -7;
-        server->AddInstrument(instrument);
         return instrument;
     }
 

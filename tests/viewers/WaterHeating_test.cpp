@@ -1,6 +1,6 @@
 // The Calorix and OFK07 water-heating viewers: one panel and update for both,
 // their GPRS variables, frame rules and virtual-alarm slots.
-#include "tests/viewers/ModelTables.h"
+#include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrCalorix.h"
 #include "viewers/VwrOFK07.h"
 
@@ -10,12 +10,12 @@
 
 using test::Fields;
 using test::PanelCase;
-using test::Variable;
+using Variable = test::GprsVariable;
 
 namespace {
 
-const std::string Celsius = "\xB0" "C";
-const std::string Fahrenheit = "\xB0" "F";
+using test::Celsius;
+using test::Fahrenheit;
 
 using WaterHeatingTest = test::ViewerTest;
 
@@ -133,15 +133,15 @@ TEST_F(WaterHeatingTest, CaptionsInTheFourLanguages)
 
 TEST_F(WaterHeatingTest, VirtualAlarmSlotsWithTheVoltageAlwaysReadOnly)
 {
-    using test::Joined;
+    using test::Join;
     using test::Slot;
     for (const auto& viewer : BothModels()) {
         for (const auto& [tipo, d] : {std::pair {0, 1}, {1, 0}, {2, 1}}) {
             for (bool readOnly : {false, true}) {
                 EXPECT_EQ(test::SlotCalls(*viewer, tipo, readOnly),
-                          Joined({Slot(0, !readOnly, " Water Temperature ", d, 11, -12),
-                                  Slot(1, !readOnly, " Evaporator Temperature ", d, 21, -22),
-                                  Slot(2, false, " Voltage (Setup) ", 0, 31, -32), Slot(3, false, "", d, 0, 0)}))
+                          Join({Slot(0, !readOnly, " Water Temperature ", d, 11, -12),
+                                Slot(1, !readOnly, " Evaporator Temperature ", d, 21, -22),
+                                Slot(2, false, " Voltage (Setup) ", 0, 31, -32), Slot(3, false, "", d, 0, 0)}))
                     << viewer->ClassName() << " tipo " << tipo << " read-only " << readOnly;
             }
         }
@@ -171,8 +171,8 @@ TEST_F(WaterHeatingTest, GprsVariablesAndFrameLengths)
     const TVwrCalorix c;
     const TVwrOFK07 o;
     for (const auto& [tipo, d] : {std::pair {0, 1}, {1, 0}, {129, 1}}) {
-        EXPECT_EQ(test::Print(test::Variables(c, tipo)), test::Print(calorix(d))) << tipo;
-        EXPECT_EQ(test::Print(test::Variables(o, tipo)), test::Print(ofk07(d))) << tipo;
+        EXPECT_EQ(test::Print(test::GprsVariables(c, tipo)), test::Print(calorix(d))) << tipo;
+        EXPECT_EQ(test::Print(test::GprsVariables(o, tipo)), test::Print(ofk07(d))) << tipo;
     }
     TInstrumento instrument;
     EXPECT_EQ(c.GetGprsFrameLength(&instrument), 69);
@@ -206,7 +206,7 @@ TEST_F(WaterHeatingFrameTest, CalorixTakesBitZeroOfByteTwoAndOFK07TheWholeByteFo
         EXPECT_EQ(Stored(c.model), (std::pair {c.tipo, 6})) << c.viewer.ClassName();
     }
     // 129 reads as Celsius: one decimal.
-    EXPECT_EQ(test::Variables(ofk07, 129)[0].decimals, 1);
+    EXPECT_EQ(test::GprsVariables(ofk07, 129)[0].decimals, 1);
 
     ManipulaDadosDB = nullptr;
     const std::uint8_t frame[6] = {29, 29, 0x01, 0, 0x07, 0};
