@@ -205,7 +205,7 @@ TEST_F(TemperatureControllersTest, ZE470BuildsTwoRowsInAPanelThatGrowsTo80)
                           {"Succao", "Suction Temp.", c.temperature},
                           {"Pressao", "Pressure", c.pressure}});
         // The first row was centred while the panel was 40 high; the second
-        // stands 14 pixels below the first one's digits.
+        // stands a caption, a display and 14 pixels below the panel's top.
         const auto* superheat = test::Find<TqvLabeledDisplay>(*panel, "Superaquec");
         const int labelHeight = superheat->DisplayLabel()->height();
         const int firstTop = (40 - labelHeight - 23) / 2 + labelHeight;
