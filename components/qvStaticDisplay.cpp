@@ -4,10 +4,13 @@
 #include "platform/Canvas.h"
 #include "platform/QtText.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QSet>
 #include <QPainter>
 #include <QPixmap>
+
+#include <algorithm>
 
 TqvStaticDisplay::TqvStaticDisplay(QObject* owner) : TShape(owner)
 {
@@ -136,7 +139,6 @@ void TqvStaticDisplay::Paint(QPainter& canvas)
     QPixmap picture(field.Width(), field.Height());
     {
         QPainter p(&picture);
-        p.setFont(Font().ToQFont());
         DrawField(p, field.Width(), field.Height(), flags, enabled);
     }
     canvas.drawPixmap(field.Left, field.Top, *pictures.insert(std::move(key), picture));
@@ -147,6 +149,62 @@ void TqvStaticDisplay::DrawField(QPainter& canvas, int width, int height, unsign
     TRect r{0, 0, width, height};
     FillRect(canvas, r, clBlack);
     DrawEdgeSunken(canvas, r, true);
-    if (!m_captionText.isEmpty())
-        m_textCache.DrawInState(canvas, Font(), m_captionText, r, flags, enabled, Font().Color());
+    if (m_captionText.isEmpty())
+        return;
+    const TFont& font = FittedFont(r.Width(), r.Height());
+    canvas.setFont(font.ToQFont());
+    m_textCache.DrawInState(canvas, font, m_captionText, r, flags, enabled, Font().Color());
+}
+
+namespace {
+
+// What a display shows besides numbers: the status texts and "Off".
+const QString kTallestTexts = QStringLiteral("0123456789-.ENR/rOf");
+constexpr int kSmallestPixels = 6;
+
+// The ink of text drawn as a single line centred in a width x height area
+// (as DrawText with DT_VCENTER places it), one pixel clear of the area's edge.
+bool InkFits(const QFontMetrics& metrics, const QString& text, int width, int height, bool across)
+{
+    const QRect ink = metrics.tightBoundingRect(text);
+    const int baseline = (height - metrics.height()) / 2 + metrics.ascent();
+    if (baseline + ink.top() < 1 || baseline + ink.bottom() > height - 2)
+        return false;
+    return !across || std::max(metrics.horizontalAdvance(text), ink.width()) <= width - 2;
+}
+
+} // namespace
+
+const TFont& TqvStaticDisplay::FittedFont(int width, int height)
+{
+    const TFont& font = Font();
+    if (m_drawnValid && m_drawnForVersion == font.Version() && m_drawnForHeight == height &&
+        m_drawnForWidth == width && m_drawnForCaption == m_captionText)
+        return m_drawnFont;
+    const int fontPixels = font.ToQFont().pixelSize();
+    if (!m_drawnValid || m_drawnForVersion != font.Version() || m_drawnForHeight != height) {
+        m_drawnFont.Assign(font);
+        int pixels = fontPixels;
+        while (pixels > kSmallestPixels && !InkFits(m_drawnFont.Metrics(), kTallestTexts, width, height, false)) {
+            --pixels;
+            m_drawnFont.SetHeight(-pixels);
+        }
+        m_heightFitPixels = pixels;
+    }
+    // A caption too wide for the field is made smaller still; the next one
+    // starts again from the height's size.
+    int pixels = m_heightFitPixels;
+    const int heightFit = pixels == fontPixels ? font.Height() : -pixels;
+    if (m_drawnFont.Height() != heightFit)
+        m_drawnFont.SetHeight(heightFit);
+    while (pixels > kSmallestPixels && !InkFits(m_drawnFont.Metrics(), m_captionText, width, height, true)) {
+        --pixels;
+        m_drawnFont.SetHeight(-pixels);
+    }
+    m_drawnForVersion = font.Version();
+    m_drawnForHeight = height;
+    m_drawnForWidth = width;
+    m_drawnForCaption = m_captionText;
+    m_drawnValid = true;
+    return m_drawnFont;
 }

@@ -268,10 +268,16 @@ void TVwrBaseInstrument::PlaceInRow(TqvLabeledDisplay* display, std::int32_t row
     if (!parent || rowCount < 1)
         return;
     const int rowHeight = parent->height() / rowCount;
-    int top = rowHeight * rowIndex + (rowHeight - display->height()) / 2;
+    const int rowTop = rowHeight * rowIndex;
     const TqvBoundLabel* caption = display->DisplayLabel();
-    if (caption && !caption->Caption().empty())
-        top += caption->height() + display->LabelSpacing();
+    const int above = caption && !caption->Caption().empty() ? caption->height() + display->LabelSpacing() : 0;
+    // The display is centred in its row and its caption put above it...
+    int top = rowTop + (rowHeight - display->height()) / 2 + above;
+    // ...unless that pushes its digits and unit out of the row (as a caption
+    // does on the 40-pixel rows): then caption and display are centred
+    // together, the caption at the row's top when the two are taller than it.
+    if (top + display->height() > rowTop + rowHeight)
+        top = rowTop + std::max(0, (rowHeight - above - display->height()) / 2) + above;
     display->SetTop(top);
 }
 

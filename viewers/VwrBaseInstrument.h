@@ -89,8 +89,9 @@ public:
     // The right-aligned panel of a row of lamps, owned by the instrument panel;
     // the caller gives it its parent.
     virtual TbsSkinPanel* NewOutputsPanel(TqvPanelDisplay* panel) const;
-    // Centres the display in row rowIndex of rowCount rows of its parent;
-    // below its caption label when that has a text.
+    // Centres the display in row rowIndex of rowCount rows of its parent,
+    // below its caption label when that has a text; where the caption would
+    // push the display past the row's bottom, the two are centred together.
     virtual void PlaceInRow(TqvLabeledDisplay* display, std::int32_t rowCount, std::int32_t rowIndex) const;
     // "---" or "N/R" in the panel's direct child value displays, its direct
     // child lamps off (lamps inside an outputs panel keep their state); the

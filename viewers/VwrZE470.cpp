@@ -115,7 +115,8 @@ void TVwrZE470::BuildPanel(const Packages* package, const PackageRow* row, TqvPa
     const TRowValues values(package, row);
     const std::int32_t firstLeft = panel->CaptionMargin() + panel->CaptionWidth() + 20;
     // The first row is centred while the panel is 40 high; the panel then
-    // grows and the second row stands 14 pixels below the first one's digits.
+    // grows and the second row's digits stand at the height of a caption,
+    // a display and 14 pixels from the panel's top.
     ResizeControl(panel, panel->width(), 40);
     const TqvLabeledDisplay* previous = nullptr;
     bool secondRow = false;

@@ -114,6 +114,48 @@ TEST(StaticDisplay, DisabledCaptionIsEmbossedAndNeverRed)
     EXPECT_TRUE(test::HasColour(image, inside, clBtnShadow));
 }
 
+// The rows and columns of the reddish ink.
+QRect InkRect(const QImage& image)
+{
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (IsReddish(image.pixelColor(x, y)))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// The seven-segment font fills its whole character height: on the panels'
+// 23-pixel displays its 18 points would run past the field, cutting off the
+// lower segments and the decimal point.
+TEST(StaticDisplay, DrawsTheCaptionSmallerWhereItWouldNotFitTheField)
+{
+    TqvStaticDisplay display;
+    display.resize(76, 23);
+    display.Font().SetSize(18);
+    // A pixel clear of the field's edge (the field leaves out the last row and column).
+    const QRect clear(3, 3, 76 - 7, 23 - 7);
+    for (const char* caption : {"-88.8", "N/R", "Err", "---", "-888.88", "8888888888"}) {
+        SCOPED_TRACE(caption);
+        display.SetCaption(caption);
+        const QRect ink = InkRect(test::Render(display));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(clear.contains(ink)) << ink.top() << ".." << ink.bottom() << ", " << ink.left() << ".."
+                                         << ink.right();
+    }
+    EXPECT_EQ(display.Font().Size(), 18);
+    EXPECT_EQ(display.height(), 23);
+
+    // One height for every reading that fits across: a reading keeps its size.
+    display.SetCaption("8.8");
+    const int small = InkRect(test::Render(display)).height();
+    display.SetCaption("-88.8");
+    EXPECT_EQ(InkRect(test::Render(display)).height(), small);
+    // Where the field has room, the font's own size is drawn.
+    display.resize(76, 60);
+    EXPECT_GT(InkRect(test::Render(display)).height(), small + 4);
+}
+
 TEST(StaticDisplay, RepaintsOnlyWhenTheCaptionChanges)
 {
     TqvStaticDisplay display;

@@ -95,13 +95,24 @@ TEST_F(BaseViewerTest, PlaceInRowCentresTheDisplayBelowItsCaption)
     viewer->PlaceInRow(bare, 1, 0);
     EXPECT_EQ(bare->y(), 8);
 
+    // Centred alone below a caption, a display would reach past the 40-pixel
+    // row (21 + 23): caption and display are centred together instead.
     display->DisplayLabel()->SetAutoSize(false);
     display->DisplayLabel()->resize(display->DisplayLabel()->width(), 13);
     viewer->PlaceInRow(display, 1, 0);
-    EXPECT_EQ(display->y(), 21);
+    EXPECT_EQ(display->y(), 15);
     display->SetLabelSpacing(2);
     viewer->PlaceInRow(display, 1, 0);
-    EXPECT_EQ(display->y(), 23);
+    EXPECT_EQ(display->y(), 16);
+    display->SetLabelSpacing(0);
+    // A row with room keeps the display centred and its caption above it.
+    panel->resize(800, 100);
+    viewer->PlaceInRow(display, 1, 0);
+    EXPECT_EQ(display->y(), 38 + 13);
+    // A row lower than caption and display puts the caption at its top.
+    panel->resize(800, 30);
+    viewer->PlaceInRow(display, 1, 0);
+    EXPECT_EQ(display->y(), 13);
 
     // Rows of a taller panel: the row height truncates (81 / 2 = 40).
     panel->resize(800, 81);

@@ -141,8 +141,9 @@ TEST_F(EnergyMetersTest, WattrekInTwoRowsWithKiloUnitsAndCurrentDecimalsByMagnit
         const auto* display = test::Find<TqvLabeledDisplay>(*panel, name);
         EXPECT_EQ(display->DisplayLabel()->Caption(), captions[static_cast<std::size_t>(i)]);
         EXPECT_EQ(test::Unit(*panel, name), units[static_cast<std::size_t>(i)]);
-        // Centred in its half of the panel, below its caption.
-        const int rowTop = (i / 3) * 40 + (40 - 23) / 2 + display->DisplayLabel()->height();
+        // In its half of the panel, centred together with its caption.
+        const int labelHeight = display->DisplayLabel()->height();
+        const int rowTop = (i / 3) * 40 + (40 - labelHeight - 23) / 2 + labelHeight;
         EXPECT_EQ(display->y(), rowTop) << name;
         if (i % 3 == 0) {
             EXPECT_EQ(display->x(), firstLeft) << name;

@@ -37,7 +37,8 @@ void CheckRow(const TqvPanelDisplay& panel, const std::vector<std::string>& name
         const auto* display = test::Find<TqvLabeledDisplay>(panel, names[i]);
         ASSERT_NE(display, nullptr);
         EXPECT_EQ(display->x(), left);
-        EXPECT_EQ(display->y(), 8 + display->DisplayLabel()->height());
+        const int labelHeight = display->DisplayLabel()->height();
+        EXPECT_EQ(display->y(), (40 - labelHeight - 23) / 2 + labelHeight);
         EXPECT_EQ(test::Caption(panel, names[i]), shown[i].caption);
         EXPECT_EQ(test::Unit(panel, names[i]), unit);
         EXPECT_EQ(display->isVisibleTo(&panel), shown[i].visible);

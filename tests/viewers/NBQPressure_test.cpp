@@ -100,7 +100,8 @@ TEST_F(PressureTest, EachModelBuildsItsDisplaysInOneRowAndItsLamps)
             const auto* display = test::Find<TqvLabeledDisplay>(*panel, d.name);
             ASSERT_NE(display, nullptr) << d.name;
             EXPECT_EQ(display->x(), left) << d.name;
-            EXPECT_EQ(display->y(), 8 + display->DisplayLabel()->height()) << d.name;
+            const int labelHeight = display->DisplayLabel()->height();
+            EXPECT_EQ(display->y(), (40 - labelHeight - 23) / 2 + labelHeight) << d.name;
             EXPECT_EQ(test::Caption(*panel, d.name), d.caption);
             EXPECT_EQ(test::Unit(*panel, d.name), d.unit);
             EXPECT_EQ(display->Font().Size(), d.fontSize) << d.name;

@@ -53,9 +53,10 @@ TEST_F(RackTest, NBQ2800BuildsThreeRowsOfCircuitsAndSixteenLeds)
             EXPECT_EQ(display->x(), previous ? previous->x() + previous->width() + 20 : x0);
             EXPECT_EQ(test::Caption(*panel, name), r == 0 ? captions[c] : "");
             EXPECT_EQ(test::Unit(*panel, name), units[r]);
-            // Rows of 32 pixels; the captioned row sits below its captions.
+            // Rows of 32 pixels; the captioned row starts with its captions
+            // at its top, as caption and digits are taller than the row.
             const int captionHeight = r == 0 ? display->DisplayLabel()->height() : 0;
-            EXPECT_EQ(display->y(), 32 * r + 4 + captionHeight);
+            EXPECT_EQ(display->y(), 32 * r + (r == 0 ? captionHeight : 4));
             previous = display;
         }
     }
@@ -233,7 +234,7 @@ TEST_F(RackTest, NBQ2810CaptionsItsCircuitsByTheOperatingMode)
             EXPECT_EQ(demandDisplay->x(), left);
             // Two rows of 40 pixels.
             const int captionHeight = c.captions[n - 1].empty() ? 0 : display->DisplayLabel()->height();
-            EXPECT_EQ(display->y(), 8 + captionHeight);
+            EXPECT_EQ(display->y(), captionHeight == 0 ? 8 : (40 - captionHeight - 23) / 2 + captionHeight);
             EXPECT_EQ(demandDisplay->y(), 48);
         }
         CheckOutputGrid(*panel, 4);

@@ -127,9 +127,10 @@ TEST_F(TemperatureControllersTest, EachModelBuildsItsDisplaysAndLamps)
         EXPECT_EQ(panel->height(), 40);
         CheckRow(*panel, c.displays);
         for (const DisplayExpect& d : c.displays) {
-            // One row, centred below the caption label.
+            // One row, centred together with the caption label.
             const auto* display = test::Find<TqvLabeledDisplay>(*panel, d.name);
-            EXPECT_EQ(display->y(), (40 - 23) / 2 + display->DisplayLabel()->height()) << d.name;
+            const int labelHeight = display->DisplayLabel()->height();
+            EXPECT_EQ(display->y(), (40 - labelHeight - 23) / 2 + labelHeight) << d.name;
         }
         CheckLamps(*panel, c.lamps, c.lampWidth);
         for (const std::string& name : c.absent)
@@ -162,11 +163,12 @@ TEST_F(TemperatureControllersTest, ZE470BuildsTwoRowsInAPanelThatGrowsTo80)
                           {"Succao", "Suction Temp.", c.temperature},
                           {"Pressao", "Pressure", c.pressure}});
         // The first row was centred while the panel was 40 high; the second
-        // stands 14 pixels below the first one's digits.
+        // stands a caption, a display and 14 pixels below the panel's top.
         const auto* superheat = test::Find<TqvLabeledDisplay>(*panel, "Superaquec");
         const int labelHeight = superheat->DisplayLabel()->height();
+        const int firstTop = (40 - labelHeight - 23) / 2 + labelHeight;
         for (const char* name : {"Ambiente", "Evaporador", "Superaquec"})
-            EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, name)->y(), 8 + labelHeight) << name;
+            EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, name)->y(), firstTop) << name;
         for (const char* name : {"Valvula", "Succao", "Pressao"})
             EXPECT_EQ(test::Find<TqvLabeledDisplay>(*panel, name)->y(), labelHeight + 37) << name;
         CheckLamps(*panel, {"COMP", "FANS", "DEFR"}, 40);
