@@ -226,17 +226,11 @@ TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame
     expected.emplace_back(9, "Morna", GprsTypeInt16, 6, GprsOpGreater, 29, 0);
     EXPECT_EQ(StoredRules(server), expected);
     // The module got the very bytes of the stored set.
-    TqvAlarmGprsList all;
-    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, all));
-    all.SortBySequence();
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(SerializeAlarms(all, manager->FrameLengths(), bytes, error)) << error;
-    for (std::int32_t i = 0; i < all.Count(); ++i)
-        delete all.Get(i);
-    EXPECT_GT(bytes.size(), GprsAlarmPageSize);
+    std::size_t length = 0;
+    const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
+    EXPECT_GT(length, GprsAlarmPageSize);
     ASSERT_EQ(sim->With("RULES ").size(), 1u);
-    EXPECT_EQ(sim->With("RULES ")[0], Hex(std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(sim->With("RULES ")[0], set);
 
     // Read back, the module's set shows the same rules (without their
     // messages, which the module does not keep).

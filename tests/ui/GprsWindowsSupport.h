@@ -135,6 +135,21 @@ protected:
         }
         return rules;
     }
+    // The server's stored set in the module's byte form, as hex, and its
+    // length in bytes.
+    std::string StoredSetHex(TServidorGprs* server, const GprsFrameLengthOf& lengths, std::size_t& length)
+    {
+        TqvAlarmGprsList all;
+        EXPECT_TRUE(db->LoadGprsAlarmsOfServer(*server, all)) << db->GetLastError();
+        all.SortBySequence();
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(SerializeAlarms(all, lengths, bytes, error)) << error;
+        for (std::int32_t i = 0; i < all.Count(); ++i)
+            delete all.Get(i);
+        length = bytes.size();
+        return gprs::Hex(std::string(bytes.begin(), bytes.end()));
+    }
     // The boxes shown since the last call, as (type, title, text).
     std::vector<std::tuple<TMsgDlgType, std::string, std::string>> TakeBoxes()
     {

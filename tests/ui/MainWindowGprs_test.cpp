@@ -48,6 +48,10 @@ using test::WaitUntil;
 
 namespace {
 
+// Setup frames long enough for every model, and no alarm recorded (the
+// set's end mark only).
+const std::string kQuiet = "\"frame_length\": 120, \"alarm_records\": [\"ff" + std::string(88, '0') + "\"]";
+
 // Acts in the next modal window as the user, then closes it when the act
 // left it open: a failed check there must not leave the test waiting.
 void InNextModal(std::function<void(QWidget*)> act)
@@ -80,6 +84,7 @@ protected:
         form->CloseDataFile();
         form.reset();
         Form1 = nullptr;
+        module.reset();
         GprsWindowsTest::TearDown();
     }
     // The data file waits for modules on the port (0: any free one) and is
@@ -147,12 +152,21 @@ protected:
         return addresses;
     }
 
+    // A server with one instrument ("Camara" at 5, model 12), open in the
+    // window, its module called in.
+    TServidorGprs* CamaraSite(const std::string& name, const std::string& imei)
+    {
+        AddInstrument(AddServer(name, imei, imei), 5, 12, "Camara");
+        OpenInWindow();
+        TServidorGprs* server = Site(name);
+        module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+        return server;
+    }
+
     std::unique_ptr<TForm1> form;
+    std::unique_ptr<GprsSim> module;
 };
 
-// Setup frames long enough for every model, and no alarm recorded (the
-// set's end mark only).
-const std::string kQuiet = "\"frame_length\": 120, \"alarm_records\": [\"ff" + std::string(88, '0') + "\"]";
 
 } // namespace
 
@@ -339,16 +353,9 @@ TEST_F(MainWindowGprsTest, RulesEditedInTheWindowsEditorGoOutInPagesAndReadBackT
     EXPECT_EQ(StoredRules(server), expected);
     // The module's set is the stored one, page for page; read back it gives
     // the same rules (the module keeps no messages).
-    TqvAlarmGprsList all;
-    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, all));
-    all.SortBySequence();
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(SerializeAlarms(all, GprsServer->FrameLengths(), bytes, error)) << error;
-    for (std::int32_t i = 0; i < all.Count(); ++i)
-        delete all.Get(i);
-    EXPECT_GT(bytes.size(), GprsAlarmPageSize);
-    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {Hex(std::string(bytes.begin(), bytes.end()))});
+    std::size_t length = 0;
+    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {StoredSetHex(server, GprsServer->FrameLengths(), length)});
+    EXPECT_GT(length, GprsAlarmPageSize);
     for (StoredRule& rule : expected)
         std::get<1>(rule) = "";
     EXPECT_EQ(readBack, expected);
@@ -356,11 +363,8 @@ TEST_F(MainWindowGprsTest, RulesEditedInTheWindowsEditorGoOutInPagesAndReadBackT
 
 TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGroup)
 {
-    TServidorGprs* stored = AddServer("Loja E", "555", "5555");
-    AddInstrument(stored, 5, 12, "Camara");
-    OpenInWindow();
-    TServidorGprs* server = Site("Loja E");
-    auto sim = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+    TServidorGprs* server = CamaraSite("Loja E", "555");
+    GprsSim* sim = module.get();
 
     Select(server->TreeNode);
     ASSERT_TRUE(form->actServGprsSyncRTC->isVisible());
@@ -451,11 +455,7 @@ TEST_F(MainWindowGprsTest, AModuleThatDoesNotCallInBringsTheTimeoutDialog)
 
 TEST_F(MainWindowGprsTest, AnInstrumentIsRenamedToThirtyCharactersOrKeptWhenCancelled)
 {
-    TServidorGprs* stored = AddServer("Loja G", "777", "5577");
-    AddInstrument(stored, 5, 12, "Camara");
-    OpenInWindow();
-    TServidorGprs* server = Site("Loja G");
-    auto sim = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+    TServidorGprs* server = CamaraSite("Loja G", "777");
     TInstrumento* camara = server->FindInstrument(5);
     Select(camara->TreeNode);
     ASSERT_TRUE(form->actDeviceRename->isVisible());
