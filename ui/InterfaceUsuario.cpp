@@ -26,6 +26,7 @@
 #include "platform/bsSkinExPanel.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/GetSenha.h"
+#include "ui/GprsDialogs.h"
 #include "ui/GprsViewerAdapter.h"
 #include "ui/Languages_form1.h"
 #include "ui/MainWindowImages.h"
@@ -180,6 +181,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     GprsServer->SetMainWindow(this);
     GprsServer->SetMonitor(m_monitor.get());
     InstallGprsViewers();
+    InstallGprsActions();
 
     // 14. The SMS plug-in host.
     PluginManager = new TPluginManager(this, ProgramPluginFolder(), kApplicationWindowHandle);
@@ -306,8 +308,8 @@ void TForm1::CreateActions()
     connect(actListaAlarmesCheck, &QAction::triggered, this, [this] { actListaAlarmesCheckExecute(); });
     connect(actListaAlarmesClearInactive, &QAction::triggered, this, [this] { actListaAlarmesClearInactiveExecute(); });
     connect(actListaAlarmesGoTo, &QAction::triggered, this, [this] { actListaAlarmesGoToExecute(); });
-    // The GPRS module and instrument actions come with their own unit; the
-    // actions exist so that the menus and the enabling rules are complete.
+    // The GPRS operations and the instrument actions are connected in
+    // InstallGprsActions; deleting an instrument is never offered.
     actDeviceDelete->setVisible(false);
 }
 

@@ -42,6 +42,7 @@ class TbsSkinExPanel;
 class TbsSkinPanel;
 class TConfiguracao;
 class TDadosConfigViewer;
+class TGprsDialogs;
 class TGprsServerManager;
 class TGprsViewerAdapter;
 class TGrupoServidor;
@@ -310,6 +311,17 @@ public:
     std::unique_ptr<IGprsProgress> CreateProgress() override;
     bool ConfirmLostInstruments(const TInstrumentoList& instruments, TInstrumentoList& removed) override;
 
+    // The GPRS operations and the instrument actions of the tree, and the
+    // module server's own windows (InterfaceUsuarioGprs.cpp).
+    void InstallGprsActions();
+    TServidorGprs* SelectedGprsServer() const;
+    void actServGprsFindInstrExecute();
+    void actServGprsConfigAlrmsExecute();
+    void actServGprsSyncRTCExecute();
+    void mnEnviarFuncaoClick();
+    void actDeviceRenameExecute();
+    void actDeviceVirtualAlarmsExecute();
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -341,6 +353,9 @@ private:
     // the support prompt made it.
     std::unique_ptr<ICommMonitor> m_monitor;
     std::unique_ptr<TGprsViewerAdapter> m_viewerAdapter;
+    // The time-out dialog and hidden rule editors of the module server;
+    // freed after it, as a member.
+    std::unique_ptr<TGprsDialogs> m_gprsDialogs;
     // The folder both file dialogs start in ("NAVIGATE_FOLDER").
     QString m_dialogFolder;
     bool m_shown = false;

@@ -1,5 +1,6 @@
 // What the main window does for the GPRS module server: its events, the
-// status panel, the wait dialog and the viewers it reaches.
+// status panel, the wait dialog, the viewers it reaches and the windows it
+// opens; the GPRS operations and the instrument actions of the tree.
 #include "ui/InterfaceUsuario.h"
 
 #include "comm/GprsModelViewer.h"
@@ -12,15 +13,21 @@
 #include "core/ServidorList.h"
 #include "core/SkinMessage.h"
 #include "core/UConfiguracao.h"
+#include "core/UdmGlobal.h"
 #include "core/ViewRoles.h"
 #include "platform/QtText.h"
 #include "ui/BarraProgresso.h"
-#include "ui/GprsViewerAdapter.h"
+#include "ui/ConfigAlarmesGprs.h"
 #include "ui/DadosConfigViewer.h"
+#include "ui/GprsDialogs.h"
+#include "ui/GprsViewerAdapter.h"
+#include "ui/InstrumentosPerdidos.h"
+#include "ui/Parametros.h"
 #include "ui/TelaMonitor.h"
 #include "viewers/ManipulaModelosVwr.h"
 #include "viewers/VwrBaseInstrument.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -125,9 +132,97 @@ std::unique_ptr<IGprsProgress> TForm1::CreateProgress()
     return std::make_unique<TProgresso>(this);
 }
 
-bool TForm1::ConfirmLostInstruments(const TInstrumentoList&, TInstrumentoList&)
+bool TForm1::ConfirmLostInstruments(const TInstrumentoList& instruments, TInstrumentoList& removed)
 {
-    // The lost-instruments dialog comes with the GPRS actions; until then
-    // every instrument is kept.
-    return false;
+    return ConfirmLostInstrumentsInDialog(this, instruments, removed);
+}
+
+void TForm1::InstallGprsActions()
+{
+    m_gprsDialogs = std::make_unique<TGprsDialogs>(this);
+    GprsServer->SetDialogs(m_gprsDialogs.get());
+    connect(actServGprsFindInstr, &QAction::triggered, this, [this] { actServGprsFindInstrExecute(); });
+    connect(actServGprsConfigAlrms, &QAction::triggered, this, [this] { actServGprsConfigAlrmsExecute(); });
+    connect(actServGprsSyncRTC, &QAction::triggered, this, [this] { actServGprsSyncRTCExecute(); });
+    connect(mnEnviarFuncao, &QAction::triggered, this, [this] { mnEnviarFuncaoClick(); });
+    connect(actDeviceRename, &QAction::triggered, this, [this] { actDeviceRenameExecute(); });
+    connect(actDeviceVirtualAlarms, &QAction::triggered, this, [this] { actDeviceVirtualAlarmsExecute(); });
+}
+
+TServidorGprs* TForm1::SelectedGprsServer() const
+{
+    return dynamic_cast<TServidorGprs*>(SelectedServer());
+}
+
+void TForm1::actServGprsFindInstrExecute()
+{
+    if (TServidorGprs* server = SelectedGprsServer(); server && GprsServer)
+        GprsServer->FindInstruments(server);
+}
+
+void TForm1::actServGprsSyncRTCExecute()
+{
+    if (TServidorGprs* server = SelectedGprsServer(); server && GprsServer)
+        GprsServer->SyncClock(server);
+}
+
+void TForm1::actServGprsConfigAlrmsExecute()
+{
+    QTreeWidgetItem* node = SelectedNode();
+    TServidorGprs* server = SelectedGprsServer();
+    if (!node || !server)
+        return;
+    const TInstrumento* instrument = InstrumentOfNode(node);
+    TfrmConfigAlarmesGprs editor(this);
+    editor.SetServidor(server);
+    editor.EnderecoInstrumento = instrument ? instrument->Address : 0;
+    // Loaded before it is shown, so that a missing data file is told here
+    // rather than escaping from its show event.
+    try {
+        editor.FormShow(&editor);
+    } catch (const std::exception& error) {
+        ShowError(error.what(), FromQString(windowTitle()));
+        return;
+    }
+    editor.exec();
+}
+
+void TForm1::mnEnviarFuncaoClick()
+{
+    TInstrumento* instrument = InstrumentOfNode(SelectedNode());
+    if (!instrument)
+        return;
+    TfrmParametros dialog(this);
+    dialog.SetInstrumento(instrument);
+    dialog.exec();
+}
+
+void TForm1::actDeviceRenameExecute()
+{
+    TInstrumento* instrument = InstrumentOfNode(SelectedNode());
+    if (!instrument || !ManipulaDadosDB)
+        return;
+    const TbsSkinInputDialog unskinned(nullptr);
+    const TbsSkinInputDialog& input = dmGlobal && dmGlobal->SkinQueryInput ? *dmGlobal->SkinQueryInput : unskinned;
+    std::string name = instrument->Description;
+    if (!input.InputQuery(Text("actDeviceRename"), Text("RENOMEAR_INSTRUMENTO"), name))
+        return;
+    const std::string old = instrument->Description;
+    instrument->Description = name.substr(0, 30);
+    if (ManipulaDadosDB->SaveInstrument(*instrument)) {
+        if (instrument->TreeNode)
+            instrument->TreeNode->setText(0, ToQString(instrument->Description));
+    } else {
+        ShowError(ManipulaDadosDB->GetLastError(), Text("actDeviceRename"));
+        instrument->Description = old;
+    }
+}
+
+void TForm1::actDeviceVirtualAlarmsExecute()
+{
+    TInstrumento* instrument = InstrumentOfNode(SelectedNode());
+    if (!instrument || !ManipulaModelos)
+        return;
+    if (const TVwrBaseInstrument* viewer = ManipulaModelos->GetViewer(instrument->Model))
+        viewer->EditVirtualAlarms(instrument);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using gprs::AlarmRecord;
 using gprs::GprsServerTest;
 using gprs::GprsSim;
 using gprs::Hex;
@@ -21,21 +22,6 @@ namespace {
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
-}
-
-// A 45-byte alarm record at the time with the given rule bits set, as hex.
-std::string Record(TDateTime time, std::initializer_list<int> bits)
-{
-    const QDateTime at = ToQDateTime(time);
-    std::string bytes(45, '\0');
-    bytes[0] = static_cast<char>(at.date().day());
-    bytes[1] = static_cast<char>(at.date().month());
-    bytes[2] = static_cast<char>(at.date().year() - 2000);
-    bytes[3] = static_cast<char>(at.time().hour());
-    bytes[4] = static_cast<char>(at.time().minute());
-    for (int bit : bits)
-        bytes[25 + bit / 8] = static_cast<char>(bytes[25 + bit / 8] | (1 << (bit % 8)));
-    return Hex(bytes);
 }
 
 std::string Bytes(std::size_t count, int seed)
@@ -72,7 +58,7 @@ TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetu
     EXPECT_EQ(manager->AwaitedServer(), nullptr); // a known IMEI needs no wait dialog
 
     const std::string scenario = "{\"instruments\": [[5,12],[0,3],[250,1],[7,7]], \"frame_length\": 35, "
-                                 "\"alarm_records\": [" + Quoted(Record(recorded, {0, 1})) + "]}";
+                                 "\"alarm_records\": [" + Quoted(AlarmRecord(recorded, {0, 1})) + "]}";
     GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"), QStringLiteral("--conex"),
                                        QStringLiteral("1"), QStringLiteral("--scenario-json"),
                                        QString::fromStdString(scenario)});
@@ -429,12 +415,13 @@ TEST_F(GprsServerTest, AlarmRecordsInSeveralPiecesAreDecodedAgainstTheOrderedRul
     AddRule(camara, 2, 5, "Temperatura");
     const TDateTime now = Now();
     const QDate old = ToQDateTime(now - 366).date();
-    std::string february = Record(now, {0});
+    std::string february = AlarmRecord(now, {0});
     february.replace(0, 4, "1f02"); // 31 February
-    std::string stale = Record(EncodeDateTime(old.year(), old.month(), old.day(), 12, 0), {1});
-    const std::string records = Quoted(Record(now - 0.01, {0, 3})) + "," + Quoted(Record(now - 0.005, {10})) + "," +
-                                Quoted(february) + "," + Quoted(stale) + "," + Quoted(Record(now, {1})) + "," +
-                                Quoted("ff" + std::string(88, '0')) + "," + Quoted(Record(now, {2}));
+    std::string stale = AlarmRecord(EncodeDateTime(old.year(), old.month(), old.day(), 12, 0), {1});
+    const std::string records = Quoted(AlarmRecord(now - 0.01, {0, 3})) + "," +
+                                Quoted(AlarmRecord(now - 0.005, {10})) + "," + Quoted(february) + "," +
+                                Quoted(stale) + "," + Quoted(AlarmRecord(now, {1})) + "," +
+                                Quoted("ff" + std::string(88, '0')) + "," + Quoted(AlarmRecord(now, {2}));
     auto sim = Connected(server, "{\"alarm_records\": [" + records + "], \"alarm_chunk\": 2, "
                                  "\"alarm_end_empty\": true}");
     // The module reports its known instruments: no new one, so its alarms are read.

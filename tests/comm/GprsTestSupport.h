@@ -13,15 +13,18 @@
 #include "core/InstrumentoList.h"
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
+#include "platform/DateTime.h"
 #include "platform/bsSkinPanel.h"
 #include "tests/support/SimProcess.h"
 
+#include <QDateTime>
 #include <QProcess>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <set>
 
 #include <map>
@@ -48,6 +51,21 @@ inline std::string Hex(const std::string& bytes)
         text += digits[c & 15];
     }
     return text.empty() ? "-" : text;
+}
+
+// A 45-byte alarm record at the time with the given rule bits set, as hex.
+inline std::string AlarmRecord(TDateTime time, std::initializer_list<int> bits)
+{
+    const QDateTime at = ToQDateTime(time);
+    std::string bytes(45, '\0');
+    bytes[0] = static_cast<char>(at.date().day());
+    bytes[1] = static_cast<char>(at.date().month());
+    bytes[2] = static_cast<char>(at.date().year() - 2000);
+    bytes[3] = static_cast<char>(at.time().hour());
+    bytes[4] = static_cast<char>(at.time().minute());
+    for (int bit : bits)
+        bytes[25 + bit / 8] = static_cast<char>(bytes[25 + bit / 8] | (1 << (bit % 8)));
+    return Hex(bytes);
 }
 
 // One package as the simulator saw it.

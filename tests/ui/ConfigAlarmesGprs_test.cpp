@@ -25,6 +25,11 @@
 #include <gtest/gtest.h>
 
 using gprs::Hex;
+using gprsui::ChooseCondition;
+using gprsui::ChooseInstrument;
+using gprsui::ChooseVariable;
+using gprsui::NewRow;
+using gprsui::TypeValue;
 using test::WaitUntil;
 
 namespace {
@@ -36,8 +41,7 @@ constexpr const char* kTitle = "Configure QVGPRS alarms";
 // "Temperatura" (16 bits at 6, two decimals), "Saida" at 10, then on/off
 // alarms.
 enum Variable { Temperatura = 0, Out1 = 1, Out2 = 2 };
-// Positions in the condition menu.
-enum Condition { Equal = 0, Greater = 4, InsideInclusive = 6, OutsideExclusive = 9 };
+using enum gprsui::Condition;
 
 class ConfigAlarmesGprsTest : public gprsui::GprsWindowsTest {
 protected:
@@ -65,47 +69,6 @@ protected:
         QCoreApplication::processEvents();
         return editor;
     }
-    static void ChooseInstrument(TfrmConfigAlarmesGprs& editor, int index)
-    {
-        QListWidget* list = editor.lstInstrumentos;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(index)).center());
-        ASSERT_EQ(list->currentRow(), index);
-    }
-    // A new row, with its description typed.
-    static TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const QString& description)
-    {
-        EXPECT_TRUE(editor.btnNovoAlarme->isEnabled());
-        QTest::mouseClick(editor.btnNovoAlarme, Qt::LeftButton);
-        TfrmCadAlarmeGprs* row = editor.Linhas.back();
-        EXPECT_EQ(editor.LinhaSelecionada, row);
-        EXPECT_TRUE(row->edtDescricao->hasFocus());
-        QTest::keyClicks(row->edtDescricao, description);
-        return row;
-    }
-    static TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const char* description)
-    {
-        return NewRow(editor, QString::fromLatin1(description));
-    }
-    static void ChooseVariable(TfrmCadAlarmeGprs* row, int index)
-    {
-        row->cmbVariavel->setCurrentIndex(index);
-        emit row->cmbVariavel->activated(index);
-    }
-    static void ChooseCondition(TfrmCadAlarmeGprs* row, int item)
-    {
-        QTest::mouseClick(row->btnCondicao, Qt::LeftButton);
-        ASSERT_TRUE(row->pmCondicoes->isVisible());
-        row->pmCondicoes->Item(item)->trigger();
-        row->pmCondicoes->hide();
-    }
-    static void TypeValue(TbsSkinNumericEdit* edit, const QString& text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
-    }
-    static void TypeValue(TbsSkinNumericEdit* edit, const char* text) { TypeValue(edit, QString::fromLatin1(text)); }
     // Sends and waits for the editor's box.
     std::string Send(TfrmConfigAlarmesGprs& editor)
     {
@@ -263,17 +226,11 @@ TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame
     expected.emplace_back(9, "Morna", GprsTypeInt16, 6, GprsOpGreater, 29, 0);
     EXPECT_EQ(StoredRules(server), expected);
     // The module got the very bytes of the stored set.
-    TqvAlarmGprsList all;
-    ASSERT_TRUE(db->LoadGprsAlarmsOfServer(*server, all));
-    all.SortBySequence();
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(SerializeAlarms(all, manager->FrameLengths(), bytes, error)) << error;
-    for (std::int32_t i = 0; i < all.Count(); ++i)
-        delete all.Get(i);
-    EXPECT_GT(bytes.size(), GprsAlarmPageSize);
+    std::size_t length = 0;
+    const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
+    EXPECT_GT(length, GprsAlarmPageSize);
     ASSERT_EQ(sim->With("RULES ").size(), 1u);
-    EXPECT_EQ(sim->With("RULES ")[0], Hex(std::string(bytes.begin(), bytes.end())));
+    EXPECT_EQ(sim->With("RULES ")[0], set);
 
     // Read back, the module's set shows the same rules (without their
     // messages, which the module does not keep).

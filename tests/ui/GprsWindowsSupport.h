@@ -3,16 +3,26 @@
 // What the tests of the GPRS windows share: the module server against
 // tools/gprs-sim (the comm tests' fixture) with the globals the windows
 // reach: the data file, the module server, the model registry and a global
-// data module in English.
+// data module in English; and a user's hand in the alarm-rule editor.
 #include "comm/GprsServerManager.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/UdmGlobal.h"
 #include "platform/Registry.h"
 #include "tests/comm/GprsServerFixture.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinEdit.h"
+#include "platform/bsSkinMenuButton.h"
+#include "platform/bsSkinNumericEdit.h"
+#include "platform/bsSkinPopupMenu.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/CadAlarmeGprs.h"
+#include "ui/ConfigAlarmesGprs.h"
 #include "viewers/ManipulaModelosVwr.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPointer>
 #include <QTest>
 
@@ -21,6 +31,55 @@
 #include <vector>
 
 namespace gprsui {
+
+// Positions in a rule row's condition menu.
+enum Condition { Equal = 0, Greater = 4, InsideInclusive = 6, OutsideExclusive = 9 };
+
+// The instrument of that row of the editor's list, clicked.
+inline void ChooseInstrument(TfrmConfigAlarmesGprs& editor, int index)
+{
+    QListWidget* list = editor.lstInstrumentos;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(index)).center());
+    ASSERT_EQ(list->currentRow(), index);
+}
+// A new row of the editor, with its description typed.
+inline TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const QString& description)
+{
+    EXPECT_TRUE(editor.btnNovoAlarme->isEnabled());
+    QTest::mouseClick(editor.btnNovoAlarme, Qt::LeftButton);
+    TfrmCadAlarmeGprs* row = editor.Linhas.back();
+    EXPECT_EQ(editor.LinhaSelecionada, row);
+    EXPECT_TRUE(row->edtDescricao->hasFocus());
+    QTest::keyClicks(row->edtDescricao, description);
+    return row;
+}
+inline TfrmCadAlarmeGprs* NewRow(TfrmConfigAlarmesGprs& editor, const char* description)
+{
+    return NewRow(editor, QString::fromLatin1(description));
+}
+inline void ChooseVariable(TfrmCadAlarmeGprs* row, int index)
+{
+    row->cmbVariavel->setCurrentIndex(index);
+    emit row->cmbVariavel->activated(index);
+}
+inline void ChooseCondition(TfrmCadAlarmeGprs* row, int item)
+{
+    QTest::mouseClick(row->btnCondicao, Qt::LeftButton);
+    ASSERT_TRUE(row->pmCondicoes->isVisible());
+    row->pmCondicoes->Item(item)->trigger();
+    row->pmCondicoes->hide();
+}
+inline void TypeValue(TbsSkinNumericEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+inline void TypeValue(TbsSkinNumericEdit* edit, const char* text)
+{
+    TypeValue(edit, QString::fromLatin1(text));
+}
 
 class GprsWindowsTest : public gprs::GprsServerTest {
 protected:
@@ -75,6 +134,21 @@ protected:
             delete list.Get(i);
         }
         return rules;
+    }
+    // The server's stored set in the module's byte form, as hex, and its
+    // length in bytes.
+    std::string StoredSetHex(TServidorGprs* server, const GprsFrameLengthOf& lengths, std::size_t& length)
+    {
+        TqvAlarmGprsList all;
+        EXPECT_TRUE(db->LoadGprsAlarmsOfServer(*server, all)) << db->GetLastError();
+        all.SortBySequence();
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(SerializeAlarms(all, lengths, bytes, error)) << error;
+        for (std::int32_t i = 0; i < all.Count(); ++i)
+            delete all.Get(i);
+        length = bytes.size();
+        return gprs::Hex(std::string(bytes.begin(), bytes.end()));
     }
     // The boxes shown since the last call, as (type, title, text).
     std::vector<std::tuple<TMsgDlgType, std::string, std::string>> TakeBoxes()
