@@ -36,11 +36,7 @@ protected:
     // "title: text" of the boxes shown so far, and forgets them.
     std::vector<std::string> TakeBoxes()
     {
-        std::vector<std::string> texts;
-        for (const TMessageBox& box : boxes.Boxes)
-            texts.push_back(box.Title + ": " + box.Text);
-        boxes.Boxes.clear();
-        return texts;
+        return test::TakeBoxes(boxes);
     }
 
     TempDir pluginFolder;

@@ -215,11 +215,7 @@ protected:
     }
     std::vector<std::string> BoxTexts()
     {
-        std::vector<std::string> texts;
-        for (const TMessageBox& box : script.Boxes)
-            texts.push_back(box.Title + ": " + box.Text);
-        script.Boxes.clear();
-        return texts;
+        return test::TakeBoxes(script);
     }
     bool WaitConnected(TServidor* server) { return test::WaitUntil([server] { return server->IsConnected(); }); }
     std::string Caption() const { return FromQString(form->windowTitle()); }

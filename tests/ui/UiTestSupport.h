@@ -4,6 +4,7 @@
 // (the viewers' test base), and a hand for the modal dialogs a dialog opens:
 // it acts in the next modal window as a user would while that window runs.
 
+#include "core/SkinMessage.h"
 #include "tests/viewers/ViewerTestSupport.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace test {
 
@@ -63,6 +66,16 @@ inline void Click(QWidget* form, const char* button)
     auto* control = Child<QWidget>(form, button);
     ASSERT_NE(control, nullptr) << button;
     QTest::mouseClick(control, Qt::LeftButton);
+}
+
+// "title: text" of each box the script has seen, and forgets them.
+inline std::vector<std::string> TakeBoxes(TMessageScript& script)
+{
+    std::vector<std::string> texts;
+    for (const TMessageBox& box : script.Boxes)
+        texts.push_back(box.Title + ": " + box.Text);
+    script.Boxes.clear();
+    return texts;
 }
 
 } // namespace test
