@@ -85,7 +85,8 @@ protected:
         ViewerTest::TearDown();
     }
     // Connects server to the simulator as "operador" and waits until it is.
-    void ConnectTo(const MonitorSim& sim)
+    // True once the server is connected to sim.
+    bool ConnectTo(const MonitorSim& sim)
     {
         server->SetHost("127.0.0.1");
         server->SetPort(sim.Port());
@@ -96,6 +97,7 @@ protected:
         server->Connect();
         EXPECT_TRUE(WaitUntil([&] { return connected; }));
         server->OnConnect = nullptr;
+        return connected;
     }
 
     std::unique_ptr<TServidorLocal> server;

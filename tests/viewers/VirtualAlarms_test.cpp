@@ -48,11 +48,12 @@ protected:
     }
 
     // The same instrument behind a server polled from the simulator.
+    // The instrument, or nullptr when the simulator could not be reached
+    // (the test then stops instead of editing an instrument of no link).
     TInstrumento* ConnectedInstrument(MonitorSim& sim)
     {
         TInstrumento* instrument = Instrument(0, 0);
-        ConnectTo(sim);
-        return instrument;
+        return ConnectTo(sim) ? instrument : nullptr;
     }
 
     // Sets slot 0 as the user would and presses OK.
