@@ -7,8 +7,8 @@ TModelDescription MakeDescription()
     TModelDescription description = TVwrVoltarisV2::Description();
     // Phase R, S, T in error with bit 0, 1, 2 of "Erros".
     description.Update = vectral::PhaseUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4));
-    // The voltage-range alarm is bit 5 (32) of byte 6, the one bit of that
-    // byte no other alarm uses.
+    // The voltage-range alarm is a bit of its own, bit 5 (32) of byte 6, as
+    // in the other meters: none of the byte's other alarms shares it.
     description.GprsVariables = {{"Tens\xE3o Phase R", 3, 12, 0, 0},
                                  {"Tens\xE3o Phase S", 3, 10, 0, 0},
                                  {"Tens\xE3o Phase T", 3, 8, 0, 0},
