@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef TAVROL_FILE_VERSION
@@ -334,4 +335,15 @@ std::string Trim(const std::string& text)
     while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
         --last;
     return text.substr(first, last - first);
+}
+
+bool KeepOwnerOnly(const std::string& path)
+{
+    const std::string native = win1252::ToUtf8(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool changed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return changed;
 }

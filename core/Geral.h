@@ -49,3 +49,9 @@ std::string RandomCode(int length);
 // The text without the blanks and control characters (every byte up to ' ')
 // at both ends.
 std::string Trim(const std::string& text);
+
+// Makes the file readable and writable by its owner only, creating it empty
+// when it is missing (a file that will hold secrets is never readable by
+// others, not even for a moment). False when it could be neither made nor
+// changed.
+bool KeepOwnerOnly(const std::string& path);

@@ -39,3 +39,10 @@ std::vector<std::string> FromQStringList(const QStringList& texts)
         out.push_back(FromQString(text));
     return out;
 }
+
+QString PlainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}

@@ -12,3 +12,8 @@ QString ToQString(std::string_view ansi);
 std::string FromQString(const QString& text);
 QStringList ToQStringList(const std::vector<std::string>& ansi);
 std::vector<std::string> FromQStringList(const QStringList& texts);
+
+// A tool tip that shows the text exactly as written, line feeds included: a
+// tool tip that looks like markup would otherwise be drawn as rich text.
+// Empty for the empty text (no tool tip).
+QString PlainToolTip(const QString& text);

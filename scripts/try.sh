@@ -19,9 +19,12 @@ demo=$(mktemp -d "${TMPDIR:-/tmp}/tavrol-try.XXXXXX")
 # The demo keeps its own settings, apart from the user's.
 export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data
 mkdir -p "$XDG_DATA_HOME/Quorvel/TavrolViewer"
-pids=()
+# Each simulator runs as a job of its own process group (job control on), so
+# that the whole job, its pipes and sleeps included, stops with the viewer.
+set -m
+groups=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for group in "${groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -34,7 +37,7 @@ gprs_port=$(free_port)
 cp scripts/demo/scenario.json "$demo/scenario.json"
 python3 tools/monitor-sim/monitor_sim.py --user demo --password demo --scenario "$demo/scenario.json" --watch \
   >"$demo/monitor-sim.log" 2>&1 &
-pids+=($!)
+groups+=($!)
 for _ in $(seq 50); do grep -q '^READY' "$demo/monitor-sim.log" 2>/dev/null && break; sleep 0.1; done
 monitor_port=$(sed -n 's/^PORT //p' "$demo/monitor-sim.log" | head -1)
 [[ -n $monitor_port ]] || { echo "monitor-sim did not start; see $demo/monitor-sim.log" >&2; exit 1; }
@@ -57,7 +60,7 @@ monitor_port=$(sed -n 's/^PORT //p' "$demo/monitor-sim.log" | head -1)
   done | python3 tools/gprs-sim/gprs_sim.py --port "$gprs_port" --imei 356000000000001 --conex 1 \
     --scenario-json '{"instruments": [[1, 16]]}' >"$demo/gprs-sim.log" 2>&1
 ) &
-pids+=($!)
+groups+=($!)
 
 echo "Demo files in $demo (monitor-sim on port $monitor_port, GPRS port $gprs_port)."
 echo "Edit $demo/scenario.json to change readings and alarms while the viewer runs."

@@ -539,7 +539,7 @@ bool TfrmConfigAlarmesGprs::SendRules()
         else if (!row->ChosenVariable())
             error = Text("ERR_VARIAVEL");
         else if (const auto value = row->ValueError())
-            error = Text("ERR_ENVIO") + "\n\n\"" + *value + "\" is not a value the module can compare.";
+            error = Text("ERR_ENVIO") + "\n\n\"" + *value + "\" " + Text("ERR_VALOR");
         if (!error.empty()) {
             SelectRow(row);
             Tell(error, true);

@@ -45,6 +45,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QSessionManager>
@@ -63,6 +64,8 @@
 TForm1* Form1 = nullptr;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWindow, "tavrol.window")
 
 // Draws each tree node's picture from its ImageIndexRole (the node kinds'
 // image indexes), so that the model's image changes show at once.
@@ -147,7 +150,11 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
 
     // 8. The viewer's own settings store.
     SQLiteStorage = std::make_unique<TqvSqliteStorage>();
-    SQLiteStorage->SetDatabaseName((dmGlobal ? dmGlobal->DataFolder : std::string()) + Text("CONFIG_FILE"));
+    // It holds the mail login's password: readable by the user only.
+    const std::string settingsFile = (dmGlobal ? dmGlobal->DataFolder : std::string()) + Text("CONFIG_FILE");
+    if (!KeepOwnerOnly(settingsFile))
+        qCWarning(lcWindow, "the viewer's settings file cannot be made private to its owner");
+    SQLiteStorage->SetDatabaseName(settingsFile);
     SQLiteStorage->SetSubPath("Configs");
     // 9. The preferences.
     Preferences = std::make_unique<TDadosConfigViewer>();
@@ -703,6 +710,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             if (image.isValid() && imgListTreeView->IsValidIndex(image.toInt()))
                 PgCtrlGrupos->setTabIcon(PgCtrlGrupos->indexOf(page), QIcon(imgListTreeView->Image(image.toInt())));
         }
+    } else if (event->type() == QEvent::ToolTip && watched == tvwServidores->viewport()) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (bsSkinHint1ShowHint(help->pos(), help->globalPos()))
+            return true;
     } else if (watched == panelAlarmes && event->type() == QEvent::Resize) {
         // The list's menu button sits at the top right, left of the caption buttons.
         btnAlarmesPopupMenu->move(panelAlarmes->width() - 60, 4);

@@ -239,6 +239,10 @@ public:
     void tvwServidoresChange();
     void tvwServidoresContextPopup(const QPoint& position);
     void tvwServidoresDblClick();
+    // The tree's hint at a point of its viewport: a server node's shows the
+    // server's name and where it is reached. False for any other place,
+    // which keeps the tree's own hint.
+    bool bsSkinHint1ShowHint(const QPoint& position, const QPoint& globalPosition);
     void PgCtrlGruposChange();
     void tsGeralResize(QWidget* page);
     void actViewServidoresExecute();

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -583,6 +584,17 @@ void TForm1::tvwServidoresDblClick()
         node = tvwServidores->currentItem();
     if (TInstrumento* instrument = InstrumentOfNode(node))
         GoToInstrument(instrument);
+}
+
+bool TForm1::bsSkinHint1ShowHint(const QPoint& position, const QPoint& globalPosition)
+{
+    QTreeWidgetItem* node = tvwServidores->itemAt(position);
+    const TServidor* server = ServerOfNode(node);
+    if (!server)
+        return false;
+    QToolTip::showText(globalPosition, PlainToolTip(ToQString(server->GetHint())), tvwServidores->viewport(),
+                       tvwServidores->visualItemRect(node));
+    return true;
 }
 
 void TForm1::actViewServidoresExecute()

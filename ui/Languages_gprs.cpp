@@ -27,6 +27,8 @@ const LanguageTable ConfigAlarmesGprsTable[] = {
       "\xA1" "Error al Enviar las configuraciones de las alarmas!", "Erreur d'envoi des configurations d'alerte !"}},
     {{"ERR_RECEBER", "Erro ao ler as configura\xE7\xF5" "es dos alarmes!", "Error reading alarm configurations!",
       "\xA1" "Error al leer las configuraciones de las alarmas!", "Erreur de lecture des configurations d'alerte !"}},
+    {{"ERR_VALOR", "n\xE3o \xE9 um valor que o m\xF3" "dulo possa comparar.", "is not a value the module can compare.",
+      "no es un valor que el m\xF3" "dulo pueda comparar.", "n'est pas une valeur que le module peut comparer."}},
 };
 const std::int32_t ConfigAlarmesGprsTableRows = static_cast<std::int32_t>(std::size(ConfigAlarmesGprsTable));
 

@@ -17,12 +17,7 @@ void ShowToolTip(QWidget* control)
         control->setToolTip(QString());
         return;
     }
-    // A tool tip that looks like markup would be drawn as rich text: the
-    // escaped text in a pre-formatted paragraph is drawn exactly as written.
-    const QString text = ToQString(ControlHint(control));
-    control->setToolTip(text.isEmpty() ? QString()
-                                       : QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-                                             QStringLiteral("</p>"));
+    control->setToolTip(PlainToolTip(ToQString(ControlHint(control))));
 }
 
 } // namespace

@@ -3,13 +3,17 @@
 #include "platform/Vcl.h"
 #include "platform/Exception.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <set>
+#include <sys/stat.h>
 
 TEST(Utilities, PadTextFillsButNeverCuts)
 {
@@ -105,6 +109,35 @@ TEST(Utilities, RandomCodeDrawsLettersAndDigitsEvenly)
     for (const std::string& code : codes)
         seen.insert(code.begin(), code.end());
     EXPECT_EQ(seen.size(), 36u);
+}
+
+TEST(Utilities, KeepOwnerOnlyMakesOrTightensAFileAndKeepsItsBytes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto mode = [](const QString& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return info.st_mode & 0777;
+    };
+
+    const QString missing = folder.filePath(QStringLiteral("new.db"));
+    EXPECT_TRUE(KeepOwnerOnly(missing.toStdString()));
+    EXPECT_EQ(mode(missing), 0600u);
+    EXPECT_EQ(QFileInfo(missing).size(), 0);
+
+    const QString shared = folder.filePath(QStringLiteral("old.db"));
+    QFile file(shared);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    EXPECT_TRUE(KeepOwnerOnly(shared.toStdString()));
+    EXPECT_EQ(mode(shared), 0600u);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("kept"));
+
+    EXPECT_FALSE(KeepOwnerOnly(folder.filePath(QStringLiteral("no folder/x.db")).toStdString()));
 }
 
 TEST(Utilities, VersionValueOfTheProgram)

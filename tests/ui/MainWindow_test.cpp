@@ -28,10 +28,12 @@
 #include "viewers/ManipulaModelosVwr.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QHelpEvent>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,6 +41,7 @@
 #include <QTextBlock>
 #include <QTabWidget>
 #include <QThread>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -237,6 +240,33 @@ TEST_F(MainWindowTest, LayoutAndRecentFilesSurviveARestart)
     // The open file is never in the list.
     ASSERT_EQ(form->mnArquivosRecentes->actions().size(), 1);
     EXPECT_TRUE(form->mnArquivosRecentes->actions()[0]->text().endsWith(QStringLiteral("tres.vwr")));
+}
+
+TEST_F(MainWindowTest, TheSettingsFileHoldingTheMailPasswordIsTheUsersOnly)
+{
+    const QString path = ToQString(dmGlobal->DataFolder + "cfViewer.db");
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // One left readable by others, as an older build made it, is closed.
+    FreeForm();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    MakeForm();
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+TEST_F(MainWindowTest, AServerNodesHintNamesTheServerAndItsHostAsPlainText)
+{
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("<b>dica&.vwr", 5005)));
+    form->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = form->tvwServidores->viewport();
+    const QPoint onServer = form->tvwServidores->visualItemRect(FirstServer()->TreeNode).center();
+    QHelpEvent help(QEvent::ToolTip, onServer, viewport->mapToGlobal(onServer));
+    QApplication::sendEvent(viewport, &help);
+    EXPECT_EQ(QToolTip::text(), PlainToolTip(QStringLiteral("Loja <b>dica&.vwr\n127.0.0.1")));
+    QToolTip::hideText();
+    // Below the nodes the tree keeps its own hint.
+    const QPoint below(5, viewport->height() - 2);
+    EXPECT_FALSE(form->bsSkinHint1ShowHint(below, viewport->mapToGlobal(below)));
 }
 
 TEST_F(MainWindowTest, GroupsGetNodesAndPagesAndADroppedGroupKeepsItsServers)
