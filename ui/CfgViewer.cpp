@@ -127,6 +127,7 @@ TfrmCfgViewer::~TfrmCfgViewer()
 {
     g_activePage = bsSkinPageControl1->currentIndex();
     StopSoundTest();
+    ClosePluginTable();
     if (frmCfgViewer == this)
         frmCfgViewer = nullptr;
 }

@@ -139,6 +139,7 @@ private:
     void LoadPresets();
     void ListMapiClients();
     void FillPluginTable();
+    static void ClosePluginTable();
     void FillGrid();
     void PlaceIntervalControls();
     void ShowDuration();

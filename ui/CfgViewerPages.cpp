@@ -175,10 +175,15 @@ void TfrmCfgViewer::ListMapiClients()
     cmbMapiClient->setCurrentIndex(0);
 }
 
-void TfrmCfgViewer::FillPluginTable()
+void TfrmCfgViewer::ClosePluginTable()
 {
     g_pluginTable.reset();
     g_pluginDatabase.reset();
+}
+
+void TfrmCfgViewer::FillPluginTable()
+{
+    ClosePluginTable();
     // The engine need not be there: the grid then stays empty.
     try {
         g_pluginDatabase = std::make_unique<TqvSqliteServer>("", kEngineLibraryName);

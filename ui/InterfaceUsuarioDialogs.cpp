@@ -59,6 +59,8 @@ void TForm1::InstallDialogs()
     };
     PreferencesDialog = [this](TDadosConfigViewer& preferences) {
         frmCfgViewer = new TfrmCfgViewer(this);
+        // A plug-in's configuration is kept in the viewer's settings store.
+        frmCfgViewer->SettingsStore = SQLiteStorage.get();
         frmCfgViewer->SetData(preferences);
         frmCfgViewer->ShowModal();
         const bool changed = frmCfgViewer->IsChanged();

@@ -15,6 +15,7 @@
 #include "core/SkinMessage.h"
 #include "core/UConfiguracao.h"
 #include "core/ViewRoles.h"
+#include "core/qvSqliteStorage.h"
 #include "platform/QtText.h"
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinExPanel.h"
@@ -35,6 +36,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QMenu>
+#include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +46,8 @@
 #include <QThread>
 #include <QToolTip>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +272,41 @@ TEST_F(MainWindowTest, AServerNodesHintNamesTheServerAndItsHostAsPlainText)
     // Below the nodes the tree keeps its own hint.
     const QPoint below(5, viewport->height() - 2);
     EXPECT_FALSE(form->bsSkinHint1ShowHint(below, viewport->mapToGlobal(below)));
+}
+
+TEST_F(MainWindowTest, APluginsConfigurationFromThePreferencesIsKeptInTheViewersSettings)
+{
+    // Opens the preferences, then Lyra Send's window from its row; the hand
+    // gets that window.
+    const auto configure = [&](const std::function<void(QWidget*)>& hand) {
+        test::OnNextModal([&](QWidget* preferences) {
+            test::OnNextModal(hand);
+            for (QWidget* panel : preferences->findChildren<QWidget*>(QStringLiteral("bsSkinDBCtrlGrid1Panel")))
+                if (panel->findChild<QLabel*>(QStringLiteral("dbName"))->text() == QStringLiteral("Lyra Send"))
+                    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("btnConfig")), Qt::LeftButton);
+            test::Click(preferences, "btnOK");
+        });
+        form->actFileViewerOptions->trigger();
+    };
+    QString shown = QStringLiteral("<not opened>");
+    configure([&](QWidget* config) {
+        auto* user = config->findChild<QLineEdit*>(QStringLiteral("edUserPrincipal"));
+        shown = user->text();
+        user->setText(QStringLiteral("chefe"));
+        config->findChild<QPushButton*>(QStringLiteral("btnSalvar"))->click();
+    });
+    EXPECT_EQ(shown, QString());
+    form->SQLiteStorage->SetSubPath("Configs\\Plugins\\sms.lyrasend");
+    EXPECT_EQ(form->SQLiteStorage->ReadString("UsuarioPrincipal", "<none>"), "chefe");
+
+    // After a restart the window shows what was kept.
+    FreeForm();
+    MakeForm();
+    configure([&](QWidget* config) {
+        shown = config->findChild<QLineEdit*>(QStringLiteral("edUserPrincipal"))->text();
+        config->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    EXPECT_EQ(shown, QStringLiteral("chefe"));
 }
 
 TEST_F(MainWindowTest, GroupsGetNodesAndPagesAndADroppedGroupKeepsItsServers)
