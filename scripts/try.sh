@@ -62,6 +62,8 @@ monitor_port=$(sed -n 's/^PORT //p' "$demo/monitor-sim.log" | head -1)
 ) &
 groups+=($!)
 
+set +m
+
 echo "Demo files in $demo (monitor-sim on port $monitor_port, GPRS port $gprs_port)."
 echo "Edit $demo/scenario.json to change readings and alarms while the viewer runs."
 "$build/bin/tavrolviewer" "$demo/demo.vwr" "$@"
