@@ -264,7 +264,8 @@ void TForm1::actFileOpenExecute()
 {
     if (FileDialog(false)->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    const std::string path = FromQString(OpenDialog->selectedFiles().front());
+    m_openFileName = OpenDialog->selectedFiles().front();
+    const std::string path = FromQString(m_openFileName);
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
         actFileCloseExecute();
         if (ManipulaDadosDB)
@@ -278,6 +279,7 @@ void TForm1::actFileNewExecute()
     if (FileDialog(true)->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     const QString path = SaveDialog->selectedFiles().front();
+    m_saveFileName = path;
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
         actFileCloseExecute();
         if (ManipulaDadosDB)
