@@ -305,7 +305,7 @@ void TForm1::actFileOptionsExecute()
     auto copy = std::make_unique<TConfiguracao>(*Config);
     auto dialog = std::make_unique<TfrmConfiguracao>(this);
     dialog->ConfigToChange = copy.get();
-    if (dialog->ShowModal() != QDialog::Accepted)
+    if (dialog->ShowModal() != mrOk)
         return;
     if (copy->Save())
         Config->Assign(copy.get());
