@@ -285,8 +285,11 @@ void TForm1::actFileNewExecute()
         if (ManipulaDadosDB)
             return;
     }
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
+    // A file that cannot be replaced is never opened in place of the new one.
+    if (QFile old(path); old.exists() && !old.remove()) {
+        ShowError(FromQString(old.errorString()), FromQString(windowTitle()));
+        return;
+    }
     OpenDataFile(FromQString(path));
     // Asks at once for the first server; a disabled action does nothing.
     if (actServerAdd->isEnabled())

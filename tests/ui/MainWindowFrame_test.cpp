@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,11 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -75,7 +81,7 @@ protected:
     }
     // Chooses the path in the next file dialog, confirming the replacement
     // of an existing file when asked; an empty path cancels the dialog.
-    // then runs once the dialog is gone (to give a hand to the next window).
+    // Then runs then, once the dialog is gone (to give the next window a hand).
     static void ChooseFile(const QString& path, bool* replaceAsked = nullptr, std::function<void()> then = {})
     {
         OnNextModal([path, replaceAsked, then](QWidget* shown) {
@@ -176,6 +182,71 @@ TEST_F(MainWindowFrameTest, ANewFileIsNotMadeWhenTheOpenFileRefusesToClose)
 
     AnswerPassword(QStringLiteral("abc123"));
     EXPECT_TRUE(form->CloseDataFile());
+}
+
+// Makes a file impossible to delete while it lives: immutable where the
+// process may set that, else its folder read-only (which binds only users
+// other than root).
+class Undeletable {
+public:
+    explicit Undeletable(const std::string& path) : m_path(path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!m_immutable && ::geteuid() != 0)
+            m_readOnlyFolder = QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~Undeletable()
+    {
+        if (m_immutable) {
+            int flags = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_readOnlyFolder)
+            QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+    bool Holds() const { return m_immutable || m_readOnlyFolder; }
+
+private:
+    QString Folder() const { return QFileInfo(QString::fromStdString(m_path)).absolutePath(); }
+    std::string m_path;
+    int m_fd = -1;
+    bool m_immutable = false;
+    bool m_readOnlyFolder = false;
+};
+
+TEST_F(MainWindowFrameTest, AFileThatCannotBeReplacedIsToldAndNotOpenedInstead)
+{
+    const std::string kept = MakeDataFile("mantida.vwr", 5005);
+    {
+        Undeletable lock(kept);
+        if (!lock.Holds())
+            GTEST_SKIP() << "no way to make a file undeletable here";
+        QFile probe(QString::fromStdString(kept));
+        ASSERT_FALSE(probe.remove());
+        bool replaceAsked = false;
+        ChooseFile(QString::fromStdString(kept), &replaceAsked);
+        form->actFileNew->trigger();
+        EXPECT_TRUE(replaceAsked);
+        EXPECT_EQ(ManipulaDadosDB, nullptr);
+        EXPECT_TRUE(serverDialogs.empty());
+        // The failed removal is told, not a failure of opening what is left.
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_EQ(script.Boxes[0].Type, mtError);
+        EXPECT_EQ(script.Boxes[0].Text, FromQString(probe.errorString()));
+    }
+    EXPECT_EQ(StoredServerCount(kept), 1);
 }
 
 TEST_F(MainWindowFrameTest, FileOptionsStartMoveAndStopTheGprsListenerAndCancelChangesNothing)
