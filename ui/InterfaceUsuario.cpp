@@ -642,12 +642,10 @@ void TForm1::FormClose()
     TqvRegistryStorage* registry = dmGlobal ? dmGlobal->CfgStorage.get() : nullptr;
     if (!registry)
         return;
-    const QStringList opened = OpenDialog ? OpenDialog->selectedFiles() : QStringList();
-    const QStringList saved = SaveDialog ? SaveDialog->selectedFiles() : QStringList();
-    if (!opened.isEmpty() && !opened.front().isEmpty() && OpenDialog->result() == QDialog::Accepted)
-        registry->WriteString("NAVIGATE_FOLDER", FromQString(QFileInfo(opened.front()).absolutePath()));
-    else if (!saved.isEmpty() && !saved.front().isEmpty() && SaveDialog->result() == QDialog::Accepted)
-        registry->WriteString("NAVIGATE_FOLDER", FromQString(QFileInfo(saved.front()).absolutePath()));
+    if (!m_openFileName.isEmpty())
+        registry->WriteString("NAVIGATE_FOLDER", FromQString(QFileInfo(m_openFileName).absolutePath()));
+    else if (!m_saveFileName.isEmpty())
+        registry->WriteString("NAVIGATE_FOLDER", FromQString(QFileInfo(m_saveFileName).absolutePath()));
     const bool maximized = isMaximized();
     registry->WriteBoolean("Maximized", maximized);
     const QRect placed = maximized ? normalGeometry() : geometry();
@@ -728,7 +726,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 bool TForm1::FormMouseWheel(QWidget* under, int delta, Qt::KeyboardModifiers modifiers)
 {
     // Lists and trees scroll by themselves; the scroll boxes of the pages
-    // take the window's step: the wheel lines times the line step.
+    // take the window's step, the wheel lines times 5 pixels, whatever line
+    // step the box's own scroll bars have.
     for (QWidget* up = under; up && up != this; up = up->parentWidget()) {
         if (qobject_cast<QAbstractItemView*>(up))
             return false;
@@ -736,9 +735,8 @@ bool TForm1::FormMouseWheel(QWidget* under, int delta, Qt::KeyboardModifiers mod
             if (delta == 0)
                 return true;
             QScrollBar* bar = (modifiers & Qt::ShiftModifier) ? box->horizontalScrollBar() : box->verticalScrollBar();
-            const int lines = QApplication::wheelScrollLines();
-            const int step = delta < 0 ? bar->singleStep() : -bar->singleStep();
-            bar->setValue(bar->value() + lines * step);
+            const int step = QApplication::wheelScrollLines() * 5;
+            bar->setValue(bar->value() + (delta < 0 ? step : -step));
             return true;
         }
     }

@@ -362,6 +362,9 @@ private:
     std::unique_ptr<TGprsDialogs> m_gprsDialogs;
     // The folder both file dialogs start in ("NAVIGATE_FOLDER").
     QString m_dialogFolder;
+    // The file last chosen in each file dialog; a later cancel keeps it.
+    QString m_openFileName;
+    QString m_saveFileName;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -264,7 +264,8 @@ void TForm1::actFileOpenExecute()
 {
     if (FileDialog(false)->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty())
         return;
-    const std::string path = FromQString(OpenDialog->selectedFiles().front());
+    m_openFileName = OpenDialog->selectedFiles().front();
+    const std::string path = FromQString(m_openFileName);
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
         actFileCloseExecute();
         if (ManipulaDadosDB)
@@ -278,13 +279,17 @@ void TForm1::actFileNewExecute()
     if (FileDialog(true)->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty())
         return;
     const QString path = SaveDialog->selectedFiles().front();
+    m_saveFileName = path;
     if (ManipulaDadosDB && ManipulaDadosDB->IsOpen()) {
         actFileCloseExecute();
         if (ManipulaDadosDB)
             return;
     }
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
+    // A file that cannot be replaced is never opened in place of the new one.
+    if (QFile old(path); old.exists() && !old.remove()) {
+        ShowError(FromQString(old.errorString()), FromQString(windowTitle()));
+        return;
+    }
     OpenDataFile(FromQString(path));
     // Asks at once for the first server; a disabled action does nothing.
     if (actServerAdd->isEnabled())
@@ -303,7 +308,7 @@ void TForm1::actFileOptionsExecute()
     auto copy = std::make_unique<TConfiguracao>(*Config);
     auto dialog = std::make_unique<TfrmConfiguracao>(this);
     dialog->ConfigToChange = copy.get();
-    if (dialog->ShowModal() != QDialog::Accepted)
+    if (dialog->ShowModal() != mrOk)
         return;
     if (copy->Save())
         Config->Assign(copy.get());

@@ -1,0 +1,479 @@
+// The main window's frame driven as a user drives it: new data files
+// through the save dialog, the file's options and the GPRS listener, the
+// end of the desktop session with a close password, the mouse wheel, a lost
+// server link (tools/monitor-sim), the Help actions and the folder the file
+// dialogs remember.
+#include "comm/GprsServerManager.h"
+#include "core/ManipulaDadosDB.h"
+#include "core/ServidorList.h"
+#include "core/UConfiguracao.h"
+#include "core/UdmGlobal.h"
+#include "core/qvRegistryStorage.h"
+#include "platform/QtText.h"
+#include "platform/ScrollBox.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinCheckRadioBox.h"
+#include "tests/comm/MonitorSim.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/GetSenha.h"
+#include "ui/InterfaceUsuario.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using test::Child;
+using test::OnNextModal;
+using test::Type;
+
+// Takes the addresses QDesktopServices is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// A free port on this machine, as far as anyone can know.
+int FreePort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
+    return probe.serverPort();
+}
+
+class MainWindowFrameTest : public test::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        form->ServerDialogs.EditServer = [this](TServidor&, bool editMode) {
+            serverDialogs.push_back(editMode);
+            return false;
+        };
+    }
+    // Chooses the path in the next file dialog, confirming the replacement
+    // of an existing file when asked; an empty path cancels the dialog.
+    // Then runs then, once the dialog is gone (to give the next window a hand).
+    static void ChooseFile(const QString& path, bool* replaceAsked = nullptr, std::function<void()> then = {})
+    {
+        OnNextModal([path, replaceAsked, then](QWidget* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            if (replaceAsked)
+                OnNextModal([replaceAsked](QWidget* box) {
+                    *replaceAsked = true;
+                    auto* question = qobject_cast<QMessageBox*>(box);
+                    ASSERT_NE(question, nullptr);
+                    question->button(QMessageBox::Yes)->click();
+                });
+            // Typed into the name field, as a user does.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            if (then)
+                then();
+        });
+    }
+    // The servers the data file holds, read by another connection to it.
+    static int StoredServerCount(const std::string& path)
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        EXPECT_TRUE(data.Open(path)) << data.GetLastError();
+        TServidorList servers;
+        EXPECT_TRUE(data.LoadServers(servers));
+        return servers.Count();
+    }
+    std::string Caption() const { return FromQString(form->windowTitle()); }
+    std::string GprsStatus() const { return FromQString(form->spServidorGPRS->text()); }
+
+    // The edit-mode flag of each server dialog the window asked for.
+    std::vector<bool> serverDialogs;
+};
+
+TEST_F(MainWindowFrameTest, ANewFileReplacesTheChosenOneAndAsksForTheFirstServer)
+{
+    // Cancelled: nothing happens.
+    ChooseFile({});
+    form->actFileNew->trigger();
+    EXPECT_EQ(ManipulaDadosDB, nullptr);
+    EXPECT_TRUE(serverDialogs.empty());
+
+    // A new name: the file is made, opened and the first server asked for.
+    const QString fresh = QString::fromStdString(dir.File("nova.vwr"));
+    ChooseFile(fresh);
+    form->actFileNew->trigger();
+    ASSERT_NE(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(ManipulaDadosDB->GetFileName(), FromQString(fresh));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(Caption().substr(0, 11), "nova.vwr - ");
+    EXPECT_EQ(serverDialogs, std::vector<bool> {false});
+
+    // An existing file with a server, chosen while another file is open:
+    // replaced after the question, the open one closed into the recent files.
+    const std::string existing = MakeDataFile("loja.vwr", 5005);
+    bool replaceAsked = false;
+    ChooseFile(QString::fromStdString(existing), &replaceAsked);
+    form->actFileNew->trigger();
+    EXPECT_TRUE(replaceAsked);
+    ASSERT_NE(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(ManipulaDadosDB->GetFileName(), existing);
+    EXPECT_EQ(form->Servers->Count(), 0);
+    EXPECT_EQ(form->tvwServidores->topLevelItemCount(), 0);
+    EXPECT_EQ(StoredServerCount(existing), 0);
+    EXPECT_EQ(serverDialogs.size(), 2u);
+    ASSERT_EQ(form->mnArquivosRecentes->actions().size(), 1);
+    EXPECT_EQ(form->mnArquivosRecentes->actions()[0]->text(), QStringLiteral("0 - ") + fresh);
+    EXPECT_TRUE(script.Boxes.empty());
+}
+
+TEST_F(MainWindowFrameTest, ANewFileIsNotMadeWhenTheOpenFileRefusesToClose)
+{
+    const std::string guarded = MakeDataFile("senha.vwr", 5005, "abc123", true);
+    const std::string other = MakeDataFile("outra.vwr", 5006);
+    AnswerPassword(QStringLiteral("abc123"));
+    ASSERT_TRUE(form->OpenDataFile(guarded));
+
+    bool replaceAsked = false;
+    ChooseFile(QString::fromStdString(other), &replaceAsked, [] {
+        OnNextModal([](QWidget* prompt) { Child<QPushButton>(prompt, "Button2")->click(); });
+    });
+    form->actFileNew->trigger();
+    EXPECT_TRUE(replaceAsked);
+    ASSERT_NE(ManipulaDadosDB, nullptr);
+    EXPECT_EQ(ManipulaDadosDB->GetFileName(), guarded);
+    EXPECT_EQ(StoredServerCount(other), 1);
+    EXPECT_TRUE(serverDialogs.empty());
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "Unable to close the file.");
+
+    AnswerPassword(QStringLiteral("abc123"));
+    EXPECT_TRUE(form->CloseDataFile());
+}
+
+// Makes a file impossible to delete while it lives: immutable where the
+// process may set that, else its folder read-only (which binds only users
+// other than root).
+class Undeletable {
+public:
+    explicit Undeletable(const std::string& path) : m_path(path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (!m_immutable && ::geteuid() != 0)
+            m_readOnlyFolder = QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~Undeletable()
+    {
+        if (m_immutable) {
+            int flags = 0;
+            if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_readOnlyFolder)
+            QFile::setPermissions(Folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    Undeletable(const Undeletable&) = delete;
+    Undeletable& operator=(const Undeletable&) = delete;
+    bool Holds() const { return m_immutable || m_readOnlyFolder; }
+
+private:
+    QString Folder() const { return QFileInfo(QString::fromStdString(m_path)).absolutePath(); }
+    std::string m_path;
+    int m_fd = -1;
+    bool m_immutable = false;
+    bool m_readOnlyFolder = false;
+};
+
+TEST_F(MainWindowFrameTest, AFileThatCannotBeReplacedIsToldAndNotOpenedInstead)
+{
+    const std::string kept = MakeDataFile("mantida.vwr", 5005);
+    {
+        Undeletable lock(kept);
+        if (!lock.Holds())
+            GTEST_SKIP() << "no way to make a file undeletable here";
+        QFile probe(QString::fromStdString(kept));
+        ASSERT_FALSE(probe.remove());
+        bool replaceAsked = false;
+        ChooseFile(QString::fromStdString(kept), &replaceAsked);
+        form->actFileNew->trigger();
+        EXPECT_TRUE(replaceAsked);
+        EXPECT_EQ(ManipulaDadosDB, nullptr);
+        EXPECT_TRUE(serverDialogs.empty());
+        // The failed removal is told, not a failure of opening what is left.
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_EQ(script.Boxes[0].Type, mtError);
+        EXPECT_EQ(script.Boxes[0].Text, FromQString(probe.errorString()));
+    }
+    EXPECT_EQ(StoredServerCount(kept), 1);
+}
+
+TEST_F(MainWindowFrameTest, FileOptionsStartMoveAndStopTheGprsListenerAndCancelChangesNothing)
+{
+    const std::string path = MakeDataFile("opcoes.vwr", 5005);
+    ASSERT_TRUE(form->OpenDataFile(path));
+    ASSERT_FALSE(GprsServer->IsActive());
+    const int first = FreePort();
+    const int second = FreePort();
+
+    // What the user does in the options dialog: the wait-for-GPRS box (when
+    // it must change), the port, then OK or Cancel.
+    auto options = [&](bool wait, int port, bool ok) {
+        OnNextModal([=](QWidget* dialog) {
+            auto* check = Child<TbsSkinCheckRadioBox>(dialog, "ckAguardarGPRS");
+            if (check->Checked() != wait)
+                check->click();
+            Type(dialog, "edtPortaGPRS", QString::number(port));
+            Child<QPushButton>(dialog, ok ? "btnOK" : "btnCancelar")->click();
+        });
+        form->actFileOptions->trigger();
+    };
+    auto stored = [&] {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        EXPECT_TRUE(data.Open(path));
+        TConfiguracao config(&data);
+        EXPECT_TRUE(config.Load());
+        return std::to_string(config.WaitGprs) + ":" + std::to_string(config.GprsPort);
+    };
+
+    options(true, first, true);
+    EXPECT_TRUE(GprsServer->IsActive());
+    EXPECT_EQ(GprsServer->BoundPort(), first);
+    EXPECT_EQ(GprsStatus(), "QVGPRS Server: active");
+    EXPECT_EQ(stored(), "1:" + std::to_string(first));
+    EXPECT_TRUE(form->Config->WaitGprs);
+
+    options(true, second, true);
+    EXPECT_TRUE(GprsServer->IsActive());
+    EXPECT_EQ(GprsServer->BoundPort(), second);
+    EXPECT_EQ(form->Config->GprsPort, second);
+
+    options(false, first, false);
+    EXPECT_TRUE(GprsServer->IsActive());
+    EXPECT_EQ(GprsServer->BoundPort(), second);
+    EXPECT_EQ(stored(), "1:" + std::to_string(second));
+    EXPECT_TRUE(form->Config->WaitGprs);
+
+    options(false, second, true);
+    EXPECT_FALSE(GprsServer->IsActive());
+    EXPECT_FALSE(form->Config->WaitGprs);
+    EXPECT_EQ(stored(), "0:" + std::to_string(second));
+    EXPECT_TRUE(script.Boxes.empty());
+}
+
+TEST_F(MainWindowFrameTest, TheSessionsEndAsksTheClosePasswordAndAnUnansweredPromptGivesUpInTime)
+{
+    const std::string path = MakeDataFile("sessao.vwr", 5005, "abc123", true);
+    const char* const invalid = "Database password is invalid!";
+    const char* const refused = "Unable to close the file.";
+    const struct {
+        const char* what;
+        std::vector<std::optional<QString>> answers; // a prompt each; none: left unanswered
+        bool ends;                                   // the session may end
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"right password", {QStringLiteral("abc123")}, true, {}},
+        {"wrong, then right at the close query", {QStringLiteral("errada"), QStringLiteral("abc123")}, true,
+         {invalid, refused}},
+        {"unanswered, then right at the close query", {std::nullopt, QStringLiteral("abc123")}, true, {refused}},
+        {"unanswered, then wrong", {std::nullopt, QStringLiteral("errada")}, false, {refused, invalid, refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerPassword(QStringLiteral("abc123"));
+        ASSERT_TRUE(form->OpenDataFile(path));
+        script.Boxes.clear();
+        // The time limit only decides when nobody answers the first prompt.
+        form->EndSessionPromptTimeout = c.answers.front() ? 15000 : 50;
+
+        // Each new prompt gets the next answer.
+        std::size_t prompts = 0;
+        QTimer hand;
+        hand.setInterval(5);
+        QObject::connect(&hand, &QTimer::timeout, &hand, [&] {
+            if (!frmGetSenha || !frmGetSenha->isVisible() || frmGetSenha->property("answered").toBool())
+                return;
+            frmGetSenha->setProperty("answered", true);
+            const std::size_t i = prompts++;
+            ASSERT_LT(i, c.answers.size());
+            if (!c.answers[i])
+                return;
+            Type(frmGetSenha, "Codigo", *c.answers[i]);
+            frmGetSenha->Button1->click();
+        });
+        hand.start();
+        const bool ends = form->QueryEndSession();
+        hand.stop();
+
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(prompts, c.answers.size());
+        std::vector<std::string> boxes;
+        for (const TMessageBox& box : script.Boxes)
+            boxes.push_back(box.Text);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(frmGetSenha, nullptr);
+        EXPECT_EQ(ManipulaDadosDB == nullptr, c.ends);
+        if (ManipulaDadosDB) {
+            AnswerPassword(QStringLiteral("abc123"));
+            ASSERT_TRUE(form->CloseDataFile());
+        }
+    }
+}
+
+TEST_F(MainWindowFrameTest, TheWheelScrollsAPagesBoxByItsStepAndLeavesTreesToThemselves)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* tall = new QWidget(form->ScrollBox->Content());
+    tall->setGeometry(0, 0, 100, 5000);
+    tall->show();
+    form->ScrollBox->FitContent();
+    QScrollBar* bar = form->ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(50);
+
+    auto wheel = [](QWidget* target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    const int step = QApplication::wheelScrollLines() * 5;
+    // From a control inside the box up to the box: towards the user scrolls down.
+    EXPECT_TRUE(wheel(tall, -120));
+    EXPECT_EQ(bar->value(), 50 + step);
+    EXPECT_TRUE(wheel(form->ScrollBox->viewport(), 120));
+    EXPECT_EQ(bar->value(), 50);
+    // With Shift the step goes across, where this box has nothing to scroll.
+    EXPECT_TRUE(wheel(tall, -120, Qt::ShiftModifier));
+    EXPECT_EQ(bar->value(), 50);
+
+    // The tree scrolls by its own means; the page stays.
+    for (int i = 0; i < 300; ++i)
+        new QTreeWidgetItem(form->tvwServidores, QStringList(QString::number(i)));
+    QScrollBar* treeBar = form->tvwServidores->verticalScrollBar();
+    ASSERT_TRUE(test::WaitUntil([&] { return treeBar->maximum() > 0; }));
+    wheel(form->tvwServidores->viewport(), -120);
+    EXPECT_GT(treeBar->value(), 0);
+    EXPECT_EQ(bar->value(), 50);
+    form->tvwServidores->clear();
+}
+
+TEST_F(MainWindowFrameTest, ALostServerLinkIsToldWithTheServersName)
+{
+    // The first poll is cut and the login replayed on the new connection is
+    // refused: the link is lost.
+    test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-count"),
+                          QStringLiteral("1"), QStringLiteral("--refuse-login-from"), QStringLiteral("2")});
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("perdida.vwr", sim.Port())));
+    TServidorLocal* server = FirstServer();
+    form->ConnectServer(server);
+    ASSERT_TRUE(test::WaitUntil([&] { return !script.Boxes.empty(); }));
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Type, mtError);
+    EXPECT_EQ(script.Boxes[0].Title, "Loja perdida.vwr");
+    EXPECT_EQ(script.Boxes[0].Text, "Connection lost with the server 'Loja perdida.vwr'.");
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_EQ(TForm1::NodeImage(server->TreeNode), 4);
+}
+
+TEST_F(MainWindowFrameTest, HelpOpensTheHelpFileAtItsTopicAndTheLinksTheirAddresses)
+{
+    UrlRecorder recorder;
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
+    const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Tavrol.chm");
+    const bool madeHelp = !QFile::exists(help);
+    if (madeHelp) {
+        QFile file(help);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    for (QAction* action : {form->actHelpContents, form->actHelpInstrSuportados, form->actHelpDynIP,
+                            form->actHelpLinkQuorvel, form->actHelpLinkTavrol, form->actHelpLinkForum})
+        action->trigger();
+    std::vector<std::string> asked;
+    for (const QUrl& url : recorder.urls)
+        asked.push_back(url.toString().toStdString());
+    const std::string file = QUrl::fromLocalFile(help).toString().toStdString();
+    EXPECT_EQ(asked, (std::vector<std::string> {file + "#5", file + "#680", file + "#1150", form->Text("HOME_PAGE"),
+                                                form->Text("HOME_PAGE_TAVROL"), form->Text("HOME_PAGE_FORUM")}));
+
+    if (madeHelp)
+        QFile::remove(help);
+    for (const char* scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)
+{
+    const std::string path = MakeDataFile("pasta.vwr", 5005);
+    form->show();
+    ChooseFile(QString::fromStdString(path));
+    form->actFileOpen->trigger();
+    ASSERT_NE(ManipulaDadosDB, nullptr);
+    ChooseFile({});
+    form->actFileOpen->trigger();
+    ASSERT_TRUE(form->close());
+    EXPECT_EQ(dmGlobal->CfgStorage->ReadString("NAVIGATE_FOLDER", ""),
+              FromQString(dir.Path()));
+
+    // The next window's dialogs start there.
+    FreeForm();
+    MakeForm();
+    form->show();
+    std::string shownIn;
+    OnNextModal([&](QWidget* dialog) {
+        shownIn = FromQString(qobject_cast<QFileDialog*>(dialog)->directory().absolutePath());
+        qobject_cast<QFileDialog*>(dialog)->reject();
+    });
+    form->actFileOpen->trigger();
+    EXPECT_EQ(shownIn, FromQString(dir.Path()));
+}
+
+} // namespace
+
+#include "MainWindowFrame_test.moc"
