@@ -178,11 +178,12 @@ bool InkFits(const QFontMetrics& metrics, const QString& text, int width, int he
 const TFont& TqvStaticDisplay::FittedFont(int width, int height)
 {
     const TFont& font = Font();
-    if (m_drawnValid && m_drawnForVersion == font.Version() && m_drawnForHeight == height &&
-        m_drawnForWidth == width && m_drawnForCaption == m_captionText)
+    // Nothing is drawn yet while m_drawnForHeight is -1.
+    if (m_drawnForVersion == font.Version() && m_drawnForHeight == height && m_drawnForWidth == width &&
+        m_drawnForCaption == m_captionText)
         return m_drawnFont;
     const int fontPixels = font.ToQFont().pixelSize();
-    if (!m_drawnValid || m_drawnForVersion != font.Version() || m_drawnForHeight != height) {
+    if (m_drawnForVersion != font.Version() || m_drawnForHeight != height) {
         m_drawnFont.Assign(font);
         int pixels = fontPixels;
         while (pixels > kSmallestPixels && !InkFits(m_drawnFont.Metrics(), kTallestTexts, width, height, false)) {
@@ -205,6 +206,5 @@ const TFont& TqvStaticDisplay::FittedFont(int width, int height)
     m_drawnForHeight = height;
     m_drawnForWidth = width;
     m_drawnForCaption = m_captionText;
-    m_drawnValid = true;
     return m_drawnFont;
 }

@@ -37,7 +37,6 @@ public:
     // The inherited scaling, then a positive BorderSize scaled by M / D, rounded.
     void ChangeScale(int M, int D) override;
 
-
 protected:
     void Paint(QPainter& canvas) override;
     void TextChanged() override;
@@ -63,5 +62,4 @@ private:
     int m_heightFitPixels = 0;
     int m_drawnForWidth = -1;
     QString m_drawnForCaption;
-    bool m_drawnValid = false;
 };

@@ -12,22 +12,26 @@ std::function<bool()>& Probe()
     return probe;
 }
 
+// Whether the keyboard holds the modifier now; never without a GUI application.
+bool ModifierDown(Qt::KeyboardModifier modifier)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+}
+
 } // namespace
 
 bool CtrlKeyDown()
 {
     if (Probe())
         return Probe()();
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    return ModifierDown(Qt::ControlModifier);
 }
 
 bool ShiftKeyDown()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return false;
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    return ModifierDown(Qt::ShiftModifier);
 }
 
 std::function<bool()> SetCtrlKeyProbe(std::function<bool()> probe)

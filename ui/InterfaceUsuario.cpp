@@ -475,14 +475,8 @@ void TForm1::CreateComponents()
         page->setObjectName(QString::fromLatin1(name));
         panel = new TbsSkinPanel(page);
         panel->setObjectName(QString::fromLatin1(panelName));
-        panel->SetSkinData(skin);
-        panel->SetBorderStyle(TbsSkinBorderStyle::bvLowered);
-        box = new TScrollBox(panel);
+        box = FillPagePanel(panel);
         box->setObjectName(QString::fromLatin1(boxName));
-        box->SetColor(Qt::white);
-        auto* layout = new QVBoxLayout(panel);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(box);
         page->installEventFilter(this);
         return page;
     };

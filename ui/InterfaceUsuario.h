@@ -209,6 +209,9 @@ public:
     TbsSkinExPanel* CreateServerPanel(TScrollBox* box, const std::string& caption);
     bool FitPanelHeight(TbsSkinPanel* panel);
     TScrollBox* CreateGroupPage(QWidget* page);
+    // Skins a page's panel, lowered, and fills it with a white scroll box,
+    // which it returns.
+    static TScrollBox* FillPagePanel(TbsSkinPanel* panel);
     void UpdateGeneralTab();
     void RefreshGroupImage(std::int32_t groupId);
     void RefreshGroupImage(TGrupoServidor* group);
@@ -307,6 +310,9 @@ public:
     void InstallSupportShortcut();
     void ApplicationShortCut(const QKeyEvent& key, bool& handled);
     void SupportPrompt();
+    // Docks the communication monitor at the bottom of the pages' panel,
+    // below a bar that sizes it.
+    void DockMonitor();
     // The bar above the docked monitor, made by the first docking.
     QWidget* MonitorSplitter = nullptr;
     void SetStatusText(const std::string& text) override;

@@ -219,47 +219,52 @@ void TForm1::SupportPrompt()
         return;
     const int code = StrToIntDef(typed, 0);
     if (code == SupportMonitorCode()) {
-        if (!MonitorSplitter) {
-            // The panel's row of pages and side buttons goes above a column
-            // that takes the bar and the monitor at its bottom.
-            QLayout* row = bsSkinPanel1->layout();
-            auto* column = new QVBoxLayout;
-            column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(0);
-            if (row) {
-                auto* rowCopy = new QHBoxLayout;
-                rowCopy->setContentsMargins(row->contentsMargins());
-                rowCopy->setSpacing(row->spacing());
-                auto* box = qobject_cast<QBoxLayout*>(row);
-                for (int i = 0; row->count() > 0; ++i) {
-                    const int stretch = box ? box->stretch(0) : 0;
-                    rowCopy->addItem(row->takeAt(0));
-                    rowCopy->setStretch(i, stretch);
-                }
-                delete row;
-                column->addLayout(rowCopy, 1);
-            }
-            bsSkinPanel1->setLayout(column);
-            auto* bar = new TMonitorSplitterBar(bsSkinPanel1, dmGlobal ? dmGlobal->bsSkinData.get() : nullptr);
-            column->addWidget(bar);
-            MonitorSplitter = bar;
-        }
-        if (!frmTelaMonitor)
-            frmTelaMonitor = new TfrmTelaMonitor(this);
-        QWidget* panel = frmTelaMonitor->Panel1;
-        auto* column = static_cast<QBoxLayout*>(bsSkinPanel1->layout());
-        panel->setParent(bsSkinPanel1);
-        column->removeWidget(panel);
-        column->addWidget(panel);
-        static_cast<TMonitorSplitterBar*>(MonitorSplitter)->SetControl(panel);
-        panel->setFixedHeight(300);
-        panel->show();
-        MonitorSplitter->show();
-        frmTelaMonitor->btnMonitor->setFocus();
+        DockMonitor();
     } else if (code == SupportTestErrorCode()) {
         // Reaches the application's exception handling: the crash report.
         throw Exception("Teste de Erro!");
     } else {
         ShowPlainMessage("C\xF3" "digo Inv\xE1lido!");
     }
+}
+
+void TForm1::DockMonitor()
+{
+    if (!MonitorSplitter) {
+        // The panel's row of pages and side buttons goes above a column
+        // that takes the bar and the monitor at its bottom.
+        QLayout* row = bsSkinPanel1->layout();
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        if (row) {
+            auto* rowCopy = new QHBoxLayout;
+            rowCopy->setContentsMargins(row->contentsMargins());
+            rowCopy->setSpacing(row->spacing());
+            auto* box = qobject_cast<QBoxLayout*>(row);
+            for (int i = 0; row->count() > 0; ++i) {
+                const int stretch = box ? box->stretch(0) : 0;
+                rowCopy->addItem(row->takeAt(0));
+                rowCopy->setStretch(i, stretch);
+            }
+            delete row;
+            column->addLayout(rowCopy, 1);
+        }
+        bsSkinPanel1->setLayout(column);
+        auto* bar = new TMonitorSplitterBar(bsSkinPanel1, dmGlobal ? dmGlobal->bsSkinData.get() : nullptr);
+        column->addWidget(bar);
+        MonitorSplitter = bar;
+    }
+    if (!frmTelaMonitor)
+        frmTelaMonitor = new TfrmTelaMonitor(this);
+    QWidget* panel = frmTelaMonitor->Panel1;
+    auto* column = static_cast<QBoxLayout*>(bsSkinPanel1->layout());
+    panel->setParent(bsSkinPanel1);
+    column->removeWidget(panel);
+    column->addWidget(panel);
+    static_cast<TMonitorSplitterBar*>(MonitorSplitter)->SetControl(panel);
+    panel->setFixedHeight(300);
+    panel->show();
+    MonitorSplitter->show();
+    frmTelaMonitor->btnMonitor->setFocus();
 }

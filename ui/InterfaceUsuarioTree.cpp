@@ -225,9 +225,14 @@ void TForm1::AddGroupViews(TGrupoServidor* group)
 TScrollBox* TForm1::CreateGroupPage(QWidget* page)
 {
     auto* panel = new TbsSkinPanel(page);
+    panel->setGeometry(PanelScroll->x(), 0, PanelScroll->width(), page->height());
+    return FillPagePanel(panel);
+}
+
+TScrollBox* TForm1::FillPagePanel(TbsSkinPanel* panel)
+{
     panel->SetSkinData(dmGlobal ? dmGlobal->bsSkinData.get() : nullptr);
     panel->SetBorderStyle(TbsSkinBorderStyle::bvLowered);
-    panel->setGeometry(PanelScroll->x(), 0, PanelScroll->width(), page->height());
     auto* box = new TScrollBox(panel);
     box->SetColor(Qt::white);
     auto* layout = new QVBoxLayout(panel);

@@ -63,11 +63,8 @@ TfrmParametros::TfrmParametros(QWidget* owner) : QDialog(owner)
     edtFuncao = MakeEdit(this, this, "edtFuncao", 12, 110, 100, 0);
     Label3 = MakeCaptionLabel(this, "Label3", "Valor (sem decimal):", 130, 92);
     edtValor = MakeEdit(this, this, "edtValor", 130, 110, 158, 0);
-    btnEnviar = new TbsSkinButton(QStringLiteral("Enviar"), this);
-    btnEnviar->setObjectName(QStringLiteral("btnEnviar"));
-    btnEnviar->setGeometry(108, 150, 84, 27);
+    btnEnviar = MakeButton(this, "btnEnviar", "Enviar", 108, 150, 84, 27, false);
     btnEnviar->setEnabled(false);
-    btnEnviar->setAutoDefault(false);
     connect(btnEnviar, &QPushButton::clicked, this, [this] { btnEnviarClick(); });
 }
 
