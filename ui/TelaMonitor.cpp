@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -49,12 +52,11 @@ TfrmTelaMonitor::TfrmTelaMonitor(QWidget* owner) : QWidget(owner, Qt::Window | Q
 
     cbLimitar = new QCheckBox(QStringLiteral("Limitar em                      mensagens"), Panel1);
     cbLimitar->setObjectName(QStringLiteral("cbLimitar"));
-    cbLimitar->setGeometry(8, 10, 220, 19);
     udLimite = new QSpinBox(Panel1);
     udLimite->setObjectName(QStringLiteral("udLimite"));
     udLimite->setRange(1, 10000);
     udLimite->setValue(1);
-    udLimite->setGeometry(88, 8, 64, 22);
+    PlaceLimitControls();
     edLimite = udLimite->findChild<QLineEdit*>();
     if (edLimite) {
         edLimite->setObjectName(QStringLiteral("edLimite"));
@@ -93,6 +95,23 @@ TfrmTelaMonitor::TfrmTelaMonitor(QWidget* owner) : QWidget(owner, Qt::Window | Q
     connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
     connect(btnFechar, &QToolButton::clicked, this, [this] { btnFecharClick(); });
     Panel1->installEventFilter(this);
+}
+
+void TfrmTelaMonitor::PlaceLimitControls()
+{
+    // The check box shows its whole caption, up to the first button (the two
+    // check boxes between them are hidden), and the up-down fills the gap of
+    // blanks between the caption's words, measured in the font at hand.
+    cbLimitar->setGeometry(8, 10, std::min(cbLimitar->sizeHint().width(), 360 - 8 - 4), 19);
+    QStyleOptionButton option;
+    option.initFrom(cbLimitar);
+    const int textLeft = cbLimitar->x() + style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, cbLimitar) +
+                         style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, cbLimitar);
+    const QString caption = cbLimitar->text();
+    const QFontMetrics metrics(cbLimitar->font());
+    const int gapLeft = textLeft + metrics.horizontalAdvance(caption.left(caption.indexOf(QLatin1String("  ")) + 1));
+    const int gapRight = textLeft + metrics.horizontalAdvance(caption.left(caption.lastIndexOf(QLatin1Char(' '))));
+    udLimite->setGeometry(gapLeft, 8, std::max(40, gapRight - gapLeft), 22);
 }
 
 bool TfrmTelaMonitor::eventFilter(QObject* watched, QEvent* event)

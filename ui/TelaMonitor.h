@@ -62,6 +62,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The limit check box and its up-down, placed in its caption's gap.
+    void PlaceLimitControls();
     // Main thread: the controls follow the recording state.
     void ShowRecordingState();
 

@@ -43,6 +43,9 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTabWidget>
+#include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStyle>
 #include <QThread>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -365,6 +368,24 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
     form->actServerOpenRemoteExecute();
     ASSERT_FALSE(script.Boxes.empty());
     EXPECT_EQ(script.Boxes.back().Text, "File 'TavrolRemote.exe' not found.");
+}
+
+TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)
+{
+    TfrmTelaMonitor monitor;
+    QCheckBox* box = monitor.cbLimitar;
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_LT(box->geometry().right(), monitor.btnMonitor->x());
+    // Where the caption's words are drawn, from the box's text rectangle.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).translated(box->pos());
+    const QFontMetrics metrics(box->font());
+    const int firstEnds = text.left() + metrics.horizontalAdvance(QStringLiteral("Limitar em"));
+    const int secondStarts = text.right() - metrics.horizontalAdvance(QStringLiteral("mensagens"));
+    EXPECT_GT(monitor.udLimite->x(), firstEnds);
+    EXPECT_LT(monitor.udLimite->geometry().right(), secondStarts);
 }
 
 TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
