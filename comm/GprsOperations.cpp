@@ -3,7 +3,7 @@
 // module answers.
 #include "comm/CommMonitor.h"
 #include "comm/GprsConnThread.h"
-#include "comm/GprsDialogs.h"
+#include "comm/IGprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsRuleTransfer.h"

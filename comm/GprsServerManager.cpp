@@ -2,7 +2,7 @@
 
 #include "comm/CommMonitor.h"
 #include "comm/GprsConnThread.h"
-#include "comm/GprsDialogs.h"
+#include "comm/IGprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsRuleTransfer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/GprsDialogs.h"
+#include "comm/IGprsDialogs.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 // neighbours (main window, dialogs, monitor, SMS plug-ins, viewers) as fakes
 // that record what they are asked.
 #include "comm/CommMonitor.h"
-#include "comm/GprsDialogs.h"
+#include "comm/IGprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsModelViewer.h"
 #include "comm/SmsPlugin.h"
