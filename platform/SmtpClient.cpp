@@ -52,41 +52,146 @@ std::string ToBase64(const std::string& bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
 }
 
-// A header value with bytes above 127 becomes encoded words (RFC 2047) of
-// at most 75 characters each.
-std::string EncodedHeaderValue(const std::string& value)
+// The longest header line a server must take (RFC 5322), and the longest
+// line of a header that holds encoded words or of a quoted-printable or Base64
+// body (RFC 2047, RFC 2045).
+constexpr std::size_t kMaxHeaderLine = 998;
+constexpr std::size_t kMaxEncodedLine = 76;
+
+// Bytes per encoded word: 36 bytes are 48 Base64 characters, and the word
+// "=?windows-1252?B?...?=" of 67 characters fits behind "Subject: " in 76.
+constexpr std::size_t kEncodedWordBytes = 36;
+
+// Windows-1252 bytes as encoded words (RFC 2047), in order; blanks between
+// them are not part of the text, so the bytes come back exactly.
+std::vector<std::string> EncodedWords(const std::string& bytes)
 {
-    if (IsAscii(value))
-        return value;
-    std::string encoded;
-    for (std::size_t at = 0; at < value.size(); at += 39) {
-        if (at)
-            encoded += "\r\n ";
-        encoded += "=?windows-1252?B?" + ToBase64(value.substr(at, 39)) + "?=";
-    }
-    return encoded;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < bytes.size(); at += kEncodedWordBytes)
+        words.push_back("=?windows-1252?B?" + ToBase64(bytes.substr(at, kEncodedWordBytes)) + "?=");
+    return words;
 }
 
-// An address list folded after its commas so that no header line grows long.
+// An unstructured header (the subject): as it stands when it is 7-bit and
+// fits its line, else encoded words, one a line.
+std::string UnstructuredHeader(const std::string& name, const std::string& value)
+{
+    if (IsAscii(value) && name.size() + 2 + value.size() <= kMaxHeaderLine)
+        return name + ": " + value;
+    std::string header = name + ":";
+    for (const std::string& word : EncodedWords(value))
+        header += (header.size() == name.size() + 1 ? " " : "\r\n ") + word;
+    return header;
+}
+
+// An address list cut after each comma that stands outside quotes and angle
+// brackets; each piece keeps its comma and the blanks before it.
+std::vector<std::string> AddressPieces(const std::string& list)
+{
+    std::vector<std::string> pieces;
+    std::string piece;
+    bool quoted = false;
+    bool angled = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const char c = list[i];
+        piece += c;
+        if (quoted && c == '\\' && i + 1 < list.size())
+            piece += list[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '<')
+            angled = true;
+        else if (!quoted && c == '>')
+            angled = false;
+        else if (!quoted && !angled && c == ',') {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(piece);
+    return pieces;
+}
+
+// A quoted display name as its text: the quotes and backslashes go.
+std::string Unquoted(const std::string& phrase)
+{
+    if (phrase.size() < 2 || phrase.front() != '"' || phrase.back() != '"')
+        return phrase;
+    std::string text;
+    for (std::size_t i = 1; i + 1 < phrase.size(); ++i) {
+        if (phrase[i] == '\\' && i + 2 < phrase.size())
+            ++i;
+        text += phrase[i];
+    }
+    return text;
+}
+
+// The segments of an address list, each beginning where the header may be
+// folded: a mailbox whose display name holds bytes above 127 gets that name
+// as encoded words ("=?windows-1252?B?Sm9z6Q==?= <jose@x>"); the address
+// itself is never changed.
+std::vector<std::string> AddressSegments(const std::string& list)
+{
+    std::vector<std::string> segments;
+    for (const std::string& piece : AddressPieces(list)) {
+        const std::size_t open = piece.rfind('<');
+        const std::size_t close = piece.rfind('>');
+        const std::size_t start = piece.find_first_not_of(" \t");
+        if (IsAscii(piece) || open == std::string::npos || close == std::string::npos || close < open ||
+            start >= open || !IsAscii(piece.substr(open))) {
+            segments.push_back(piece);
+            continue;
+        }
+        const std::string name = Unquoted(Trimmed(piece.substr(start, open - start)));
+        const std::vector<std::string> words = EncodedWords(name);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            segments.push_back((i == 0 ? piece.substr(0, start) : std::string(" ")) + words[i]);
+        segments.push_back(" " + piece.substr(open));
+    }
+    return segments;
+}
+
+// An address header of segments, folded before a segment that would take
+// its line past 76 characters.
 std::string FoldedList(const std::string& name, const std::string& list)
 {
     std::string header = name + ": ";
     std::size_t lineLength = header.size();
-    std::size_t from = 0;
-    while (from < list.size()) {
-        std::size_t comma = list.find(',', from);
-        const std::size_t end = comma == std::string::npos ? list.size() : comma + 1;
-        std::string piece = list.substr(from, end - from);
-        if (lineLength > name.size() + 2 && lineLength + piece.size() > 76) {
+    for (std::string piece : AddressSegments(list)) {
+        if (lineLength > name.size() + 2 && lineLength + piece.size() > kMaxEncodedLine) {
             header += "\r\n";
             lineLength = 0;
             piece = " " + Trimmed(piece);
         }
         header += piece;
         lineLength += piece.size();
-        from = end;
     }
     return header;
+}
+
+// One body line in quoted-printable (RFC 2045), as the 7-bit lines it
+// makes: bytes above 126, control bytes, "=" and a blank that ends the line
+// as =XX, soft line breaks keeping every line within 76 characters.
+std::vector<std::string> QuotedPrintable(const std::string& line)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::vector<std::string> lines;
+    std::string encoded;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        const bool blank = byte == ' ' || byte == '\t';
+        const bool literal = (byte >= 33 && byte <= 126 && byte != '=') || (blank && i + 1 < line.size());
+        const std::string piece = literal ? std::string(1, line[i]) : std::string {'=', hex[byte >> 4], hex[byte & 15]};
+        // Room for the "=" of a soft break.
+        if (encoded.size() + piece.size() > kMaxEncodedLine - 1) {
+            lines.push_back(encoded + "=");
+            encoded.clear();
+        }
+        encoded += piece;
+    }
+    lines.push_back(encoded);
+    return lines;
 }
 
 const char* PriorityHeader(TSmtpPriority priority)
@@ -118,6 +223,24 @@ std::string QuotedName(const std::string& name)
         quoted += c;
     }
     return quoted + "\"";
+}
+
+// An attachment's file name as a MIME parameter: quoted when it is 7-bit,
+// else in the charset form of RFC 2231 (name*=windows-1252''relat%F3rio.txt),
+// on a line of its own.
+std::string NameParameter(const std::string& parameter, const std::string& name)
+{
+    if (IsAscii(name))
+        return " " + parameter + "=" + QuotedName(name);
+    static const char hex[] = "0123456789ABCDEF";
+    std::string value;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '.' || byte == '-' || byte == '_';
+        value += plain ? std::string(1, c) : std::string {'%', hex[byte >> 4], hex[byte & 15]};
+    }
+    return "\r\n " + parameter + "*=windows-1252''" + value;
 }
 
 // Lines that begin with a dot get another, so that none ends the data early.
@@ -324,6 +447,7 @@ void TSmtpClient::Connect()
 
     m_request = TSmtpRequest::Connect;
     m_capabilities.clear();
+    m_eightBitBody = false;
     m_received.clear();
     m_tlsErrors.clear();
     m_socket = new QSslSocket(this);
@@ -410,10 +534,43 @@ void TSmtpClient::Auth()
         Send("AUTH LOGIN", "AUTH LOGIN");
 }
 
+bool TSmtpClient::Offers(const std::string& extension) const
+{
+    return std::any_of(m_capabilities.begin(), m_capabilities.end(), [&](const std::string& capability) {
+        const std::string keyword = capability.substr(0, capability.find(' '));
+        return keyword.size() == extension.size() &&
+               std::equal(keyword.begin(), keyword.end(), extension.begin(),
+                          [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 32 : a) == b; });
+    });
+}
+
+std::vector<std::string> TSmtpClient::BodyLines() const
+{
+    std::vector<std::string> body;
+    bool more = true;
+    for (int n = 1; OnGetData; ++n) {
+        std::string line;
+        OnGetData(n, line, kSmtpLineBufferLength, more);
+        if (!more)
+            break;
+        if (line.size() >= kSmtpLineBufferLength)
+            line.resize(kSmtpLineBufferLength - 1);
+        for (std::string& piece : SplitLines(line))
+            body.push_back(std::move(piece));
+    }
+    return body;
+}
+
 void TSmtpClient::MailFrom()
 {
-    if (Begin(TSmtpRequest::MailFrom))
-        Send("MAIL FROM:<" + AddressOf(FromName) + ">", "MAIL FROM:<" + AddressOf(FromName) + ">");
+    if (!Begin(TSmtpRequest::MailFrom))
+        return;
+    // An 8-bit body goes as it is only to a server that takes it (RFC 6152),
+    // else in quoted-printable.
+    const std::vector<std::string> body = BodyLines();
+    m_eightBitBody = Offers("8BITMIME") && !std::all_of(body.begin(), body.end(), IsAscii);
+    const std::string command = "MAIL FROM:<" + AddressOf(FromName) + ">" + (m_eightBitBody ? " BODY=8BITMIME" : "");
+    Send(command, command);
 }
 
 void TSmtpClient::RcptTo()
@@ -452,18 +609,7 @@ void TSmtpClient::Quit()
 
 bool TSmtpClient::ComposeMessage(QByteArray& message)
 {
-    std::vector<std::string> body;
-    bool more = true;
-    for (int n = 1; OnGetData; ++n) {
-        std::string line;
-        OnGetData(n, line, kSmtpLineBufferLength, more);
-        if (!more)
-            break;
-        if (line.size() >= kSmtpLineBufferLength)
-            line.resize(kSmtpLineBufferLength - 1);
-        for (std::string& piece : SplitLines(line))
-            body.push_back(std::move(piece));
-    }
+    std::vector<std::string> body = BodyLines();
     std::vector<std::pair<std::string, QByteArray>> files;
     for (const std::string& path : EmailFiles) {
         QFile file(ToQString(path));
@@ -475,20 +621,28 @@ bool TSmtpClient::ComposeMessage(QByteArray& message)
         files.emplace_back(FromQString(QFileInfo(file).fileName()), file.readAll());
     }
 
-    bool eightBit = false;
-    for (const std::string& line : body)
-        eightBit = eightBit || !IsAscii(line);
+    // 7-bit text goes as it is; 8-bit text as declared in MAIL FROM, or in
+    // quoted-printable.
+    const bool eightBit = !std::all_of(body.begin(), body.end(), IsAscii);
+    const char* encoding = !eightBit ? "7bit" : m_eightBitBody ? "8bit" : "quoted-printable";
+    if (eightBit && !m_eightBitBody) {
+        std::vector<std::string> encoded;
+        for (const std::string& line : body)
+            for (std::string& piece : QuotedPrintable(line))
+                encoded.push_back(std::move(piece));
+        body = std::move(encoded);
+    }
     const std::string textType = "Content-Type: text/plain; charset=windows-1252";
-    const std::string textEncoding = std::string("Content-Transfer-Encoding: ") + (eightBit ? "8bit" : "7bit");
+    const std::string textEncoding = std::string("Content-Transfer-Encoding: ") + encoding;
 
     std::vector<std::string> lines;
     lines.push_back("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toStdString());
-    lines.push_back("From: " + HdrFrom);
+    lines.push_back(FoldedList("From", HdrFrom));
     if (!HdrTo.empty())
         lines.push_back(FoldedList("To", HdrTo));
     if (!HdrCc.empty())
         lines.push_back(FoldedList("Cc", HdrCc));
-    lines.push_back("Subject: " + EncodedHeaderValue(HdrSubject));
+    lines.push_back(UnstructuredHeader("Subject", HdrSubject));
     if (const char* priority = PriorityHeader(Priority))
         lines.push_back(std::string("X-Priority: ") + priority);
     lines.push_back("MIME-Version: 1.0");
@@ -510,9 +664,9 @@ bool TSmtpClient::ComposeMessage(QByteArray& message)
         lines.insert(lines.end(), body.begin(), body.end());
         for (const auto& [name, bytes] : files) {
             lines.push_back("--" + boundary);
-            lines.push_back("Content-Type: application/octet-stream; name=" + QuotedName(name));
+            lines.push_back("Content-Type: application/octet-stream;" + NameParameter("name", name));
             lines.push_back("Content-Transfer-Encoding: base64");
-            lines.push_back("Content-Disposition: attachment; filename=" + QuotedName(name));
+            lines.push_back("Content-Disposition: attachment;" + NameParameter("filename", name));
             lines.emplace_back();
             const QByteArray encoded = bytes.toBase64();
             for (qsizetype at = 0; at < encoded.size(); at += 76)

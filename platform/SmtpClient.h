@@ -148,6 +148,11 @@ private:
     void SocketFailed();
     void TimedOut();
     bool ComposeMessage(QByteArray& message);
+    // The body from OnGetData, each line cut to the buffer and split at its
+    // line breaks.
+    std::vector<std::string> BodyLines() const;
+    // The last EHLO offered this extension (its keyword, in capitals).
+    bool Offers(const std::string& extension) const;
     std::string EhloName() const;
 
     QSslSocket* m_socket = nullptr;
@@ -162,6 +167,9 @@ private:
     std::uint16_t m_firstRefusal = 0;
     std::string m_firstRefusalText;
     bool m_loginByPlain = false;
+    // MAIL FROM declared BODY=8BITMIME: the server offered it and the body
+    // holds 8-bit bytes.
+    bool m_eightBitBody = false;
     QByteArray m_message;
     std::string m_errorMessage;
     std::string m_tlsErrors;

@@ -271,6 +271,12 @@ struct TModelDescription {
     const LanguageTable* Captions = nullptr;
     std::int32_t CaptionRows = 0;
     std::int32_t PanelHeight = 40;
+    // Reply fields the model's building step reads up front, in this order,
+    // once the panel has its height and before it makes any display: one
+    // that is no integer stops the build there, with no display or lamp
+    // made, as the model's own order of steps has it. The displays and
+    // lamps that depend on such a field read it again when they are made.
+    std::vector<std::string_view> BuildReads = {};
     std::vector<TDisplayDesc> Displays = {};
     std::vector<TLampDesc> Lamps = {};
     std::vector<TUpdateStep> Update = {};

@@ -21,6 +21,8 @@ void TVwrBaseInstrument::BuildPanel(const Packages* package, const PackageRow* r
         return;
     const TRowValues values(package, row);
     ResizeControl(panel, panel->width(), m_model->PanelHeight);
+    for (const std::string_view field : m_model->BuildReads)
+        static_cast<void>(values.Int(field));
     const std::int32_t firstLeft = panel->CaptionMargin() + panel->CaptionWidth() + 20;
     std::map<std::int32_t, const QWidget*> lastOfRow;
     for (const TDisplayDesc& desc : m_model->Displays) {

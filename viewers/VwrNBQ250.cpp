@@ -55,6 +55,8 @@ TModelDescription MakeDescription()
         .Captions = NBQ250Texts,
         .CaptionRows = static_cast<std::int32_t>(std::size(NBQ250Texts)),
         .PanelHeight = 40,
+        // The stages come first, with the unit, before the pressure display.
+        .BuildReads = {"estagios", "tipo"},
         .Displays = {{.Name = "Pressao",
                       .CaptionKey = "PRESS\xC3O",
                       .Unit = Choose<std::string_view>(Bar, "bar", "psi")},

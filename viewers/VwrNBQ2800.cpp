@@ -33,6 +33,8 @@ TModelDescription MakeDescription()
         .Captions = NBQ2800Texts,
         .CaptionRows = static_cast<std::int32_t>(std::size(NBQ2800Texts)),
         .PanelHeight = 98,
+        // Both units are taken before the first display is made.
+        .BuildReads = {"tipo", "tipo2"},
         .Displays =
             {
                 {.Name = "Pressao1", .CaptionKey = "SUC\xC7\xC3O_1", .Unit = pressureUnit, .Row = 0, .RowCount = 3},

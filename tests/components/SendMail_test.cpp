@@ -2,6 +2,7 @@
 // conversations, every refusal, the message as it arrives, and what is
 // refused before anything is sent.
 #include "components/qvSendMail.h"
+#include "platform/QtText.h"
 #include "platform/SmtpClient.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/SmtpSim.h"
@@ -245,6 +246,202 @@ TEST(SendMail, MessageKeepsBlindCopiesOutOfTheHeadersStuffsDotsAndCutsLongLines)
         << content;
     EXPECT_NE(content.find("filename=\"relatorio.txt\""), std::string::npos);
     EXPECT_NE(content.find(QByteArray("conteudo do anexo").toBase64().toStdString()), std::string::npos);
+}
+
+// ---- 8-bit texts (Windows-1252) and the servers that do or do not take them
+
+// A message's content cut into its lines.
+std::vector<std::string> ContentLines(const QJsonObject& message)
+{
+    const std::string content = message.value(QStringLiteral("content")).toString().toLatin1().toStdString();
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < content.size();) {
+        std::size_t end = content.find("\r\n", from);
+        if (end == std::string::npos)
+            end = content.size();
+        lines.push_back(content.substr(from, end - from));
+        from = end + 2;
+    }
+    return lines;
+}
+
+bool IsSevenBit(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The lines as the RFCs bound them: none past 998 characters; in the
+// headers, a line that holds encoded words within 76, as is every body line
+// when the body is quoted-printable; nothing 8-bit in the headers, nor
+// anywhere unless the body went as declared 8-bit.
+void ExpectWireLimits(const QJsonObject& message, bool eightBitBody, bool quotedPrintable)
+{
+    bool inHeaders = true;
+    for (const std::string& line : ContentLines(message)) {
+        SCOPED_TRACE(line);
+        if (line.empty())
+            inHeaders = false;
+        EXPECT_LE(line.size(), 998u);
+        if ((inHeaders && line.find("=?") != std::string::npos) || (!inHeaders && quotedPrintable)) {
+            EXPECT_LE(line.size(), 76u);
+        }
+        if (inHeaders || !eightBitBody) {
+            EXPECT_TRUE(IsSevenBit(line));
+        }
+    }
+}
+
+// What Python's email package read of a message, as the simulator reports it.
+QJsonObject Decoded(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("decoded")).toObject();
+}
+
+// The mailboxes of one address header as "display name <address>" texts
+// in Windows-1252, one a line.
+std::string Addresses(const QJsonObject& decoded, const char* header)
+{
+    std::string mailboxes;
+    for (const auto& mailbox :
+         decoded.value(QStringLiteral("addresses")).toObject().value(QString::fromLatin1(header)).toArray())
+        mailboxes += FromQString(mailbox.toArray().at(0).toString()) + " <" +
+                     FromQString(mailbox.toArray().at(1).toString()) + ">\n";
+    return mailboxes;
+}
+
+// A decoded text as Windows-1252 bytes, readable where a test fails.
+std::string Text(const QJsonValue& value)
+{
+    return FromQString(value.toString());
+}
+
+// Lines joined as a mail body holds them.
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// The provisional-password mail in Portuguese as the main window writes it
+// (the blanks before the line breaks are the language table's), and lines
+// that test the transparency dot, "=" and a line longer than 76 characters.
+const std::vector<std::string> kAccentedBody = {
+    "Sua senha provis\xF3ria:", "", "k7Qm2xZp", "", "Essa senha expirar\xE1 ap\xF3s o primeiro acesso. ", "",
+    "Atencionsamete, ", "Quorvel Controls", "", ".in\xED" "cio com ponto", ".", "a = b\t",
+    std::string(40, '\xE9') + std::string(60, 'x') + " fim"};
+
+struct EightBitCase {
+    const char* name;
+    QStringList simArguments;
+    bool needLogin; // EHLO; without login or TLS the sender greets with HELO
+    bool useTls;
+    bool declared;  // the server offered 8BITMIME to the EHLO: the body goes 8-bit
+};
+
+class SendMailEightBit : public testing::TestWithParam<EightBitCase> {};
+
+TEST_P(SendMailEightBit, TextsDecodeToTheirExactWordsInTheFormTheServerTakes)
+{
+    const EightBitCase& c = GetParam();
+    SmtpSim sim(c.simArguments);
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    mail.SMTPInfo().NeedLogin = c.needLogin;
+    mail.SMTPInfo().UseTLS = c.useTls;
+    mail.SetFrom("TavrolViewer <operador@tavrol.test>");
+    mail.SetTo({"Jos\xE9 da Silva <admin@tavrol.test>"});
+    mail.SetCC({"\"Concei\xE7\xE3o Maria\" <maria@tavrol.test>"});
+    mail.SetSubject("Senha provis\xF3ria");
+    mail.SetBody(kAccentedBody);
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); })) << recorder.AllLog();
+    ASSERT_EQ(recorder.finished, 1) << recorder.AllLog();
+    EXPECT_TRUE(recorder.errors.empty());
+    ASSERT_EQ(sim.Count("REFUSED"), 0);
+    const std::vector<QJsonObject> messages = sim.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const QJsonObject& message = messages.front();
+
+    EXPECT_EQ(message.value(QStringLiteral("mail_options")).toArray(),
+              c.declared ? QJsonArray {QStringLiteral("BODY=8BITMIME")} : QJsonArray {});
+    ExpectWireLimits(message, c.declared, !c.declared);
+
+    const QJsonObject decoded = Decoded(message);
+    EXPECT_EQ(decoded.value(QStringLiteral("defects")).toArray(), QJsonArray {});
+    EXPECT_EQ(Text(decoded.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject"))),
+              "Senha provis\xF3ria");
+    EXPECT_EQ(Addresses(decoded, "From"), "TavrolViewer <operador@tavrol.test>\n");
+    EXPECT_EQ(Addresses(decoded, "To"), "Jos\xE9 da Silva <admin@tavrol.test>\n");
+    EXPECT_EQ(Addresses(decoded, "Cc"), "Concei\xE7\xE3o Maria <maria@tavrol.test>\n");
+    const QJsonArray parts = decoded.value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 1);
+    const QJsonObject text = parts.at(0).toObject();
+    EXPECT_EQ(text.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
+    EXPECT_EQ(text.value(QStringLiteral("charset")).toString(), QStringLiteral("windows-1252"));
+    EXPECT_EQ(text.value(QStringLiteral("encoding")).toString(),
+              c.declared ? QStringLiteral("8bit") : QStringLiteral("quoted-printable"));
+    EXPECT_EQ(Text(text.value(QStringLiteral("text"))), Joined(kAccentedBody));
+    EXPECT_EQ(sim.Count("COMMAND MAIL"), 1) << "a body line never becomes a command";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfferedOrNot, SendMailEightBit,
+    testing::Values(EightBitCase {"Offered", {}, true, false, true},
+                    EightBitCase {"NotOffered", {QStringLiteral("--no-8bitmime")}, true, false, false},
+                    EightBitCase {"NotOfferedAfterStartTls",
+                                  {QStringLiteral("--tls"), QStringLiteral("--no-8bitmime")}, true, true, false},
+                    EightBitCase {"OfferedAfterStartTls", {QStringLiteral("--tls")}, false, true, true},
+                    // HELO learns nothing of the server's extensions.
+                    EightBitCase {"UnknownAfterHelo", {}, false, false, false}),
+    [](const testing::TestParamInfo<EightBitCase>& info) { return std::string(info.param.name); });
+
+TEST(SendMail, LongAccentedHeadersFoldIntoEncodedWordsAndAttachmentsKeepTheirNames)
+{
+    SmtpSim sim({QStringLiteral("--no-8bitmime")});
+    test::TempDir dir;
+    const std::string attachment = dir.File("relat\xF3rio.txt");
+    const QByteArray attached("Press\xE3o alta\r\nfim\r\n");
+    {
+        QFile file(ToQString(attachment));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(attached);
+    }
+    TqvSendMail mail;
+    Prepare(mail, sim);
+    mail.SMTPInfo().NeedLogin = true;
+    const std::string subject = "Relat\xF3rio das press\xF5" "es de suc\xE7\xE3o e descarga da central de " +
+                                std::string("refrigera\xE7\xE3o, ") + std::string(60, 'x') + " fim";
+    mail.SetSubject(subject);
+    mail.SetTo({"Jos\xE9 da Silva Concei\xE7\xE3o Ara\xFAjo Magalh\xE3" "es Guimar\xE3" "es <jose@tavrol.test>",
+                "Andr\xE9 <andre@tavrol.test>", "c@tavrol.test"});
+    mail.SetAttachments({attachment});
+    mail.SetBody({"Segue o relat\xF3rio."});
+    Recorder recorder(mail);
+    mail.Send();
+    ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); })) << recorder.AllLog();
+    ASSERT_EQ(recorder.finished, 1) << recorder.AllLog();
+    const std::vector<QJsonObject> messages = sim.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const QJsonObject& message = messages.front();
+    ExpectWireLimits(message, false, false);
+
+    const QJsonObject decoded = Decoded(message);
+    EXPECT_EQ(decoded.value(QStringLiteral("defects")).toArray(), QJsonArray {});
+    EXPECT_EQ(Text(decoded.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject"))), subject);
+    EXPECT_EQ(Addresses(decoded, "To"), "Jos\xE9 da Silva Concei\xE7\xE3o Ara\xFAjo Magalh\xE3" "es Guimar\xE3" "es "
+                                        "<jose@tavrol.test>\nAndr\xE9 <andre@tavrol.test>\n <c@tavrol.test>\n");
+    const QJsonArray parts = decoded.value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(Text(parts.at(0).toObject().value(QStringLiteral("encoding"))), "quoted-printable");
+    // The line break before a boundary belongs to the boundary.
+    EXPECT_EQ(Text(parts.at(0).toObject().value(QStringLiteral("text"))), "Segue o relat\xF3rio.");
+    const QJsonObject file = parts.at(1).toObject();
+    EXPECT_EQ(Text(file.value(QStringLiteral("filename"))), "relat\xF3rio.txt");
+    EXPECT_EQ(file.value(QStringLiteral("encoding")).toString(), QStringLiteral("base64"));
+    EXPECT_EQ(QByteArray::fromBase64(file.value(QStringLiteral("data")).toString().toLatin1()), attached);
 }
 
 struct Refusal {

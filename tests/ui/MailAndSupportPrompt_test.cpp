@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -166,6 +167,44 @@ TEST_F(MailAndSupportTest, TheProvisionalPasswordGoesOverStartTlsFromARealAddres
             EXPECT_EQ(line.find(code), std::string::npos) << line;
         }
     }
+}
+
+TEST_F(MailAndSupportTest, ThePortugueseMailReachesAServerWithout8BitMimeAndDecodesToItsWords)
+{
+    // The window's texts come from the language it was made in.
+    form->CloseDataFile();
+    form.reset();
+    UseLanguage(1);
+    form = std::make_unique<TForm1>();
+    Form1 = form.get();
+    SmtpSim sim({QStringLiteral("--tls"), QStringLiteral("--no-8bitmime"), QStringLiteral("--user"),
+                 QStringLiteral("central@tavrol.test"), QStringLiteral("--password"), QStringLiteral("s3cr3t")});
+    ASSERT_GT(sim.Port(), 0);
+    form->sendMail->SetCaCertificates(sim.Ca());
+    UseServer(sim.Port(), "central@tavrol.test");
+    const std::string path = MakeDataFile("chefe@tavrol.test");
+    ForgetPassword(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !BoxesAfterQuestion().empty(); }));
+    EXPECT_EQ(BoxesAfterQuestion().front().Text, "Mensagem enviada!");
+
+    const std::string code = StoredProvisionalPassword(path);
+    const auto messages = sim.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const QJsonObject& message = messages[0];
+    EXPECT_EQ(message[QStringLiteral("mail_options")].toArray(), QJsonArray());
+    const QString content = message[QStringLiteral("content")].toString();
+    EXPECT_TRUE(std::all_of(content.begin(), content.end(), [](QChar c) { return c.unicode() < 0x80; }));
+    const QJsonObject decoded = message[QStringLiteral("decoded")].toObject();
+    EXPECT_EQ(decoded[QStringLiteral("defects")].toArray(), QJsonArray());
+    EXPECT_EQ(decoded[QStringLiteral("headers")].toObject()[QStringLiteral("Subject")].toString(),
+              ToQString("Senha provis\xF3ria"));
+    const QJsonArray parts = decoded[QStringLiteral("parts")].toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("encoding")].toString(), QStringLiteral("quoted-printable"));
+    EXPECT_EQ(parts[0].toObject()[QStringLiteral("text")].toString(),
+              ToQString("Sua senha provis\xF3ria:\r\n\r\n" + code +
+                        "\r\n\r\nEssa senha expirar\xE1 ap\xF3s o primeiro acesso. \r\n\r\nAtencionsamete, "
+                        "\r\nQuorvel Controls\r\n\r\n"));
 }
 
 TEST_F(MailAndSupportTest, WithoutTlsOrAnAddressNothingIsSentAndTheUserIsTold)

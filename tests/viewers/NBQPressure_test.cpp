@@ -3,6 +3,7 @@
 // and their virtual-alarm slots.
 #include "components/qvOutputShape.h"
 #include "core/SkinMessage.h"
+#include "platform/Exception.h"
 #include "tests/viewers/ModelTestSupport.h"
 #include "viewers/VwrNBQ130DAT.h"
 #include "viewers/VwrNBQ250.h"
@@ -209,6 +210,24 @@ TEST_F(PressureTest, NBQ250TestsThePressureAgainstTheModelsTransducer)
                       {{"Demanda", "55"}, {"OUT1", "on"}, {"OUT2", "off"}, {"OUT3", "on"}, {"OUT4", "off"}}},
                      {{{"Demanda", "-3"}, {"Out4", "2"}}, {{"Demanda", "-3"}, {"OUT4", "on"}}},
                  });
+}
+
+TEST_F(PressureTest, NBQ250TakesItsStagesAndUnitBeforeItMakesAnything)
+{
+    const TVwrNBQ250 viewer;
+    // Either field no integer: the panel has its height and neither display
+    // nor lamp, and both panels of the instrument end alike.
+    for (const Fields& row : {Fields {{"tipo", "1"}, {"estagios", "x"}}, Fields {{"tipo", "1.5"}, {"estagios", "4"}}}) {
+        SCOPED_TRACE(test::Describe(row));
+        for (int copy = 0; copy < 2; ++copy) {
+            auto panel = test::MakePanel();
+            const test::Reply reply(row);
+            EXPECT_THROW(viewer.BuildPanel(reply.Package(), reply.Row(), panel.get()), EConvertError);
+            EXPECT_EQ(panel->height(), 40);
+            EXPECT_EQ(test::DisplayNames(*panel), std::vector<std::string> {});
+            EXPECT_EQ(test::LampNames(*panel), std::vector<std::string> {});
+        }
+    }
 }
 
 TEST_F(PressureTest, NBQ260AndNBQ260v4ShowTheirAnalogOutput)

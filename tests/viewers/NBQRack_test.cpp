@@ -70,6 +70,22 @@ TEST_F(RackTest, NBQ2800BuildsThreeRowsOfCircuitsAndSixteenLeds)
     EXPECT_EQ(test::Unit(*absent, "Temp1"), Celsius);
 }
 
+TEST_F(RackTest, NBQ2800TakesBothUnitsBeforeItMakesAnyDisplay)
+{
+    const TVwrNBQ2800 viewer;
+    // Either unit field no integer: the panel has its height and no display
+    // or LED.
+    for (const Fields& row : {Fields {{"tipo", "1"}, {"tipo2", "x"}}, Fields {{"tipo", "x"}, {"tipo2", "1"}}}) {
+        SCOPED_TRACE(test::Describe(row));
+        auto panel = test::MakePanel();
+        const test::Reply reply(row);
+        EXPECT_THROW(viewer.BuildPanel(reply.Package(), reply.Row(), panel.get()), EConvertError);
+        EXPECT_EQ(panel->height(), 98);
+        EXPECT_EQ(test::DisplayNames(*panel), std::vector<std::string> {});
+        EXPECT_EQ(test::LampNames(*panel), std::vector<std::string> {});
+    }
+}
+
 TEST_F(RackTest, NBQ2800GreysTheChannelsTheControllerDoesNotUse)
 {
     const TVwrNBQ2800 viewer;

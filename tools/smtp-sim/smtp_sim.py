@@ -11,9 +11,14 @@ refuses on request. Events on standard output, one per line:
   CONNECTED                         a client connected
   COMMAND <verb> tls=<0|1>          a command line arrived (its verb only)
   AUTH <mechanism> <login> <ok|refused>
-  MESSAGE <json>                    a message was accepted: mail_from, rcpt_tos,
-                                    content (the data as Latin-1 text, lines
-                                    unstuffed), tls, login
+  MESSAGE <json>                    a message was accepted: mail_from,
+                                    mail_options (the MAIL FROM parameters),
+                                    rcpt_tos, content (the raw data bytes as
+                                    Latin-1 text, lines unstuffed), decoded (the
+                                    message as Python's email package reads it:
+                                    headers, addresses, parts, defects), tls, login
+  REFUSED <reason>                  a MAIL FROM or a message was refused as
+                                    RFC 6152 and RFC 5322 have it (BODY, 8BIT)
   DROPPED <verb>                    the connection was closed on purpose
   HANGING <verb>                    that command will never be answered
   CLOSED                            a client went away
@@ -21,7 +26,12 @@ refuses on request. Events on standard output, one per line:
 
 import argparse
 import asyncio
+import base64
 import datetime
+import email
+import email.header
+import email.policy
+import email.utils
 import ipaddress
 import json
 import os
@@ -91,9 +101,76 @@ def make_certificates(folder, host_names):
     return paths
 
 
+def has_8bit(data):
+    return any(byte > 127 for byte in data)
+
+
+def decoded(content):
+    """The message as a mail reader sees it: the header texts and addresses
+    decoded (RFC 2047), each leaf part's type, charset, transfer encoding,
+    file name and its decoded text (or its bytes in Base64), and every
+    defect the parser found."""
+    message = email.message_from_bytes(content, policy=email.policy.default)
+    # The display names through the older parser: the newer one of Python
+    # 3.11 keeps the blank between two adjacent encoded words of a display
+    # name, which RFC 2047 (6.2) drops.
+    raw = email.message_from_bytes(content, policy=email.policy.compat32)
+    defects = [repr(defect) for defect in message.defects]
+    headers, addresses = {}, {}
+    for name in ("Subject", "From", "To", "Cc"):
+        header = message[name]
+        if header is None:
+            continue
+        headers[name] = str(header)
+        defects += [f"{name}: {defect!r}" for defect in header.defects]
+        if name != "Subject":
+            addresses[name] = [[str(email.header.make_header(email.header.decode_header(display))), address]
+                               for display, address in email.utils.getaddresses(raw.get_all(name))]
+    parts = []
+    for part in message.walk():
+        if part.is_multipart():
+            continue
+        defects += [repr(defect) for defect in part.defects]
+        entry = {
+            "type": part.get_content_type(),
+            "charset": part.get_content_charset(),
+            "encoding": part.get("Content-Transfer-Encoding"),
+            "filename": part.get_filename(),
+        }
+        if part.get_content_maintype() == "text":
+            entry["text"] = part.get_content()
+        else:
+            entry["data"] = base64.b64encode(part.get_payload(decode=True)).decode("ascii")
+        parts.append(entry)
+    return {"headers": headers, "addresses": addresses, "parts": parts, "defects": defects}
+
+
+def decoded_or_error(content):
+    """decoded(), or what stopped the parser (a charset it does not know)."""
+    try:
+        return decoded(content)
+    except (LookupError, ValueError, UnicodeError) as error:
+        return {"error": repr(error)}
+
+
 class Handler:
     def __init__(self, args):
         self.args = args
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if self.args.no_8bitmime:
+            responses = [line for line in responses if line[4:].upper() != "8BITMIME"]
+        return responses
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        # RFC 6152: BODY=8BITMIME only to a server that offers it.
+        if "BODY=8BITMIME" in mail_options and self.args.no_8bitmime:
+            say("REFUSED BODY")
+            return "555 5.5.4 BODY=8BITMIME was not offered"
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse_rcpt:
@@ -102,10 +179,19 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        content = envelope.original_content
+        head, _, body = content.partition(b"\r\n\r\n")
+        # Header texts are 7-bit (RFC 5322); 8-bit body bytes only after
+        # BODY=8BITMIME (RFC 6152).
+        if has_8bit(head) or (has_8bit(body) and "BODY=8BITMIME" not in envelope.mail_options):
+            say("REFUSED 8BIT")
+            return "554 5.6.0 8-bit data in a 7-bit message"
         say("MESSAGE " + json.dumps({
             "mail_from": envelope.mail_from,
+            "mail_options": envelope.mail_options,
             "rcpt_tos": envelope.rcpt_tos,
-            "content": envelope.original_content.decode("latin-1"),
+            "content": content.decode("latin-1"),
+            "decoded": decoded_or_error(content),
             "tls": server.tls_in_use(),
             "login": session.auth_data.login.decode("latin-1") if session.auth_data else None,
         }))
@@ -212,6 +298,8 @@ def main():
     parser.add_argument("--refuse-starttls", action="store_true", help="answer STARTTLS with 454")
     parser.add_argument("--inject-after-starttls", action="store_true",
                         help="send plain text after the STARTTLS reply, in the same write, and no handshake")
+    parser.add_argument("--no-8bitmime", action="store_true",
+                        help="leave 8BITMIME out of the EHLO reply and refuse BODY=8BITMIME with 555")
     parser.add_argument("--drop", choices=VERBS, help="close the connection when this command arrives")
     parser.add_argument("--hang", choices=VERBS, help="never answer this command (GREETING: send no greeting)")
     args = parser.parse_args()
