@@ -500,6 +500,10 @@ void TForm1::CreateComponents()
     connect(btnAlarmesPopupMenu, &QToolButton::clicked, this, [this] { ppmListaAlarmes->popup(QCursor::pos()); });
     CreateAlarmList();
     bsSkinSplitter2->setSizes({500, 125});
+    // New room goes to the pages: the alarm panel keeps its height (and the
+    // tree below its width) until the user drags the splitter.
+    bsSkinSplitter2->setStretchFactor(0, 1);
+    bsSkinSplitter2->setStretchFactor(1, 0);
 
     barraBotoesDireita = new QWidget(bsSkinPanel1);
     barraBotoesDireita->setObjectName(QStringLiteral("barraBotoesDireita"));
@@ -525,6 +529,8 @@ void TForm1::CreateComponents()
     sideLayout->addStretch(1);
     clientLayout->addWidget(barraBotoesDireita);
     bsSkinSplitter1->setSizes({190, 834});
+    bsSkinSplitter1->setStretchFactor(0, 0);
+    bsSkinSplitter1->setStretchFactor(1, 1);
 
     sendMail = new TqvSendMail(this);
     sendMail->setObjectName(QStringLiteral("sendMail"));
