@@ -603,12 +603,18 @@ void TForm1::FormShow()
     const QString folder = ToQString(registry ? registry->ReadString("NAVIGATE_FOLDER", documents) : documents);
     m_dialogFolder = folder;
     if (registry) {
-        const QRect placed(registry->ReadInteger("Left", x()), registry->ReadInteger("Top", y()),
-                           registry->ReadInteger("Width", width()), registry->ReadInteger("Height", height()));
-        if (!registry->ReadBoolean("Maximized", true)) {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-            setGeometry(placed);
-        }
+        // A maximised window's own placement is its normal one.
+        const QRect current = isMaximized() ? normalGeometry() : geometry();
+        const QRect placed(registry->ReadInteger("Left", current.x()), registry->ReadInteger("Top", current.y()),
+                           registry->ReadInteger("Width", current.width()),
+                           registry->ReadInteger("Height", current.height()));
+        const bool maximized = registry->ReadBoolean("Maximized", true);
+        // Placed while still normal, before the window is on the screen, so
+        // that it is where the window goes back when it is un-maximised.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(placed);
+        if (maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
     }
     // The first argument that names an existing file is opened.
     const QStringList arguments = QCoreApplication::arguments();

@@ -2,7 +2,8 @@
 // through the save dialog, the file's options and the GPRS listener, the
 // end of the desktop session with a close password, the mouse wheel, a lost
 // server link (tools/monitor-sim), the Help actions, the folder the file
-// dialogs remember and the panels as the window grows.
+// dialogs remember, the panels as the window grows and the placement of a
+// maximised window.
 #include "comm/GprsServerManager.h"
 #include "components/qvSkinListView.h"
 #include "core/ManipulaDadosDB.h"
@@ -530,6 +531,33 @@ TEST_F(MainWindowFrameTest, TheSidePanelsKeepTheirSizesAsTheWindowGrows)
     EXPECT_EQ(form->panelTreeView->width(), 240);
     EXPECT_EQ(form->panelAlarmes->height(), 160);
     EXPECT_TRUE(fillsTheList());
+}
+
+// A window left maximised opens maximised, and un-maximised it takes the
+// size and place it had before it was maximised.
+TEST_F(MainWindowFrameTest, AMaximisedWindowComesBackToItsNormalPlacement)
+{
+    TqvRegistryStorage* registry = dmGlobal->CfgStorage.get();
+    registry->WriteBoolean("Maximized", true);
+    registry->WriteInteger("Left", 40);
+    registry->WriteInteger("Top", 30);
+    registry->WriteInteger("Width", 700);
+    registry->WriteInteger("Height", 500);
+    form->show();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->geometry() == QRect(40, 30, 700, 500); }))
+        << form->geometry().x() << "," << form->geometry().y() << " " << form->width() << "x" << form->height();
+
+    // Closed maximised again, it keeps that placement for the next time.
+    form->showMaximized();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->isMaximized(); }));
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(registry->ReadBoolean("Maximized", false));
+    EXPECT_EQ(registry->ReadInteger("Left", 0), 40);
+    EXPECT_EQ(registry->ReadInteger("Top", 0), 30);
+    EXPECT_EQ(registry->ReadInteger("Width", 0), 700);
+    EXPECT_EQ(registry->ReadInteger("Height", 0), 500);
 }
 
 } // namespace
