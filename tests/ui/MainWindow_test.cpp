@@ -30,6 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
 #include <QHelpEvent>
@@ -451,6 +454,24 @@ TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)
     const int secondStarts = text.right() - metrics.horizontalAdvance(QStringLiteral("mensagens"));
     EXPECT_GT(monitor.udLimite->x(), firstEnds);
     EXPECT_LT(monitor.udLimite->geometry().right(), secondStarts);
+}
+
+TEST(CommunicationMonitor, ShownAsAWindowItStandsInTheMiddleOfTheScreen)
+{
+    TfrmTelaMonitor monitor;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int shown = 0; shown < 2; ++shown) {
+        monitor.show();
+        QCoreApplication::processEvents();
+        const QPoint centre = monitor.geometry().center();
+        EXPECT_NEAR(centre.x(), screen.center().x(), 3) << shown;
+        EXPECT_NEAR(centre.y(), screen.center().y(), 3) << shown;
+        EXPECT_EQ(monitor.size(), QSize(781, 428));
+        // Moved away and closed with its button: shown again, centred again.
+        monitor.move(0, 0);
+        monitor.btnFecharClick();
+        monitor.Panel1->show();
+    }
 }
 
 TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
