@@ -144,6 +144,50 @@ void TqvStaticDisplay::Paint(QPainter& canvas)
     canvas.drawPixmap(field.Left, field.Top, *pictures.insert(std::move(key), picture));
 }
 
+namespace {
+
+// A decimal point as the display draws it: a square dot as thick as the
+// digits' segments, alone in a gap of its own between the digits. The
+// seven-segment font's own point takes no room and, at a panel's size, is
+// one pixel wide squeezed between two digits ("-18.5" would read "- 185").
+struct TPointShape {
+    int dot = 0;
+    int gap = 0;
+    // The bottom of the digits' ink, from the baseline (the dot's bottom).
+    int bottom = 0;
+};
+
+const QString kDigits = QStringLiteral("0123456789");
+
+TPointShape PointShape(const QFontMetrics& metrics)
+{
+    const QRect digits = metrics.tightBoundingRect(kDigits);
+    TPointShape shape;
+    shape.dot = std::max(2, qRound(digits.height() / 7.0));
+    shape.gap = shape.dot + 2 * std::max(1, shape.dot / 3);
+    shape.bottom = digits.bottom();
+    return shape;
+}
+
+// The width a caption takes as the display draws it, its ink included.
+int CaptionWidth(const QFontMetrics& metrics, const QString& text)
+{
+    const auto pieceWidth = [&metrics](const QString& piece) {
+        if (piece.isEmpty())
+            return 0;
+        return std::max(metrics.horizontalAdvance(piece), metrics.tightBoundingRect(piece).width());
+    };
+    if (!text.contains(QLatin1Char('.')))
+        return pieceWidth(text);
+    const QStringList pieces = text.split(QLatin1Char('.'));
+    int width = static_cast<int>(pieces.size() - 1) * PointShape(metrics).gap;
+    for (const QString& piece : pieces)
+        width += pieceWidth(piece);
+    return width;
+}
+
+} // namespace
+
 void TqvStaticDisplay::DrawField(QPainter& canvas, int width, int height, unsigned flags, bool enabled)
 {
     TRect r{0, 0, width, height};
@@ -153,7 +197,44 @@ void TqvStaticDisplay::DrawField(QPainter& canvas, int width, int height, unsign
         return;
     const TFont& font = FittedFont(r.Width(), r.Height());
     canvas.setFont(font.ToQFont());
-    m_textCache.DrawInState(canvas, font, m_captionText, r, flags, enabled, Font().Color());
+    if (!m_captionText.contains(QLatin1Char('.'))) {
+        m_textCache.DrawInState(canvas, font, m_captionText, r, flags, enabled, Font().Color());
+        return;
+    }
+    // The pieces between the points, left to right, with each point's dot
+    // in its gap; the whole placed as the caption would be.
+    const QFontMetrics& metrics = font.Metrics();
+    const TPointShape point = PointShape(metrics);
+    const int captionWidth = CaptionWidth(metrics, m_captionText);
+    int x = r.Left;
+    if (flags & DT_CENTER)
+        x = r.Left + (r.Width() - captionWidth) / 2;
+    else if (flags & DT_RIGHT)
+        x = r.Right - captionWidth;
+    const int baseline = r.Top + (r.Height() - metrics.height()) / 2 + metrics.ascent();
+    const auto drawDot = [&](int left) {
+        const QRect dot(left + (point.gap - point.dot) / 2, baseline + point.bottom - point.dot + 1, point.dot,
+                        point.dot);
+        if (enabled) {
+            canvas.fillRect(dot, Font().Color());
+        } else {
+            canvas.fillRect(dot.translated(1, 1), clBtnHighlight);
+            canvas.fillRect(dot, clBtnShadow);
+        }
+    };
+    const QStringList pieces = m_captionText.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            drawDot(x);
+            x += point.gap;
+        }
+        const QString& piece = pieces[i];
+        if (piece.isEmpty())
+            continue;
+        TRect area{x, r.Top, std::max(x, r.Right), r.Bottom};
+        m_textCache.DrawInState(canvas, font, piece, area, DT_VCENTER | DT_SINGLELINE, enabled, Font().Color());
+        x += CaptionWidth(metrics, piece);
+    }
 }
 
 namespace {
@@ -170,7 +251,7 @@ bool InkFits(const QFontMetrics& metrics, const QString& text, int width, int he
     const int baseline = (height - metrics.height()) / 2 + metrics.ascent();
     if (baseline + ink.top() < 1 || baseline + ink.bottom() > height - 2)
         return false;
-    return !across || std::max(metrics.horizontalAdvance(text), ink.width()) <= width - 2;
+    return !across || CaptionWidth(metrics, text) <= width - 2;
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 // and below: a display keeps its size and Font, and draws its caption in the
 // largest size up to Font's whose digits and status texts fit inside its
 // field, a pixel inside its edge, so that a reading is never cut by its own edge.
+// A decimal point is drawn by the display itself, a dot as thick as the
+// segments in a gap of its own: the fonts' own point is a pixel wide at a
+// panel's size, squeezed between two digits.
 class TqvStaticDisplay : public TShape {
     Q_OBJECT
 public:

@@ -153,6 +153,12 @@ TbsSkinListView::TbsSkinListView(QObject* owner) : QTreeWidget(nullptr)
     header()->setSectionsClickable(true);
     setColumnCount(0);
     QObject::connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { ColClick(column); });
+    // A column the user drags wider or narrower takes its room from the
+    // auto-size columns, or gives it to them.
+    QObject::connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fittingColumns && column >= 0 && column < ColumnCount() && !Column(column).AutoSize)
+            FitAutoSizeColumns();
+    });
     ApplySkin();
 }
 
@@ -172,7 +178,47 @@ void TbsSkinListView::RefreshColumns()
         head->setTextAlignment(i, QtAlignment(c.Alignment));
         setColumnWidth(i, c.Width);
     }
+    // With an auto-size column the last one keeps its own width.
+    header()->setStretchLastSection(std::none_of(m_columns.begin(), m_columns.end(),
+                                                 [](const TListColumn& c) { return c.AutoSize; }));
+    FitAutoSizeColumns();
     header()->viewport()->update();
+}
+
+void TbsSkinListView::FitAutoSizeColumns()
+{
+    int fixed = 0;
+    int automatic = 0;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        if (header()->isSectionHidden(i))
+            continue;
+        if (Column(i).AutoSize)
+            ++automatic;
+        else
+            fixed += header()->sectionSize(i);
+    }
+    if (automatic == 0)
+        return;
+    const int left = std::max(viewport()->width() - fixed, 0);
+    m_fittingColumns = true;
+    int given = 0;
+    for (int i = 0, n = 0; i < ColumnCount(); ++i) {
+        if (header()->isSectionHidden(i) || !Column(i).AutoSize)
+            continue;
+        // The last one takes what the division leaves over.
+        const int width = ++n == automatic ? left - given : left / automatic;
+        given += width;
+        header()->resizeSection(i, std::max(width, header()->minimumSectionSize()));
+    }
+    m_fittingColumns = false;
+}
+
+bool TbsSkinListView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        FitAutoSizeColumns();
+    return handled;
 }
 
 TListItem* TbsSkinListView::Item(int index) const

@@ -25,6 +25,9 @@ struct TListColumn {
     TAlignment Alignment = TAlignment::taLeftJustify;
     // Index into the list's small images; -1 for none.
     int ImageIndex = -1;
+    // The column takes the width the other columns leave in the list (shared
+    // among the auto-size columns); its Width stands only until the list is
+    // laid out.
     bool AutoSize = false;
 };
 
@@ -125,13 +128,20 @@ public:
 protected:
     // A click on a column header; the base fires OnColumnClick.
     virtual void ColClick(int column);
+    // A viewport of another width sizes the auto-size columns again.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class TbsSkinListHeader;
     void ApplySkin();
     void DrawDefaultHeaderSection(QPainter& canvas, int column, const TRect& rect) const;
+    // Gives the auto-size columns the viewport's width that the other
+    // columns leave.
+    void FitAutoSizeColumns();
 
     std::vector<TListColumn> m_columns;
+    // Set while FitAutoSizeColumns resizes sections, whose signals it causes.
+    bool m_fittingColumns = false;
     bool m_checkBoxes = false;
     TImageList* m_smallImages = nullptr;
     TbsSkinData* m_skinData = nullptr;

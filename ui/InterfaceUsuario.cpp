@@ -500,6 +500,10 @@ void TForm1::CreateComponents()
     connect(btnAlarmesPopupMenu, &QToolButton::clicked, this, [this] { ppmListaAlarmes->popup(QCursor::pos()); });
     CreateAlarmList();
     bsSkinSplitter2->setSizes({500, 125});
+    // New room goes to the pages: the alarm panel keeps its height (and the
+    // tree below its width) until the user drags the splitter.
+    bsSkinSplitter2->setStretchFactor(0, 1);
+    bsSkinSplitter2->setStretchFactor(1, 0);
 
     barraBotoesDireita = new QWidget(bsSkinPanel1);
     barraBotoesDireita->setObjectName(QStringLiteral("barraBotoesDireita"));
@@ -525,6 +529,8 @@ void TForm1::CreateComponents()
     sideLayout->addStretch(1);
     clientLayout->addWidget(barraBotoesDireita);
     bsSkinSplitter1->setSizes({190, 834});
+    bsSkinSplitter1->setStretchFactor(0, 0);
+    bsSkinSplitter1->setStretchFactor(1, 1);
 
     sendMail = new TqvSendMail(this);
     sendMail->setObjectName(QStringLiteral("sendMail"));
@@ -597,12 +603,18 @@ void TForm1::FormShow()
     const QString folder = ToQString(registry ? registry->ReadString("NAVIGATE_FOLDER", documents) : documents);
     m_dialogFolder = folder;
     if (registry) {
-        const QRect placed(registry->ReadInteger("Left", x()), registry->ReadInteger("Top", y()),
-                           registry->ReadInteger("Width", width()), registry->ReadInteger("Height", height()));
-        if (!registry->ReadBoolean("Maximized", true)) {
-            setWindowState(windowState() & ~Qt::WindowMaximized);
-            setGeometry(placed);
-        }
+        // A maximised window's own placement is its normal one.
+        const QRect current = isMaximized() ? normalGeometry() : geometry();
+        const QRect placed(registry->ReadInteger("Left", current.x()), registry->ReadInteger("Top", current.y()),
+                           registry->ReadInteger("Width", current.width()),
+                           registry->ReadInteger("Height", current.height()));
+        const bool maximized = registry->ReadBoolean("Maximized", true);
+        // Placed while still normal, before the window is on the screen, so
+        // that it is where the window goes back when it is un-maximised.
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(placed);
+        if (maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
     }
     // The first argument that names an existing file is opened.
     const QStringList arguments = QCoreApplication::arguments();

@@ -112,7 +112,6 @@ void TForm1::CreateAlarmList()
     }
     lvwAlarmes->SetShowOrderImage(true);
     lvwAlarmes->SetSortColumn(1);
-    lvwAlarmes->Column(1).MinWidth = 1; // descending
     // The two date columns sort by date and time, the others as text.
     lvwAlarmes->OnCompare = [this](QObject*, TListItem* a, TListItem* b, int, int& result) {
         const int column = lvwAlarmes->SortColumn();
@@ -127,6 +126,10 @@ void TForm1::CreateAlarmList()
         }
         lvwAlarmes->CompareGrid(lvwAlarmes, a, b, column, result);
     };
+    // By server, descending, until the user clicks a header: the order is
+    // the list's own state, which every later Sort applies again (a
+    // column's descending flag alone would be turned back by the first).
+    lvwAlarmes->setOrderSort(sortOrder::osDecrescent);
     auto* layout = new QVBoxLayout(panelAlarmes);
     layout->setContentsMargins(1, 0, 1, 1);
     layout->addWidget(lvwAlarmes);

@@ -260,10 +260,20 @@ void TForm1::actGroupEditExecute()
             return;
         if (!ManipulaDadosDB->SaveGroup(copy)) {
             ShowError(ManipulaDadosDB->GetLastError(), FromQString(windowTitle()));
+            // The dialog comes back as the user left it: the copy holds the
+            // name typed, its lists the servers as the user moved them.
+            copy.Clear();
+            for (std::int32_t i = 0; i < members.Count(); ++i)
+                copy.AddUnique(members.Get(i));
+            available.Clear();
+            for (std::int32_t i = 0; i < nonMembers.Count(); ++i)
+                available.AddUnique(nonMembers.Get(i));
             continue;
         }
         group->SetName(copy.Name);
-        ApplyGroupMembers(&copy, members, nonMembers);
+        // Measured against the servers the group holds: after a refused OK
+        // the copy holds those the dialog showed instead.
+        ApplyGroupMembers(group, members, nonMembers);
         UpdateGeneralTab();
         UpdateActions();
         return;

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -197,6 +200,15 @@ void TfrmTelaMonitor::ShowRecordingState()
     if (edLimite)
         edLimite->setEnabled(!monitoring);
     btnMonitor->setText(monitoring ? QStringLiteral("Parar") : QStringLiteral("Iniciar"));
+}
+
+void TfrmTelaMonitor::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (isWindow() && !event->spontaneous()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void TfrmTelaMonitor::btnMonitorClick()

@@ -56,6 +56,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Shown as a window of its own, it stands in the middle of the screen.
+    void showEvent(QShowEvent* event) override;
     // The log fills its panel below the buttons, also where the main window
     // docks the panel.
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,44 @@ TEST(StaticDisplay, DrawsTheCaptionSmallerWhereItWouldNotFitTheField)
     // Where the field has room, the font's own size is drawn.
     display.resize(76, 60);
     EXPECT_GT(InkRect(test::Render(display)).height(), small + 4);
+}
+
+// The decimal point of a reading on a panel's display (18 points in 23
+// pixels) stands apart from the digits as a dot more than a pixel wide and
+// high, at their foot: "-18.5" never reads as "- 185". The ink falls into
+// runs of columns with clear columns between them, one for each of "-",
+// "1", "8", "." and "5".
+TEST(StaticDisplay, TheDecimalPointReadsAtThePanelsSize)
+{
+    TqvStaticDisplay display;
+    display.resize(76, 23);
+    display.Font().SetSize(18);
+    display.SetCaption("-18.5");
+    const QImage image = test::Render(display);
+    const QRect ink = InkRect(image);
+    ASSERT_FALSE(ink.isEmpty());
+    std::vector<QRect> runs;
+    bool inRun = false;
+    for (int x = ink.left(); x <= ink.right(); ++x) {
+        QRect column;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            if (IsReddish(image.pixelColor(x, y)))
+                column |= QRect(x, y, 1, 1);
+        if (column.isEmpty()) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            runs.emplace_back();
+        runs.back() |= column;
+        inRun = true;
+    }
+    ASSERT_EQ(runs.size(), 5u);
+    const QRect point = runs[3];
+    EXPECT_GE(point.width(), 2);
+    EXPECT_GE(point.height(), 2);
+    EXPECT_GT(point.top(), ink.center().y());
+    EXPECT_EQ(point.bottom(), runs[2].bottom());
 }
 
 TEST(StaticDisplay, RepaintsOnlyWhenTheCaptionChanges)

@@ -251,6 +251,54 @@ TEST(ScrollBox, ColourFillsTheBoxButNotItsControls)
     EXPECT_EQ(image.pixelColor(20, 15), controlColour);
 }
 
+// An auto-size column takes the width the other columns leave, whatever
+// changes it: the list's width, a column the user widens, a scroll bar.
+TEST(SkinListView, AnAutoSizeColumnTakesTheWidthTheOtherColumnsLeave)
+{
+    TbsSkinListView list;
+    TListColumn first{"A"};
+    first.Width = 80;
+    TListColumn message{"B"};
+    message.Width = 260;
+    message.AutoSize = true;
+    TListColumn last{"C"};
+    last.Width = 100;
+    for (const TListColumn& column : {first, message, last})
+        list.AddColumn(column);
+    list.resize(700, 150);
+    list.show();
+    QCoreApplication::processEvents();
+    const auto left = [&list] { return list.viewport()->width() - list.columnWidth(0) - list.columnWidth(2); };
+    EXPECT_EQ(list.columnWidth(0), 80);
+    EXPECT_EQ(list.columnWidth(2), 100);
+    EXPECT_EQ(list.columnWidth(1), left());
+
+    list.resize(1400, 150);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.columnWidth(1), 1000);
+    EXPECT_EQ(list.columnWidth(1), left());
+    EXPECT_EQ(list.columnWidth(2), 100);
+
+    list.header()->resizeSection(0, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(0), 200);
+    EXPECT_EQ(list.columnWidth(1), left());
+
+    // Rows enough for a vertical scroll bar: the viewport narrows, no
+    // horizontal scroll bar comes.
+    for (int i = 0; i < 50; ++i)
+        list.AddItem()->SetCaption(std::to_string(i));
+    ASSERT_TRUE(QTest::qWaitFor([&list] { return list.verticalScrollBar()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(1), left());
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+
+    // Captions and widths shown again keep it filling the list.
+    list.RefreshColumns();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.columnWidth(1), left());
+}
+
 TEST(SkinListView, ItemsKeepTheirSubItemsAndChecks)
 {
     TbsSkinListView list;

@@ -1,9 +1,11 @@
 // The main window's frame driven as a user drives it: new data files
 // through the save dialog, the file's options and the GPRS listener, the
 // end of the desktop session with a close password, the mouse wheel, a lost
-// server link (tools/monitor-sim), the Help actions and the folder the file
-// dialogs remember.
+// server link (tools/monitor-sim), the Help actions, the folder the file
+// dialogs remember, the panels as the window grows and the placement of a
+// maximised window.
 #include "comm/GprsServerManager.h"
+#include "components/qvSkinListView.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorList.h"
 #include "core/UConfiguracao.h"
@@ -13,6 +15,7 @@
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinExPanel.h"
 #include "tests/comm/MonitorSim.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/GetSenha.h"
@@ -472,6 +475,89 @@ TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)
     });
     form->actFileOpen->trigger();
     EXPECT_EQ(shownIn, FromQString(dir.Path()));
+}
+
+// A bigger window gives its new room to the pages: the tree and the alarm
+// panel keep their sizes (the designed ones, then the ones the data file
+// holds), and the alarm list's message column takes what the others leave.
+TEST_F(MainWindowFrameTest, TheSidePanelsKeepTheirSizesAsTheWindowGrows)
+{
+    form->show();
+    form->showNormal();
+    const auto resizeTo = [this](int width, int height) {
+        form->resize(width, height);
+        EXPECT_TRUE(test::WaitUntil([&] { return form->size() == QSize(width, height); }));
+        QCoreApplication::processEvents();
+    };
+    TqvSkinListView* list = form->lvwAlarmes;
+    const auto fillsTheList = [list] {
+        int others = 0;
+        for (int column = 0; column < list->ColumnCount(); ++column)
+            if (column != 3)
+                others += list->columnWidth(column);
+        return list->columnWidth(3) == list->viewport()->width() - others;
+    };
+    resizeTo(900, 600);
+    resizeTo(1600, 1000);
+    EXPECT_EQ(form->panelTreeView->width(), 190);
+    EXPECT_EQ(form->panelAlarmes->height(), 125);
+    EXPECT_GT(list->columnWidth(3), 600);
+    EXPECT_TRUE(fillsTheList());
+    const int widths[] = {26, 90, 120, -1, 122, 122};
+    for (int column = 0; column < 6; ++column) {
+        if (widths[column] > 0) {
+            EXPECT_EQ(list->columnWidth(column), widths[column]) << column;
+        }
+    }
+
+    // The layout a data file holds, through growing and shrinking.
+    const std::string path = MakeDataFile("layout.vwr", 5005);
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        ASSERT_TRUE(data.Open(path)) << data.GetLastError();
+        TConfiguracao config(&data);
+        ASSERT_TRUE(config.Load());
+        config.WriteInteger("main", "panelTreeView.Width", 240);
+        config.WriteInteger("main", "panelAlarmes.Height", 160);
+    }
+    resizeTo(900, 600);
+    ASSERT_TRUE(form->OpenDataFile(path));
+    resizeTo(1600, 1000);
+    EXPECT_EQ(form->panelTreeView->width(), 240);
+    EXPECT_EQ(form->panelAlarmes->height(), 160);
+    EXPECT_TRUE(fillsTheList());
+    resizeTo(1200, 800);
+    EXPECT_EQ(form->panelTreeView->width(), 240);
+    EXPECT_EQ(form->panelAlarmes->height(), 160);
+    EXPECT_TRUE(fillsTheList());
+}
+
+// A window left maximised opens maximised, and un-maximised it takes the
+// size and place it had before it was maximised.
+TEST_F(MainWindowFrameTest, AMaximisedWindowComesBackToItsNormalPlacement)
+{
+    TqvRegistryStorage* registry = dmGlobal->CfgStorage.get();
+    registry->WriteBoolean("Maximized", true);
+    registry->WriteInteger("Left", 40);
+    registry->WriteInteger("Top", 30);
+    registry->WriteInteger("Width", 700);
+    registry->WriteInteger("Height", 500);
+    form->show();
+    EXPECT_TRUE(form->isMaximized());
+    form->showNormal();
+    EXPECT_TRUE(test::WaitUntil([&] { return form->geometry() == QRect(40, 30, 700, 500); }))
+        << form->geometry().x() << "," << form->geometry().y() << " " << form->width() << "x" << form->height();
+
+    // Closed maximised again, it keeps that placement for the next time.
+    form->showMaximized();
+    ASSERT_TRUE(test::WaitUntil([&] { return form->isMaximized(); }));
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(registry->ReadBoolean("Maximized", false));
+    EXPECT_EQ(registry->ReadInteger("Left", 0), 40);
+    EXPECT_EQ(registry->ReadInteger("Top", 0), 30);
+    EXPECT_EQ(registry->ReadInteger("Width", 0), 700);
+    EXPECT_EQ(registry->ReadInteger("Height", 0), 500);
 }
 
 } // namespace

@@ -848,6 +848,69 @@ TEST_F(MainWindowServersTest, AGroupIsAddedEditedAndDroppedThroughItsDialogAndIt
     EXPECT_EQ(form->PgCtrlGrupos->currentWidget(), form->tsGeral);
 }
 
+// A group the file refuses brings its dialog back as the user left it: the
+// name typed and the servers moved between the two lists; accepted then, the
+// servers follow the lists.
+TEST_F(MainWindowServersTest, ARefusedGroupComesBackWithTheServersTheUserMoved)
+{
+    ASSERT_TRUE(form->OpenDataFile(MakeEmptyDataFile("de-novo.vwr")));
+    AddLocal(Site("Loja A", 5005));
+    AddLocal(Site("Loja B", 5006));
+    AddLocal(Site("Loja C", 5007));
+    Hand([](QWidget* dialog) {
+        Type(dialog, "edtNome", QStringLiteral("Filiais"));
+        Click(dialog, "btnOk");
+    });
+    Trigger(form->actGroupAdd);
+    Hand([](QWidget* dialog) {
+        Type(dialog, "edtNome", QStringLiteral("Matriz"));
+        Pick(Child<QListWidget>(dialog, "SrcList"), {QStringLiteral("Loja A")});
+        Click(dialog, "IncludeBtn");
+        Click(dialog, "btnOk");
+    });
+    Trigger(form->actGroupAdd);
+    ASSERT_EQ(form->Groups->Count(), 2);
+    TGrupoServidor* group = form->Groups->Get(1);
+    ASSERT_EQ(group->Count(), 1);
+    BoxTexts();
+
+    form->tvwServidores->setCurrentItem(group->GetTreeNode());
+    std::string name;
+    std::vector<std::string> members;
+    std::vector<std::string> offered;
+    Hand([&](QWidget* dialog) {
+        Type(dialog, "edtNome", QStringLiteral("Filiais"));
+        Pick(Child<QListWidget>(dialog, "DstList"), {QStringLiteral("Loja A")});
+        Click(dialog, "ExcludeBtn");
+        Pick(Child<QListWidget>(dialog, "SrcList"), {QStringLiteral("Loja B")});
+        Click(dialog, "IncludeBtn");
+        Hand([&](QWidget* again) {
+            name = FromQString(Child<QLineEdit>(again, "edtNome")->text());
+            members = Texts(Child<QListWidget>(again, "DstList"));
+            offered = Texts(Child<QListWidget>(again, "SrcList"));
+            Type(again, "edtNome", QStringLiteral("Sul"));
+            Click(again, "btnOk");
+        });
+        Click(dialog, "btnOk");
+    });
+    Trigger(form->actGroupEdit);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {Caption() + ": There is already a group with this name"});
+    EXPECT_EQ(name, "Filiais");
+    EXPECT_EQ(members, std::vector<std::string> {"Loja B"});
+    EXPECT_EQ(offered, (std::vector<std::string> {"Loja C", "Loja A"}));
+
+    EXPECT_EQ(group->Name, "Sul");
+    ASSERT_EQ(group->Count(), 1);
+    EXPECT_EQ(group->Get(0)->Name, "Loja B");
+    EXPECT_EQ(Tree(false), "Loja C;Filiais;Sul;-Loja B;Loja A;");
+    auto stored = StoredServers();
+    for (std::int32_t i = 0; i < stored->Count(); ++i)
+        EXPECT_EQ(stored->Get(i)->GroupId(), stored->Get(i)->Name == "Loja B" ? group->Id : 0)
+            << stored->Get(i)->Name;
+    EXPECT_EQ(StoredGroups(), (std::vector<std::string> {"Filiais=" + std::to_string(form->Groups->Get(0)->Id),
+                                                          "Sul=" + std::to_string(group->Id)}));
+}
+
 TEST_F(MainWindowServersTest, TheDialogsRefuseBadInputWithTheirMessagesAndKeepWhatWasTyped)
 {
     ASSERT_TRUE(form->OpenDataFile(MakeEmptyDataFile("validar.vwr", true)));

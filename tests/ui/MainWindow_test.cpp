@@ -30,6 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
 #include <QHelpEvent>
@@ -176,6 +179,71 @@ TEST_F(MainWindowTest, ReadingsReachThePanelsAndAlarmsComeRefreshEndAndClearWith
     EXPECT_EQ(server->TreeNode->childCount(), 0);
     EXPECT_EQ(form->NodeImage(server->TreeNode), 4);
     EXPECT_EQ(server->Panel, nullptr);
+}
+
+// The alarm list reads by server, descending, until the user clicks a
+// header: the first click on the server column turns it ascending, and the
+// polls that follow keep the order the list has.
+TEST_F(MainWindowTest, TheAlarmListReadsDescendingByServerUntilAHeaderIsClicked)
+{
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--ports"), QStringLiteral("2"), QStringLiteral("--scenario"),
+                          QString::fromStdString(scenario)});
+    ASSERT_EQ(sim.Ports().size(), 2u);
+    const std::string path = dir.File("dois.vwr");
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        ASSERT_TRUE(data.Open(path)) << data.GetLastError();
+        for (int i = 0; i < 2; ++i) {
+            TServidorLocal server;
+            server.Name = i == 0 ? "Alfa" : "Bravo";
+            server.SetHost("127.0.0.1");
+            server.SetPort(sim.Ports()[static_cast<std::size_t>(i)]);
+            server.SetUser("operador");
+            server.SetPassword("segredo");
+            ASSERT_TRUE(data.AddServer(server)) << data.GetLastError();
+        }
+    }
+    ASSERT_TRUE(form->OpenDataFile(path));
+    ASSERT_EQ(form->Servers->Count(), 2);
+    TqvSkinListView* list = form->lvwAlarmes;
+    const auto rows = [list] {
+        std::vector<std::string> servers;
+        for (int i = 0; i < list->ItemCount(); ++i)
+            servers.push_back(list->Item(i)->SubItems().at(0));
+        return servers;
+    };
+    // Both polled again: each alarm's last occurrence moved on.
+    const auto pollAgain = [this] {
+        std::vector<TDateTime> last;
+        for (std::int32_t i = 0; i < form->Alarms->Count(); ++i)
+            last.push_back(form->Alarms->Get(i)->LastTime);
+        return test::WaitUntil([&] {
+            for (std::int32_t i = 0; i < form->Alarms->Count(); ++i)
+                if (form->Alarms->Get(i)->LastTime <= last[static_cast<std::size_t>(i)])
+                    return false;
+            return true;
+        });
+    };
+    // Bravo's alarm comes first; Alfa's, put at the top, is sorted below it.
+    for (const std::int32_t index : {1, 0}) {
+        TServidor* server = form->Servers->Get(index);
+        form->tvwServidores->setCurrentItem(server->TreeNode);
+        form->actServerConnect->trigger();
+        ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->Count() == 2 - index; })) << server->Name;
+    }
+    EXPECT_EQ(rows(), (std::vector<std::string> {"Bravo", "Alfa"}));
+    EXPECT_EQ(list->OrderSort(), sortOrder::osDecrescent);
+    EXPECT_EQ(list->SortColumn(), 1);
+    ASSERT_TRUE(pollAgain());
+    EXPECT_EQ(rows(), (std::vector<std::string> {"Bravo", "Alfa"}));
+
+    emit list->header()->sectionClicked(1);
+    EXPECT_EQ(rows(), (std::vector<std::string> {"Alfa", "Bravo"}));
+    EXPECT_EQ(list->OrderSort(), sortOrder::osCrescent);
+    ASSERT_TRUE(pollAgain());
+    EXPECT_EQ(rows(), (std::vector<std::string> {"Alfa", "Bravo"}));
 }
 
 TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)
@@ -386,6 +454,24 @@ TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)
     const int secondStarts = text.right() - metrics.horizontalAdvance(QStringLiteral("mensagens"));
     EXPECT_GT(monitor.udLimite->x(), firstEnds);
     EXPECT_LT(monitor.udLimite->geometry().right(), secondStarts);
+}
+
+TEST(CommunicationMonitor, ShownAsAWindowItStandsInTheMiddleOfTheScreen)
+{
+    TfrmTelaMonitor monitor;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int shown = 0; shown < 2; ++shown) {
+        monitor.show();
+        QCoreApplication::processEvents();
+        const QPoint centre = monitor.geometry().center();
+        EXPECT_NEAR(centre.x(), screen.center().x(), 3) << shown;
+        EXPECT_NEAR(centre.y(), screen.center().y(), 3) << shown;
+        EXPECT_EQ(monitor.size(), QSize(781, 428));
+        // Moved away and closed with its button: shown again, centred again.
+        monitor.move(0, 0);
+        monitor.btnFecharClick();
+        monitor.Panel1->show();
+    }
 }
 
 TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
