@@ -367,6 +367,98 @@ TEST_F(ConfigAlarmesGprsTest, ARowShowsWhatItsConditionAndVariableNeed)
     EXPECT_EQ(row->Alarme->Condicao->ValComp1, -79);
 }
 
+TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariable)
+{
+    // Three numeric variables of 2, 1 and 0 decimals, each at its own position.
+    enum { Hundredths = 0, Tenths = 1, Whole = 2, Typing = -1 };
+    TqvAlarmVariaveisGprsList variables;
+    variables.Add(new TqvAlarmVariavelGprs("Centesimos", GprsTypeInt16, 6, 2));
+    variables.Add(new TqvAlarmVariavelGprs("Decimos", GprsTypeInt16, 8, 1));
+    variables.Add(new TqvAlarmVariavelGprs("Inteiros", GprsTypeInt16, 10, 0));
+    const std::int32_t positions[] = {6, 8, 10};
+
+    // A variable chosen (and what both value edits then show), or a value
+    // typed into both.
+    struct Step {
+        int variable;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        int loadedVariable;
+        std::int32_t loadedValue; // both compare values of a stored range rule
+        std::vector<Step> steps;
+        std::int32_t stored;
+    };
+    const std::vector<Case> cases = {
+        {"stored, there and back", Hundredths, 29, {{Tenths, "0.3"}, {Hundredths, "0.29"}}, 29},
+        {"typed, through fewer decimals and none",
+         Tenths,
+         0,
+         {{Hundredths, "0.00"}, {Typing, "0.29"}, {Tenths, "0.3"}, {Whole, "0"}, {Hundredths, "0.29"}},
+         29},
+        {"negative through none", Hundredths, -29, {{Whole, "0"}, {Hundredths, "-0.29"}}, -29},
+        {"rounded on the way, exact at the end",
+         Tenths,
+         0,
+         {{Hundredths, "0.00"}, {Typing, "12.55"}, {Tenths, "12.6"}, {Whole, "13"}, {Hundredths, "12.55"}},
+         1255},
+        // Stored from the exact value, cut to the decimals of the variable
+        // chosen at the send, not from its rounded showing.
+        {"sent on fewer decimals", Hundredths, 29, {{Tenths, "0.3"}}, 2},
+        {"typed after a change replaces the value",
+         Hundredths,
+         29,
+         {{Tenths, "0.3"}, {Typing, "0.7"}, {Hundredths, "0.70"}, {Tenths, "0.7"}},
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TqvAlarmGprs rule;
+        rule.Ativo = true;
+        rule.Condicao->TipoDado = GprsTypeInt16;
+        rule.Condicao->PosPacote = static_cast<std::uint8_t>(positions[c.loadedVariable]);
+        rule.Condicao->Operacao = GprsOpInsideInclusive;
+        rule.Condicao->ValComp1 = c.loadedValue;
+        rule.Condicao->ValComp2 = c.loadedValue;
+        TfrmCadAlarmeGprs row;
+        row.Variaveis = &variables;
+        row.SetAlarm(&rule);
+        row.show();
+        ASSERT_EQ(row.cmbVariavel->currentIndex(), c.loadedVariable);
+        ASSERT_TRUE(row.edtValor2->isVisible());
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.text);
+            if (step.variable == Typing) {
+                TypeValue(row.edtValor1, step.text);
+                TypeValue(row.edtValor2, step.text);
+                continue;
+            }
+            ChooseVariable(&row, step.variable);
+            EXPECT_EQ(row.edtValor1->text().toStdString(), step.text);
+            EXPECT_EQ(row.edtValor2->text().toStdString(), step.text);
+        }
+        row.StoreToAlarm();
+        EXPECT_EQ(row.ValueError(), std::nullopt);
+        EXPECT_EQ(rule.Condicao->ValComp1, c.stored);
+        EXPECT_EQ(rule.Condicao->ValComp2, c.stored);
+    }
+
+    // A value that is no number stays as typed through a change, and is
+    // told at the send as typed.
+    TqvAlarmGprs rule;
+    rule.Condicao->PosPacote = 6;
+    TfrmCadAlarmeGprs row;
+    row.Variaveis = &variables;
+    row.SetAlarm(&rule);
+    row.show();
+    TypeValue(row.edtValor1, "-");
+    ChooseVariable(&row, Tenths);
+    EXPECT_EQ(row.edtValor1->text().toStdString(), "-");
+    row.StoreToAlarm();
+    EXPECT_EQ(row.ValueError(), "-");
+}
+
 TEST_F(ConfigAlarmesGprsTest, AServerWithoutInstrumentsSendsTheEmptySet)
 {
     TServidorGprs* server = AddServer("Vazia", "500", "500");
