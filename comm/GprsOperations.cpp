@@ -402,8 +402,9 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
         return;
     }
     // Sends whose server was freed before they ended can never end.
-    std::erase_if(m_storedRulesSends, [](const auto& held) { return !held->Transfer.Server(); });
-    auto send = std::make_unique<TGprsStoredRulesSend>(*this, *server);
+    std::erase_if(m_keptTransfers, [](const auto& held) { return !held->Transfer->Server(); });
+    auto send = std::make_unique<TGprsKeptRuleTransfer>();
+    send->Transfer = std::make_unique<TGprsRuleTransfer>(*this, *server);
     // A set that did not load whole would go out as less than the stored
     // one and then replace it in the data file too. The data file has shown
     // its error.
@@ -413,27 +414,47 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
         return;
     }
     RemovePlaceholders(send->Rules);
-    TGprsStoredRulesSend* sending = send.get();
-    sending->Transfer.OnFinished = [this, sending](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+    TGprsKeptRuleTransfer* sending = send.get();
+    sending->Transfer->OnFinished = [this, sending](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
         using Outcome = TGprsRuleTransfer::Outcome;
         // A failure is told; a busy server's box has told it already.
-        TServidorGprs* sent = sending->Transfer.Server();
+        TServidorGprs* sent = sending->Transfer->Server();
         if (outcome == Outcome::SendFailed)
             ShowCommandFailed(sent);
         else if (outcome == Outcome::Refused || outcome == Outcome::StoreFailed)
             Warn(sent, reason);
         else if (outcome == Outcome::Sent && sent)
             qCInfo(lcGprsOps) << "The stored rules of" << ToQString(sent->Name) << "were sent";
-        // Freed once the event loop is back: this runs inside the transfer.
-        QTimer::singleShot(0, this, [this, sending] {
-            std::erase_if(m_storedRulesSends, [sending](const auto& held) { return held.get() == sending; });
-        });
     };
-    m_storedRulesSends.push_back(std::move(send));
+    Keep(std::move(send));
     // The search left the module in configuration mode; a set that does not
     // go does not keep it there.
-    if (!sending->Transfer.Send(sending->Rules))
+    if (!sending->Transfer->Send(sending->Rules))
         ExitConfigMode(server);
+}
+
+void TGprsServerManager::KeepRuleTransfer(std::unique_ptr<TGprsRuleTransfer> transfer)
+{
+    if (!transfer || !transfer->Running())
+        return;
+    auto kept = std::make_unique<TGprsKeptRuleTransfer>();
+    kept->Transfer = std::move(transfer);
+    kept->Transfer->MoveRulesTo(kept->Rules);
+    Keep(std::move(kept));
+}
+
+void TGprsServerManager::Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept)
+{
+    TGprsKeptRuleTransfer* held = kept.get();
+    held->Transfer->OnFinished = [this, held, finished = std::move(held->Transfer->OnFinished)](
+                                     TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+        FireEvent(finished, outcome, reason);
+        // Freed once the event loop is back: this runs inside the transfer.
+        QTimer::singleShot(0, this, [this, held] {
+            std::erase_if(m_keptTransfers, [held](const auto& each) { return each.get() == held; });
+        });
+    };
+    m_keptTransfers.push_back(std::move(kept));
 }
 
 void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)

@@ -45,6 +45,16 @@ void TGprsRuleTransfer::ClearSteps()
     }
 }
 
+void TGprsRuleTransfer::MoveRulesTo(TqvAlarmGprsList& keeper)
+{
+    if (!m_running || !m_rules || m_rules == &keeper)
+        return;
+    for (std::int32_t i = 0; i < m_rules->Count(); ++i)
+        keeper.Add(m_rules->Get(i));
+    m_rules->Clear();
+    m_rules = &keeper;
+}
+
 bool TGprsRuleTransfer::Send(TqvAlarmGprsList& rules)
 {
     return Start(rules, false);
@@ -165,8 +175,10 @@ void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
     FireEvent(OnFinished, outcome, reason);
 }
 
-TGprsStoredRulesSend::~TGprsStoredRulesSend()
+TGprsKeptRuleTransfer::~TGprsKeptRuleTransfer()
 {
+    // The transfer first: its steps leave the server before the rules go.
+    Transfer.reset();
     for (std::int32_t i = 0; i < Rules.Count(); ++i)
         delete Rules.Get(i);
 }

@@ -4,6 +4,7 @@
 #include "core/ServidorList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TGprsServerManager;
@@ -18,10 +19,13 @@ class TServidorGprs;
 // Main thread. The steps run through the server's NextStep and StepError,
 // which call back into this object: it must live until OnFinished has run,
 // or be destroyed before (which takes its steps out of the server; the
-// package already sent still gets its answer, which then calls nothing). The
-// rules belong to the caller, who frees them and keeps them alive meanwhile;
-// a send puts them in the order sent, a read replaces them, and every end
-// leaves them without placeholders.
+// package already sent still gets its answer, which then calls nothing, and
+// pages already under way still go out: the module may then hold a set the
+// data file does not, so a caller that goes while a transfer runs hands it
+// to TGprsServerManager::KeepRuleTransfer instead). The rules belong to the
+// caller, who frees them and keeps them alive meanwhile; a send puts them in
+// the order sent, a read replaces them, and every end leaves them without
+// placeholders.
 class TGprsRuleTransfer {
 public:
     enum class Outcome {
@@ -52,6 +56,11 @@ public:
     bool Running() const { return m_running; }
     // Nil once the server has been freed.
     TServidorGprs* Server() const;
+    TGprsServerManager& Manager() const { return m_manager; }
+    // While running: the rules under way, the same objects, move to the end
+    // of the keeper's list, which the steps use from then on; the caller's
+    // list is left empty. For a keeper that outlives the caller.
+    void MoveRulesTo(TqvAlarmGprsList& keeper);
 
 private:
     bool Start(TqvAlarmGprsList& rules, bool reading);
@@ -75,15 +84,15 @@ private:
     std::string m_reason;
 };
 
-// A server's rules loaded from the data file and the transfer that sends
-// them, for a sender that keeps neither: the module server re-sending a
-// server's stored rules. Frees the rules.
-struct TGprsStoredRulesSend {
-    TGprsStoredRulesSend(TGprsServerManager& manager, TServidorGprs& server) : Transfer(manager, server) {}
-    ~TGprsStoredRulesSend();
-    TGprsStoredRulesSend(const TGprsStoredRulesSend&) = delete;
-    TGprsStoredRulesSend& operator=(const TGprsStoredRulesSend&) = delete;
+// A rule transfer and the rules it carries, kept by the module server for a
+// starter that keeps neither: the module server's own re-send of a server's
+// stored rules, and an editor closed while its transfer ran. Frees the rules.
+struct TGprsKeptRuleTransfer {
+    TGprsKeptRuleTransfer() = default;
+    ~TGprsKeptRuleTransfer();
+    TGprsKeptRuleTransfer(const TGprsKeptRuleTransfer&) = delete;
+    TGprsKeptRuleTransfer& operator=(const TGprsKeptRuleTransfer&) = delete;
 
     TqvAlarmGprsList Rules;
-    TGprsRuleTransfer Transfer;
+    std::unique_ptr<TGprsRuleTransfer> Transfer;
 };

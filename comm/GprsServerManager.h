@@ -29,7 +29,8 @@ class IGprsProgress;
 class ISmsPluginHost;
 class TGprsConnThread;
 class TGprsPackage;
-struct TGprsStoredRulesSend;
+class TGprsRuleTransfer;
+struct TGprsKeptRuleTransfer;
 class TManipulaDadosDB;
 class TqvAlarmGprsList;
 class TServidorGprs;
@@ -150,6 +151,13 @@ public:
     // Sends or queues the package on the live connection of that id; the
     // package is discarded when there is none.
     void QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package);
+    // Keeps a running rule transfer whose starter goes before it ends (an
+    // editor closed meanwhile) until it has ended, with the rules it carries
+    // moved out of the starter's list, then frees both: the module that
+    // takes the set and the data file that stores it stay alike. Its
+    // OnFinished, run at the end, must refer to nothing of the starter. A
+    // transfer that is not running is freed at once.
+    void KeepRuleTransfer(std::unique_ptr<TGprsRuleTransfer> transfer);
 
     // The module-answer checks, main thread (public for the timers' tests).
     void OnConnectTimer();
@@ -205,6 +213,9 @@ private:
     // when the dialogs have one, else by a rule transfer of the manager's own.
     void SendRulesFromEditor(TServidorGprs* server);
     void SendStoredRules(TServidorGprs* server);
+    // Holds the transfer until its end, after the OnFinished it has, then
+    // frees it with its rules.
+    void Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept);
     void SendNextAlarmPage(TServidorGprs* server);
     void DoReadAlarmConfig(TServidorGprs* server);
     void DoEnterConfigMode(TServidorGprs* server);
@@ -235,9 +246,10 @@ private:
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
     bool m_destroying = false;
-    // The stored rule sets being re-sent by the manager itself, each freed
-    // once its transfer has ended (or with the manager).
-    std::vector<std::unique_ptr<TGprsStoredRulesSend>> m_storedRulesSends;
+    // The rule transfers the manager keeps (its own re-sends of stored
+    // rules, and those of editors closed meanwhile), each freed once it has
+    // ended (or with the manager).
+    std::vector<std::unique_ptr<TGprsKeptRuleTransfer>> m_keptTransfers;
 
     IGprsMainWindow* m_window = nullptr;
     IGprsDialogs* m_dialogs = nullptr;

@@ -282,10 +282,13 @@ void TfrmCadAlarmeGprs::cmbVariavelChange()
     const auto decimals = static_cast<std::uint8_t>(std::clamp(variable->CasasDecimais, 0, 9));
     for (auto [edit, held] : {std::pair {edtValor1, &m_value1}, std::pair {edtValor2, &m_value2}}) {
         edit->SetDecimals(decimals);
-        // Shown as it will be stored: the value cut to the variable's decimals.
+        // The exact value (as held, or as typed) stays through any change of
+        // variable, only shown with the new decimals: the send cuts it to the
+        // decimals of the variable chosen then. A text that is no number
+        // stays as typed, for the send to name it.
         const std::string text = ValueText(edit, *held);
-        const auto scaled = ScaleCompareValue(text, decimals);
-        ShowValue(edit, *held, scaled ? CompareValueText(*scaled, decimals) : text);
+        if (TryStrToFloat(text))
+            ShowValue(edit, *held, text);
     }
 }
 

@@ -129,12 +129,17 @@ TfrmConfigAlarmesGprs::TfrmConfigAlarmesGprs(QWidget* owner) : QDialog(owner)
 
 TfrmConfigAlarmesGprs::~TfrmConfigAlarmesGprs()
 {
-    // The transfer takes its steps out of the server; the rows go with the
-    // window, before the rules they point to.
-    m_transfer.reset();
+    // The rows go before the rules they point to.
     DeleteRows();
+    // A transfer under way is not dropped: the pages already started reach
+    // the module, which would then hold a set the data file does not, and
+    // stay in configuration mode with the wait dialog up. Otherwise the
+    // transfer takes its steps out of the server.
+    const bool handedOver = HandOverTransfer();
+    m_transfer.reset();
     FreeRules();
-    if (TServidorGprs* server = Servidor()) {
+    TServidorGprs* server = Servidor();
+    if (server && !handedOver) {
         server->NextStep = nullptr;
         server->StepError = nullptr;
     }
@@ -587,36 +592,66 @@ bool TfrmConfigAlarmesGprs::StartTransfer(bool reading)
 
 void TfrmConfigAlarmesGprs::TransferFinished(TGprsRuleTransfer::Outcome outcome, const std::string& reason)
 {
-    using Outcome = TGprsRuleTransfer::Outcome;
     // Runs as the transfer's last act, once its steps are off the server.
     UpdateButtons();
     if (m_reading) {
         lstInstrumentosListBoxClick();
         RenewCaptions();
     }
+    TellOutcome(OutcomeTexts(), outcome, reason);
+    FireEvent(OnOperationEnded, outcome);
+}
+
+bool TfrmConfigAlarmesGprs::HandOverTransfer()
+{
+    // Without the module server the transfer cannot go on (the program is
+    // ending); it is dropped as before.
+    if (!Running() || GprsServer != &m_transfer->Manager())
+        return false;
+    m_transfer->OnFinished = [texts = OutcomeTexts()](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+        TellOutcome(texts, outcome, reason);
+    };
+    GprsServer->KeepRuleTransfer(std::move(m_transfer));
+    return true;
+}
+
+TfrmConfigAlarmesGprs::TOutcomeTexts TfrmConfigAlarmesGprs::OutcomeTexts() const
+{
+    return {FromQString(windowTitle()), Text("MSG_ENVIADOS_SUCESSO"), Text("MSG_LEITURA_SUCESSO"), Text("ERR_ENVIO"),
+            Text("ERR_RECEBER")};
+}
+
+void TfrmConfigAlarmesGprs::TellOutcome(const TOutcomeTexts& texts, TGprsRuleTransfer::Outcome outcome,
+                                        const std::string& reason)
+{
+    using Outcome = TGprsRuleTransfer::Outcome;
     const std::string detail = reason.empty() ? std::string() : "\n\n" + reason;
     switch (outcome) {
     case Outcome::Sent:
-        Tell(Text("MSG_ENVIADOS_SUCESSO"), false);
+        Tell(texts.Title, texts.Sent, false);
         break;
     case Outcome::Read:
-        Tell(Text("MSG_LEITURA_SUCESSO"), false);
+        Tell(texts.Title, texts.Read, false);
         break;
     case Outcome::Refused:
     case Outcome::SendFailed:
     case Outcome::StoreFailed:
-        Tell(Text("ERR_ENVIO") + detail, true);
+        Tell(texts.Title, texts.SendError + detail, true);
         break;
     case Outcome::ReadFailed:
-        Tell(Text("ERR_RECEBER") + detail, true);
+        Tell(texts.Title, texts.ReadError + detail, true);
         break;
     case Outcome::Busy:
         break; // the module server has told it
     }
-    FireEvent(OnOperationEnded, outcome);
 }
 
 void TfrmConfigAlarmesGprs::Tell(const std::string& text, bool error)
 {
-    (void)SkinMessageBox().MessageDlg(text, FromQString(windowTitle()), error ? mtError : mtWarning, {mbOK});
+    Tell(FromQString(windowTitle()), text, error);
+}
+
+void TfrmConfigAlarmesGprs::Tell(const std::string& title, const std::string& text, bool error)
+{
+    (void)SkinMessageBox().MessageDlg(text, title, error ? mtError : mtWarning, {mbOK});
 }

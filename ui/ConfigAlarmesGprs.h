@@ -29,13 +29,18 @@ class TServidorGprs;
 //
 // Shown modally by the main window, or used hidden to re-send the server's
 // stored rules (FormShow with no sender, then btnEnviarAlarmesClick); a
-// hidden editor must live until OnOperationEnded. Destroying the editor takes
-// its steps out of the server. Main thread.
+// hidden editor must live until OnOperationEnded. The window may be closed
+// while a transfer runs: destroying it then hands the transfer, with its
+// rules, to the module server, which takes it to the end the window would
+// have given it (the data file stores what the module took, the module
+// leaves configuration mode, the wait dialog closes, the outcome is told)
+// without calling into the window. Main thread.
 class TfrmConfigAlarmesGprs : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmConfigAlarmesGprs(QWidget* owner = nullptr);
-    // Frees the rules and the variable lists; the rows go with the window.
+    // Frees the rules and the variable lists, or hands a running transfer
+    // with its rules to the module server; the rows go with the window.
     ~TfrmConfigAlarmesGprs() override;
 
     // The server whose rules are edited, set before showing; nil once that
@@ -123,7 +128,18 @@ private:
     void RequireManager() const;
     bool StartTransfer(bool reading);
     void TransferFinished(TGprsRuleTransfer::Outcome outcome, const std::string& reason);
+    // Gives the running transfer to the module server, told to say its
+    // outcome as the window would; false when there is none to give.
+    bool HandOverTransfer();
+    // What the editor says at the end of a transfer, taken from the window
+    // so that a transfer that outlives it still says it.
+    struct TOutcomeTexts {
+        std::string Title, Sent, Read, SendError, ReadError;
+    };
+    TOutcomeTexts OutcomeTexts() const;
+    static void TellOutcome(const TOutcomeTexts& texts, TGprsRuleTransfer::Outcome outcome, const std::string& reason);
     void Tell(const std::string& text, bool error);
+    static void Tell(const std::string& title, const std::string& text, bool error);
     std::string Text(const char* key) const;
 
     // Holds the one server; a server freed leaves it by itself.

@@ -296,3 +296,45 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_EQ(orphan.Server(), nullptr);
     EXPECT_FALSE(orphan.Send(rules.list));
 }
+
+TEST_F(GprsRuleTransferTest, ATransferKeptByTheModuleServerAfterItsStarterWentEndsAsItWouldHave)
+{
+    TServidorGprs* server = SiteWithStoredRules("121");
+    auto sim = Connected(server);
+    auto starter = std::make_unique<Rules>();
+    Fill(*starter, 60);
+    std::vector<Outcome> outcomes;
+    auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+    transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    ASSERT_TRUE(transfer->Send(starter->list));
+    ASSERT_TRUE(sim->WaitForViewer(13));
+    // The starter goes half-way with its list; the rules go on with the
+    // module server.
+    manager->KeepRuleTransfer(std::move(transfer));
+    EXPECT_EQ(starter->list.Count(), 0);
+    starter.reset();
+
+    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+    gprs::Pump(50);
+    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12, 13, 14, 17}));
+    // The data file holds what the module took.
+    Rules stored;
+    Stored(server, stored);
+    ASSERT_EQ(stored.list.Count(), 102);
+    EXPECT_EQ(stored.list.Get(1)->MsgErro, "Alta 0");
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(SerializeAlarms(stored.list, manager->FrameLengths(), bytes, error)) << error;
+    ASSERT_EQ(sim->With("RULES ").size(), 1u);
+    EXPECT_EQ(sim->With("RULES ")[0], Hex(std::string(bytes.begin(), bytes.end())));
+    ExpectNothingPending(server);
+
+    // One that is not under way is freed at once and calls nothing.
+    auto idle = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+    idle->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    manager->KeepRuleTransfer(std::move(idle));
+    gprs::Pump(50);
+    EXPECT_EQ(outcomes.size(), 1u);
+    ExpectNothingPending(server);
+}

@@ -256,6 +256,148 @@ TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame
     EXPECT_EQ(StoredRules(server), expected);
 }
 
+TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndTheDataFileWithOneSet)
+{
+    // The ways the window ends: the user's three, and its owner freeing it.
+    enum class Closing { CloseButton, Escape, WindowCloseButton, Freed };
+    struct Case {
+        const char* name;
+        int answered; // the module's answers before it keeps one back
+        int awaited;  // the command whose answer is kept back
+        Closing closing;
+    };
+    const Case cases[] = {
+        {"entering configuration mode, Close", 0, 11, Closing::CloseButton},
+        {"first page, Esc", 1, 12, Closing::Escape},
+        {"middle page, the window's close button", 2, 13, Closing::WindowCloseButton},
+        {"last page, freed by its owner", 3, 14, Closing::Freed},
+        {"leaving configuration mode, Close", 4, 17, Closing::CloseButton},
+    };
+    auto waitDialogUp = [this] {
+        const auto& log = window.progressLog;
+        return std::find(log.rbegin(), log.rend(), "show") < std::find(log.rbegin(), log.rend(), "finish");
+    };
+    auto close = [](std::unique_ptr<TfrmConfigAlarmesGprs>& editor, Closing closing) {
+        switch (closing) {
+        case Closing::CloseButton:
+            QTest::mouseClick(editor->btnFechar, Qt::LeftButton);
+            break;
+        case Closing::Escape:
+            QTest::keyClick(editor.get(), Qt::Key_Escape);
+            break;
+        case Closing::WindowCloseButton:
+            editor->close();
+            break;
+        case Closing::Freed:
+            break;
+        }
+        if (closing != Closing::Freed) {
+            EXPECT_FALSE(editor->isVisible());
+        }
+        // As the main window frees its modal editor once it has closed.
+        editor.reset();
+    };
+    // 48 stored ranges of 32-bit values (11 bytes each), stored in one go.
+    TServidorGprs* server = Site("900");
+    {
+        TqvAlarmGprsList stored;
+        for (int i = 0; i < 48; ++i) {
+            auto* rule = new TqvAlarmGprs;
+            rule->Instrumento = balcao;
+            rule->Sequencia = i + 1;
+            rule->Ativo = true;
+            rule->MsgErro = "Faixa " + std::to_string(i);
+            rule->Condicao->Sequenc = 1;
+            rule->Condicao->TipoDado = GprsTypeInt32;
+            rule->Condicao->PosPacote = 6;
+            rule->Condicao->Operacao = GprsOpInsideInclusive;
+            rule->Condicao->ValComp1 = -i;
+            rule->Condicao->ValComp2 = 70000 + i;
+            stored.Add(rule);
+        }
+        EXPECT_TRUE(db->ReplaceGprsAlarms(*server, stored)) << db->GetLastError();
+        for (std::int32_t i = 0; i < stored.Count(); ++i)
+            delete stored.Get(i);
+    }
+    std::vector<StoredRule> ranges;
+    for (int i = 0; i < 48; ++i)
+        ranges.emplace_back(9, "Faixa " + std::to_string(i), GprsTypeInt32, 6, GprsOpInsideInclusive, -i, 70000 + i);
+    auto sim = Connected(server);
+    std::vector<StoredRule> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new rule on the first instrument each time: every stored rule
+        // after it takes a new place in the set, of more than 548 bytes in
+        // three pages.
+        auto editor = Open(server);
+        const std::string name = "Quente " + std::to_string(expected.size());
+        TfrmCadAlarmeGprs* row = NewRow(*editor, QString::fromStdString(name));
+        ChooseVariable(row, Temperatura);
+        TypeValue(row->edtValor1, "7.5");
+        expected.emplace_back(5, name, GprsTypeInt16, 8, GprsOpEqual, 75, 0);
+        std::vector<StoredRule> all = expected;
+        all.insert(all.end(), ranges.begin(), ranges.end());
+
+        const std::size_t before = sim->FromViewer().size();
+        sim->Command("hold " + std::to_string(c.answered));
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() > before + c.answered; }));
+        EXPECT_EQ(sim->FromViewer().back().Command, c.awaited);
+        close(editor, c.closing);
+        sim->Command("release");
+
+        // The transfer goes on without the window, to the end the window
+        // would have given it.
+        EXPECT_TRUE(WaitForBox(5000));
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtWarning, kTitle, "Alarm configurations successfully sent!"}}));
+        gprs::Pump(100);
+        const std::vector<int> commands = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(before), commands.end()),
+                  (std::vector<int> {11, 12, 13, 14, 17}));
+        EXPECT_EQ(StoredRules(server), all);
+        std::size_t length = 0;
+        const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
+        EXPECT_GT(length, 2 * GprsAlarmPageSize);
+        const std::vector<std::string> written = sim->With("RULES ");
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_EQ(written.empty() ? "" : written.back(), set);
+        EXPECT_FALSE(waitDialogUp());
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_FALSE(server->NextStep);
+        EXPECT_FALSE(server->StepError);
+        EXPECT_FALSE(server->PendingAction);
+    }
+
+    // A read goes on as well and leaves configuration mode; the data file
+    // keeps what it had.
+    std::vector<StoredRule> all = expected;
+    all.insert(all.end(), ranges.begin(), ranges.end());
+    auto editor = Open(server);
+    const std::size_t before = sim->FromViewer().size();
+    sim->Command("hold 1");
+    boxes.Boxes.clear();
+    QTest::mouseClick(editor->btnLerAlarmes, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() > before + 1; }));
+    EXPECT_EQ(sim->FromViewer().back().Command, 7);
+    close(editor, Closing::Escape);
+    sim->Command("release");
+    EXPECT_TRUE(WaitForBox(5000));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                               {mtWarning, kTitle, "Reading operation successful!"}}));
+    gprs::Pump(100);
+    const std::vector<int> commands = sim->ViewerCommands();
+    ASSERT_GT(commands.size(), before);
+    EXPECT_EQ(commands[before], 11);
+    EXPECT_EQ(commands[before + 1], 7);
+    EXPECT_EQ(commands.back(), 17);
+    EXPECT_EQ(StoredRules(server), all);
+    EXPECT_FALSE(waitDialogUp());
+    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_FALSE(server->NextStep);
+}
+
 TEST_F(ConfigAlarmesGprsTest, RowsAreAddedMovedAndRemovedAmongTheirInstrumentsRules)
 {
     TServidorGprs* server = Site("300");
@@ -365,6 +507,98 @@ TEST_F(ConfigAlarmesGprsTest, ARowShowsWhatItsConditionAndVariableNeed)
     TypeValue(row->edtValor1, "-7.99");
     row->StoreToAlarm();
     EXPECT_EQ(row->Alarme->Condicao->ValComp1, -79);
+}
+
+TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariable)
+{
+    // Three numeric variables of 2, 1 and 0 decimals, each at its own position.
+    enum { Hundredths = 0, Tenths = 1, Whole = 2, Typing = -1 };
+    TqvAlarmVariaveisGprsList variables;
+    variables.Add(new TqvAlarmVariavelGprs("Centesimos", GprsTypeInt16, 6, 2));
+    variables.Add(new TqvAlarmVariavelGprs("Decimos", GprsTypeInt16, 8, 1));
+    variables.Add(new TqvAlarmVariavelGprs("Inteiros", GprsTypeInt16, 10, 0));
+    const std::int32_t positions[] = {6, 8, 10};
+
+    // A variable chosen (and what both value edits then show), or a value
+    // typed into both.
+    struct Step {
+        int variable;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        int loadedVariable;
+        std::int32_t loadedValue; // both compare values of a stored range rule
+        std::vector<Step> steps;
+        std::int32_t stored;
+    };
+    const std::vector<Case> cases = {
+        {"stored, there and back", Hundredths, 29, {{Tenths, "0.3"}, {Hundredths, "0.29"}}, 29},
+        {"typed, through fewer decimals and none",
+         Tenths,
+         0,
+         {{Hundredths, "0.00"}, {Typing, "0.29"}, {Tenths, "0.3"}, {Whole, "0"}, {Hundredths, "0.29"}},
+         29},
+        {"negative through none", Hundredths, -29, {{Whole, "0"}, {Hundredths, "-0.29"}}, -29},
+        {"rounded on the way, exact at the end",
+         Tenths,
+         0,
+         {{Hundredths, "0.00"}, {Typing, "12.55"}, {Tenths, "12.6"}, {Whole, "13"}, {Hundredths, "12.55"}},
+         1255},
+        // Stored from the exact value, cut to the decimals of the variable
+        // chosen at the send, not from its rounded showing.
+        {"sent on fewer decimals", Hundredths, 29, {{Tenths, "0.3"}}, 2},
+        {"typed after a change replaces the value",
+         Hundredths,
+         29,
+         {{Tenths, "0.3"}, {Typing, "0.7"}, {Hundredths, "0.70"}, {Tenths, "0.7"}},
+         7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TqvAlarmGprs rule;
+        rule.Ativo = true;
+        rule.Condicao->TipoDado = GprsTypeInt16;
+        rule.Condicao->PosPacote = static_cast<std::uint8_t>(positions[c.loadedVariable]);
+        rule.Condicao->Operacao = GprsOpInsideInclusive;
+        rule.Condicao->ValComp1 = c.loadedValue;
+        rule.Condicao->ValComp2 = c.loadedValue;
+        TfrmCadAlarmeGprs row;
+        row.Variaveis = &variables;
+        row.SetAlarm(&rule);
+        row.show();
+        ASSERT_EQ(row.cmbVariavel->currentIndex(), c.loadedVariable);
+        ASSERT_TRUE(row.edtValor2->isVisible());
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.text);
+            if (step.variable == Typing) {
+                TypeValue(row.edtValor1, step.text);
+                TypeValue(row.edtValor2, step.text);
+                continue;
+            }
+            ChooseVariable(&row, step.variable);
+            EXPECT_EQ(row.edtValor1->text().toStdString(), step.text);
+            EXPECT_EQ(row.edtValor2->text().toStdString(), step.text);
+        }
+        row.StoreToAlarm();
+        EXPECT_EQ(row.ValueError(), std::nullopt);
+        EXPECT_EQ(rule.Condicao->ValComp1, c.stored);
+        EXPECT_EQ(rule.Condicao->ValComp2, c.stored);
+    }
+
+    // A value that is no number stays as typed through a change, and is
+    // told at the send as typed.
+    TqvAlarmGprs rule;
+    rule.Condicao->PosPacote = 6;
+    TfrmCadAlarmeGprs row;
+    row.Variaveis = &variables;
+    row.SetAlarm(&rule);
+    row.show();
+    TypeValue(row.edtValor1, "-");
+    ChooseVariable(&row, Tenths);
+    EXPECT_EQ(row.edtValor1->text().toStdString(), "-");
+    row.StoreToAlarm();
+    EXPECT_EQ(row.ValueError(), "-");
 }
 
 TEST_F(ConfigAlarmesGprsTest, AServerWithoutInstrumentsSendsTheEmptySet)

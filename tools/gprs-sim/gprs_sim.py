@@ -28,6 +28,11 @@ Commands on standard input (<hex> "-" for an empty payload):
   badsum <cmd> <hex>      a package with a wrong checksum
   raw <hex>               bytes as they are
   quiet | talk            stop / resume answering the viewer
+  hold <n>                answer the viewer's next n packages, then keep the
+                          answers to the following ones back (a module busy
+                          at that step) until release
+  release                 answer the packages kept back, in order, and go on
+                          answering
   close | connect         end / open the connection
   quit
 
@@ -129,6 +134,8 @@ class Module:
         self.reader = None
         self.writer = None
         self.quiet = False
+        self.answer_before_hold = None  # packages still answered before holding
+        self.held = []  # (cmd, payload) whose answers are kept back
         self.last_sent = None
         self.pending = []  # pieces to send, each after the viewer's OK
         self.rule_pages = b""
@@ -172,8 +179,14 @@ class Module:
                 payload = rest[:-2]
                 good = (sum(data[:-2]) & 0xFFFF) == struct.unpack(">H", data[-2:])[0]
                 say(f"RECV {now_ms()} {cmd} {hexa(payload)} {'ok' if good else 'bad'}")
-                if not self.quiet:
-                    await self.answer(cmd, payload)
+                if self.quiet:
+                    continue
+                if self.answer_before_hold == 0:
+                    self.held.append((cmd, payload))
+                    continue
+                if self.answer_before_hold is not None:
+                    self.answer_before_hold -= 1
+                await self.answer(cmd, payload)
         except (asyncio.IncompleteReadError, ConnectionError):
             pass
         say("CLOSED")
@@ -300,6 +313,13 @@ class Module:
             self.quiet = True
         elif verb == "talk":
             self.quiet = False
+        elif verb == "hold":
+            self.answer_before_hold = int(rest[0])
+        elif verb == "release":
+            self.answer_before_hold = None
+            held, self.held = self.held, []
+            for cmd, payload in held:
+                await self.answer(cmd, payload)
         elif verb == "close":
             await self.close()
         elif verb == "connect":
