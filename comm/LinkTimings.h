@@ -15,6 +15,9 @@ struct TLinkTimings {
     std::chrono::milliseconds LinkLostAfter{120000};
     // The pause before the remembered login is replayed on a reconnection.
     std::chrono::milliseconds ReplayPause{100};
+    // The shortest wait between two polls of a server, whatever period it
+    // holds: a period of 0 or below would poll without pause.
+    std::chrono::milliseconds ShortestPollWait{1000};
 };
 
 TLinkTimings& LinkTimings();

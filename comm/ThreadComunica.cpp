@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcPolling, "tavrol.link.thread")
@@ -37,6 +39,11 @@ private:
 };
 
 } // namespace
+
+std::chrono::milliseconds PollWait(std::int32_t periodSeconds)
+{
+    return std::max(std::chrono::milliseconds(std::int64_t {periodSeconds} * 1000), LinkTimings().ShortestPollWait);
+}
 
 TThreadComunica::TThreadComunica(std::shared_ptr<PolledServer> server)
     : m_server(std::move(server)),
@@ -183,7 +190,7 @@ void TThreadComunica::Execute()
         // Any other failure, and a reply dropped because 25 wait, is retried
         // at the next poll; the transport reconnects by itself.
         if (!Terminated())
-            WaitFor(std::chrono::milliseconds(std::int64_t{m_server->PollPeriod()} * 1000), true);
+            WaitFor(PollWait(m_server->PollPeriod()), true);
     }
 }
 

@@ -16,6 +16,12 @@
 class ClManipulaDados;
 class TransacComm;
 
+// The wait after a poll for a server's poll period in seconds: the period,
+// but never less than LinkTimings().ShortestPollWait (one second), so that no
+// period a data file holds (0, or below) polls a server without pause. The
+// period itself stays as stored.
+std::chrono::milliseconds PollWait(std::int32_t periodSeconds);
+
 // The polling thread of one local server: connects, logs in, then polls the
 // server's instruments every poll period, queueing each reply in the server's
 // queue and posting WM_PACKAGE_QUEUED to the main window. It reports

@@ -2,6 +2,7 @@
 
 #include "comm/LinkTimings.h"
 #include "comm/Packages.h"
+#include "core/Formata.h"
 #include "core/Geral.h"
 #include "core/Language.h"
 #include "platform/Exception.h"
@@ -29,40 +30,11 @@ constexpr const char* kTimeout = "TEMPO_ESGOTADO";
 constexpr const char* kLost = "CONEX\xC3O_PERDIDA";
 constexpr const char* kSendError = "ERRO_ENVIANDO_DADOS";
 constexpr const char* kReceiveError = "ERRO_RECEBENDO_DADOS";
+constexpr const char* kBadPort = "PORTA_INVALIDA";
 
 // Bytes taken from the socket at a time, so that the receive bound is
 // checked before much more than it is held.
 constexpr qint64 kReadChunk = qint64{1} << 20;
-
-// The Windows-sockets code that stands for a socket error of Qt's, for the
-// line the error texts end with.
-int WinsockCode(QAbstractSocket::SocketError error)
-{
-    switch (error) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return 10061;
-    case QAbstractSocket::RemoteHostClosedError:
-        return 10054;
-    case QAbstractSocket::HostNotFoundError:
-        return 11001;
-    case QAbstractSocket::SocketAccessError:
-        return 10013;
-    case QAbstractSocket::SocketResourceError:
-        return 10055;
-    case QAbstractSocket::SocketTimeoutError:
-        return 10060;
-    case QAbstractSocket::NetworkError:
-        return 10050;
-    case QAbstractSocket::AddressInUseError:
-        return 10048;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-        return 10049;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-        return 10045;
-    default:
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -117,8 +89,10 @@ void TransacComm::MakeSocket()
     m_timer = new QTimer();
     m_timer->setSingleShot(true);
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { SocketRead(); });
-    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, m_socket,
-                     [this](QAbstractSocket::SocketError error) { SocketError(error); });
+    QObject::connect(m_socket, &QAbstractSocket::errorOccurred, m_socket, [this](QAbstractSocket::SocketError error) {
+        if (const std::optional<TSocketErrorKind> kind = SocketErrorKind(error, m_step))
+            SocketError(*kind, WinsockCode(error));
+    });
     std::lock_guard guard(m_wakeLock);
     m_dispatcher = QAbstractEventDispatcher::instance();
 }
@@ -194,6 +168,14 @@ bool TransacComm::Connect(const std::string& host, int port, std::chrono::millis
     // before this attempt began.
     if (m_abort.load())
         return false;
+    // A port is whatever the data file holds; the socket's 16-bit port would
+    // turn 65536 + p into p, and 0 or below into some other server's port.
+    if (port < 1 || port > 65535) {
+        m_errorFlag = true;
+        m_errorCode = LinkErrorConnect;
+        m_errorText = FormatText(Text(kBadPort), {std::to_string(port)});
+        return false;
+    }
     if (IsHostName(host)) {
         m_host = host;
         m_address.clear();
@@ -208,12 +190,12 @@ bool TransacComm::Connect(const std::string& host, int port, std::chrono::millis
     MakeSocket();
     m_socket->abort();
     m_received.Discard();
-    m_connecting = true;
+    m_step = TSocketStep::Connecting;
     m_socket->connectToHost(ToQString(host), static_cast<quint16>(port));
     while (m_socket->state() != QAbstractSocket::ConnectedState && !m_errorFlag && !m_abort.load()
            && m_socket->state() != QAbstractSocket::UnconnectedState)
         Pump(Clock::now() + std::chrono::seconds(1));
-    m_connecting = false;
+    m_step = TSocketStep::Waiting;
     if (m_abort.load())
         m_socket->abort();
     return IsActive();
@@ -272,35 +254,55 @@ bool TransacComm::TransactHere(const std::string& text)
 
 bool TransacComm::Send(const std::string& text)
 {
-    if (!IsActive()) {
-        const std::string target = m_address.empty() ? m_host : m_address;
-        if (!Connect(target, m_port, m_timeout)) {
-            m_errorFlag = true;
-            SetError(LinkErrorLost, kLost);
-            return false;
-        }
-        if (!m_remembered.empty()) {
-            PauseMs(LinkTimings().ReplayPause);
-            bool replayed = TransactHere(m_remembered);
-            if (replayed) {
-                // A replayed login that the server refuses leaves a link on
-                // which nothing else will be answered: the link is lost.
-                Packages reply;
-                reply.Parse(m_reply);
-                replayed = !reply.HasError();
-            }
-            if (!replayed) {
-                m_errorFlag = true;
-                SetError(LinkErrorLost, kLost);
-                return false;
-            }
-        }
+    if (!IsActive() && !Reconnect()) {
+        m_errorFlag = true;
+        SetError(LinkErrorLost, kLost);
+        return false;
     }
+    return SendFrame(text);
+}
+
+bool TransacComm::Reconnect()
+{
+    for (;;) {
+        const std::string target = m_address.empty() ? m_host : m_address;
+        if (!Connect(target, m_port, m_timeout))
+            return false;
+        if (m_remembered.empty())
+            return true;
+        PauseMs(LinkTimings().ReplayPause);
+        if (IsActive())
+            return Replay();
+        // Closed again during the pause: the replay would meet a closed
+        // link, which the next round reconnects, pausing anew.
+    }
+}
+
+bool TransacComm::Replay()
+{
+    try {
+        if (!SendFrame(m_remembered) || !WaitReply())
+            return false;
+    } catch (const std::exception& error) {
+        qCWarning(lcLink) << "The replayed request ended by an exception:" << error.what();
+        return false;
+    }
+    // A replayed login that the server refuses leaves a link on which
+    // nothing else will be answered: the link is lost.
+    Packages reply;
+    reply.Parse(m_reply);
+    return !reply.HasError();
+}
+
+bool TransacComm::SendFrame(const std::string& text)
+{
     m_errorFlag = false;
     m_replyFlag = false;
     const std::string frame = RequestFrame(text, m_cipher, m_compressedSend);
+    m_step = TSocketStep::Sending;
     const qint64 written = m_socket->write(frame.data(), static_cast<qint64>(frame.size()));
     m_socket->flush();
+    m_step = TSocketStep::Waiting;
     if (written != static_cast<qint64>(frame.size())) {
         m_errorFlag = true;
         SetError(LinkErrorSend, kSendError);
@@ -357,21 +359,25 @@ void TransacComm::SocketRead()
     }
 }
 
-void TransacComm::SocketError(int socketError)
+void TransacComm::SocketError(TSocketErrorKind kind, int systemCode)
 {
-    const auto error = static_cast<QAbstractSocket::SocketError>(socketError);
-    // The server closing the connection is a close, not an error: the
-    // transaction ends because the socket is no longer connected.
-    if (error == QAbstractSocket::RemoteHostClosedError)
-        return;
-    if (m_connecting)
-        SetError(LinkErrorConnect, kConnectError);
-    else
+    switch (kind) {
+    case TSocketErrorKind::Receive:
         SetError(LinkErrorReceive, kReceiveError);
-    const int code = WinsockCode(error);
-    const std::string reason = code ? WinsockErrorText(code) : std::string();
+        break;
+    case TSocketErrorKind::Connect:
+    case TSocketErrorKind::Lookup:
+        SetError(LinkErrorConnect, kConnectError);
+        break;
+    case TSocketErrorKind::General:
+    case TSocketErrorKind::Send:
+    case TSocketErrorKind::Disconnect:
+    case TSocketErrorKind::Accept:
+        break; // the text and the code stay as they are
+    }
+    const std::string reason = systemCode ? WinsockErrorText(systemCode) : std::string();
     if (!reason.empty())
-        m_errorText += "\nWinsock " + std::to_string(code) + ": " + reason;
+        m_errorText += "\nWinsock " + std::to_string(systemCode) + ": " + reason;
     m_errorFlag = true;
 }
 

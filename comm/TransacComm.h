@@ -2,6 +2,7 @@
 
 #include "cipher/LbClass.h"
 #include "comm/LinkFrame.h"
+#include "comm/SocketErrorKind.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,7 +65,8 @@ public:
 
     // Host name or numeric address; true when connected. The time-out is the
     // reply wait of every later transaction. Waits as long as the socket layer
-    // takes, or until Abort. Does not take the lock.
+    // takes, or until Abort. Does not take the lock. A port outside 1 to 65535
+    // fails at once with code 1 and the text of "PORTA_INVALIDA".
     [[nodiscard]] bool Connect(const std::string& host, int port, int timeoutSeconds);
     [[nodiscard]] bool Connect(const std::string& host, int port, std::chrono::milliseconds timeout);
     // Owner thread: closes the socket and clears the error flag.
@@ -108,15 +110,25 @@ public:
     // Requests in the packed form; nothing in the viewer sets it.
     void SetCompressedSend(bool compressed) { m_compressedSend = compressed; }
 
+    // Owner thread: the socket's error event, with the system's error code
+    // (a Windows-sockets code, 0 for none). Public so that every kind can be
+    // played without a network that fails on cue.
+    void SocketError(TSocketErrorKind kind, int systemCode);
+
 private:
     struct HandedRequest;
 
     bool TransactHere(const std::string& text);
     TTransactOutcome OutcomeHere(bool ok);
     bool Send(const std::string& text);
+    // A closed link reconnected, with the remembered request replayed; false
+    // when a connection fails or the replay fails or is refused.
+    bool Reconnect();
+    bool Replay();
+    // Steps 3 to 6 of a send: the frame of the text, in one write.
+    bool SendFrame(const std::string& text);
     bool WaitReply();
     void SocketRead();
-    void SocketError(int socketError);
     void MakeSocket();
     void SetError(int code, const char* key);
     std::string Text(const char* key) const;
@@ -136,7 +148,7 @@ private:
     QAbstractEventDispatcher* m_dispatcher = nullptr; // the owner's, while its socket exists
     std::atomic<bool> m_abort{false};
     bool m_compressedSend = false;
-    bool m_connecting = false;
+    TSocketStep m_step = TSocketStep::Waiting; // owner thread
 
     std::string m_host;    // the name of the last Connect, or empty
     std::string m_address; // the numeric address of the last Connect, or empty

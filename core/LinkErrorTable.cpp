@@ -39,6 +39,12 @@ const LanguageTable LinkErrorTable[] = {
       "Wait time exceeded",
       "Tiempo de espera agotado",
       "D\xE9lai d'attente expir\xE9"}},
+    // A server's port from the data file that no connection can have.
+    {{"PORTA_INVALIDA",
+      "A porta %i do servidor n\xE3o \xE9 v\xE1lida: informe uma porta de 1 a 65535",
+      "The server's port %i is not valid: give a port from 1 to 65535",
+      "El puerto %i del servidor no es v\xE1lido: indique un puerto de 1 a 65535",
+      "Le port %i du serveur n\x92" "est pas valide : indiquez un port de 1 \xE0 65535"}},
 };
 
 const std::int32_t LinkErrorTableRows = static_cast<std::int32_t>(std::size(LinkErrorTable));

@@ -20,7 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 
@@ -83,6 +85,7 @@ protected:
     {
         m_saved = LinkTimings();
         LinkTimings().LoginPause = 0ms;
+        LinkTimings().ShortestPollWait = 10ms;
         TThreadComunica::Install();
         SetPackageQueuedReceiver(&receiver);
     }
@@ -394,4 +397,96 @@ TEST_F(ThreadComunicaTest, AReportThatRaisesEndsTheThreadAndItsEndIsStillReporte
     EXPECT_EQ(disconnects, 1); // the end report disconnected the server
     EXPECT_EQ(server->Status(), 2);
     EXPECT_EQ(sim.Count("REQUEST plain DADOS_INSTR"), 0);
+}
+
+TEST_F(ThreadComunicaTest, APollPeriodOfZeroOrBelowPollsAtMostOnceASecond)
+{
+    LinkTimings().ShortestPollWait = TLinkTimings().ShortestPollWait;
+    const struct {
+        std::int32_t period;
+        std::chrono::milliseconds wait;
+    } waits[] = {
+        {0, 1000ms}, {-5, 1000ms}, {INT32_MIN, 1000ms}, {1, 1000ms}, {7, 7000ms},
+        {INT32_MAX, std::chrono::milliseconds(std::int64_t {INT32_MAX} * 1000)},
+    };
+    for (const auto& w : waits)
+        EXPECT_EQ(PollWait(w.period).count(), w.wait.count()) << w.period;
+
+    // Both periods at once, over one window of about two and a half seconds.
+    MonitorSim sim({QStringLiteral("--ports"), QStringLiteral("2")});
+    ASSERT_EQ(sim.Ports().size(), 2u);
+    Server(sim.Ports()[0], 0);
+    ASSERT_TRUE(Connect());
+    TServidorLocal negative;
+    negative.Id = 43;
+    negative.Name = "Loja 2";
+    negative.SetHost("127.0.0.1");
+    negative.SetPort(sim.Ports()[1]);
+    negative.SetUser("operador");
+    negative.SetPassword("segredo");
+    negative.SetPollPeriod(-5);
+    negative.Connect();
+    QPointer<QObject> negativeThread = dynamic_cast<QObject*>(negative.Thread());
+    const auto replies = [&](std::int32_t id) { return std::count(receiver.ids.begin(), receiver.ids.end(), id); };
+    ASSERT_TRUE(WaitUntil([&] { return replies(42) >= 1 && replies(43) >= 1; }));
+    WaitUntil([] { return false; }, 2500);
+    EXPECT_GE(replies(42), 2);
+    EXPECT_LE(replies(42), 3);
+    EXPECT_GE(replies(43), 2);
+    EXPECT_LE(replies(43), 3);
+    EXPECT_EQ(negative.PollPeriod(), -5); // what the file holds stays as it was
+    negative.Disconnect();
+    EXPECT_TRUE(WaitUntil([&] { return negativeThread.isNull(); }));
+}
+
+TEST_F(ThreadComunicaTest, AServerThatKeepsAcceptingAndClosingIsRetriedUntilTheUserDisconnects)
+{
+    // The first connection logs in and is closed after the first poll's
+    // reply; every later one is closed as soon as it is accepted.
+    MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
+                    QStringLiteral("1"), QStringLiteral("--close-from"), QStringLiteral("2")});
+    Server(sim.Port(), 0);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 1; }));
+    // Each round is a reconnection and the 100 ms pause before the replay.
+    ASSERT_TRUE(sim.WaitForCount("CONNECT", 12));
+    EXPECT_FALSE(thread.isNull());
+    EXPECT_EQ(losses, 0);
+    server->Disconnect();
+    EXPECT_TRUE(WaitForThreadEnd(1000));
+    // No round after the stop (the simulator may report the last one late).
+    const int connections = sim.Count("CONNECT");
+    QThread::msleep(300);
+    EXPECT_LE(sim.Count("CONNECT"), connections + 1);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 1);
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(losses, 0);
+    server.reset();
+}
+
+TEST_F(ThreadComunicaTest, APortOutsideOneTo65535IsShownAndNeverConnects)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const int p = listener.serverPort();
+    for (const int port : {0, -1, 65536, 65536 + p}) {
+        SCOPED_TRACE(port);
+        TMessageScript boxes;
+        Server(port, 0);
+        connects = disconnects = losses = 0;
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
+        ASSERT_TRUE(WaitForThreadEnd());
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
+        EXPECT_EQ(boxes.Boxes[0].Type, mtError);
+        EXPECT_EQ(boxes.Boxes[0].Text, "A porta " + std::to_string(port) +
+                                           " do servidor n\xE3o \xE9 v\xE1lida: informe uma porta de 1 a 65535");
+        EXPECT_EQ(server->Port(), port);
+        EXPECT_EQ(connects, 0);
+        EXPECT_EQ(server->Status(), 2);
+        server.reset();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
 }

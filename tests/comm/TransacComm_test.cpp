@@ -10,12 +10,26 @@
 #include "tests/comm/MonitorSim.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator counts what is in use (they replace malloc).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define TAVROL_TEST_SANITIZER_HEAP 1
+#endif
 
 using namespace std::chrono_literals;
 
@@ -86,6 +100,19 @@ struct Link {
     bool loggedIn = false;
     std::int32_t profile = -1;
 };
+
+// Bytes of heap in use by the whole process.
+std::size_t HeapInUse()
+{
+#ifdef TAVROL_TEST_SANITIZER_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+const char* const kLogin = "TRANSAC=LOGIN\x83USER=operador\x83PWD=x\x83";
+const char* const kPoll = "TRANSAC=DADOS_INSTR\x83";
 
 class TransacCommTest : public testing::Test {
 protected:
@@ -344,4 +371,181 @@ TEST(TransacComm, HostNamesAndAddresses)
         EXPECT_FALSE(IsHostName(address)) << address;
     for (const char* name : {"localhost", "B", "y", "server.example", "10.0.0.B"})
         EXPECT_TRUE(IsHostName(name)) << name;
+}
+
+TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceNeitherGrowsTheStackNorHoldsOffAStop)
+{
+    // Every reconnection meets a link closed again before the pause ends, so
+    // every round reconnects and pauses anew, thousands of times in one
+    // transaction.
+    LinkTimings().ReplayPause = 1ms;
+    constexpr int kRounds = 3000;
+    // Far more than a flat loop takes, far less than the thread's stack.
+    constexpr std::ptrdiff_t kTooDeep = 256 * 1024;
+    TransacComm transport(nullptr, &English());
+    std::atomic<int> accepted {0};
+    std::atomic<std::ptrdiff_t> deepest {0};
+    std::atomic<bool> tooDeep {false};
+    std::atomic<int> transactions {0};
+    std::unique_ptr<QThread> owner(QThread::create([&] {
+        const auto* base = static_cast<const char*>(__builtin_frame_address(0));
+        // The server runs on the link's thread, inside the link's own waits,
+        // so that its close is there before the pause ends.
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost))
+            return;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                client->abort();
+                delete client;
+                accepted.fetch_add(1);
+            }
+        });
+        // Runs inside the link's waits too, at whatever depth they are.
+        QTimer probe;
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+            const std::ptrdiff_t depth = base - static_cast<const char*>(__builtin_frame_address(0));
+            if (depth > deepest.load())
+                deepest.store(depth);
+            if (depth > kTooDeep) {
+                tooDeep.store(true);
+                transport.Abort();
+            }
+        });
+        probe.start();
+        (void)transport.Connect("127.0.0.1", server.serverPort(), 5000ms);
+        (void)transport.TransactRemember(kLogin);
+        while (!transport.Aborted()) {
+            (void)transport.Transact(kPoll);
+            transactions.fetch_add(1);
+        }
+        transport.ReleaseSocket();
+    }));
+    owner->start();
+
+    ASSERT_TRUE(test::WaitUntil([&] { return accepted.load() >= 200 || owner->isFinished(); }));
+    const std::size_t heapEarly = HeapInUse();
+    const std::ptrdiff_t depthEarly = deepest.load();
+    const bool reached = test::WaitUntil([&] { return accepted.load() >= kRounds || owner->isFinished(); }, 60000);
+    const std::size_t heapLate = HeapInUse();
+
+    const auto asked = std::chrono::steady_clock::now();
+    transport.Abort();
+    EXPECT_TRUE(owner->wait(QDeadlineTimer(2000)));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+
+    EXPECT_TRUE(reached);
+    EXPECT_FALSE(tooDeep.load()) << "the stack grew past " << kTooDeep << " bytes after " << accepted.load()
+                                 << " rounds";
+    EXPECT_GE(accepted.load(), kRounds);
+    EXPECT_LT(deepest.load() - depthEarly, 16 * 1024);
+    EXPECT_LT(heapLate, heapEarly + (std::size_t {2} << 20));
+    // Most rounds stay inside one transaction: a transaction ends only when
+    // a close comes too late for the pause and fails the replay (code 3).
+    EXPECT_LT(transactions.load(), accepted.load() / 4);
+    EXPECT_EQ(transport.GetErrorCode(), LinkErrorLost);
+}
+
+TEST(TransacComm, SocketErrorsByKind)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int closedPort = probe.serverPort();
+    probe.close();
+    const std::string lost = "Connection with the Tavrol was lost";
+    const std::string refused =
+        "It was not possible to establish connection with the server\nWinsock 10061: Connection refused.";
+    const std::string receiving = "It was not possible to receive data from the server";
+    const std::string connecting = "It was not possible to establish connection with the server";
+    const std::string aborted = "\nWinsock 10053: Software caused connection abort.";
+    const std::string reset = "\nWinsock 10054: Connection reset by peer.";
+    enum Before { Lost, Refused };
+    const struct {
+        Before before; // code 0 with the text of a lost link, or code 1 of a refused connection
+        TSocketErrorKind kind;
+        int systemCode;
+        int code;
+        std::string text;
+    } cases[] = {
+        {Lost, TSocketErrorKind::Send, 10053, LinkErrorNone, lost + aborted},
+        {Refused, TSocketErrorKind::Send, 10053, LinkErrorConnect, refused + aborted},
+        {Lost, TSocketErrorKind::Receive, 10054, LinkErrorReceive, receiving + reset},
+        {Refused, TSocketErrorKind::Receive, 0, LinkErrorReceive, receiving},
+        {Lost, TSocketErrorKind::Connect, 10061, LinkErrorConnect, connecting + "\nWinsock 10061: Connection refused."},
+        {Lost, TSocketErrorKind::Lookup, 0, LinkErrorConnect, connecting},
+        {Lost, TSocketErrorKind::General, 10054, LinkErrorNone, lost + reset},
+        {Refused, TSocketErrorKind::General, 0, LinkErrorConnect, refused},
+        {Lost, TSocketErrorKind::Disconnect, 10054, LinkErrorNone, lost + reset},
+        {Lost, TSocketErrorKind::Accept, 0, LinkErrorNone, lost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        SCOPED_TRACE(c.before == Lost ? "after a lost link" : "after a refused connection");
+        TransacComm transport(nullptr, &English());
+        if (c.before == Lost) {
+            ASSERT_EQ(transport.GetErrorText(), lost);
+        } else {
+            ASSERT_FALSE(transport.Connect("127.0.0.1", closedPort, 25));
+            ASSERT_EQ(transport.GetErrorText(), refused);
+        }
+        transport.SocketError(c.kind, c.systemCode);
+        EXPECT_EQ(transport.GetErrorCode(), c.code);
+        EXPECT_EQ(transport.GetErrorText(), c.text);
+    }
+    // The error flag is set by every kind: an empty text stays empty instead
+    // of becoming the lost link's.
+    TransacComm fresh(nullptr, &English());
+    fresh.SocketError(TSocketErrorKind::General, 0);
+    EXPECT_EQ(fresh.GetErrorText(), "");
+}
+
+TEST(TransacComm, QtSocketErrorsAndTheirKinds)
+{
+    using S = QAbstractSocket;
+    using K = TSocketErrorKind;
+    using P = TSocketStep;
+    const struct {
+        QAbstractSocket::SocketError error;
+        TSocketStep step;
+        std::optional<TSocketErrorKind> kind;
+    } cases[] = {
+        {S::HostNotFoundError, P::Connecting, K::Lookup},
+        {S::ConnectionRefusedError, P::Connecting, K::Connect},
+        {S::SocketTimeoutError, P::Connecting, K::Connect},
+        {S::NetworkError, P::Connecting, K::Connect},
+        {S::SocketResourceError, P::Connecting, K::Connect},
+        {S::ProxyConnectionRefusedError, P::Connecting, K::Connect},
+        {S::NetworkError, P::Sending, K::Send},
+        {S::SocketResourceError, P::Sending, K::Send},
+        {S::NetworkError, P::Waiting, K::Receive},
+        {S::SocketResourceError, P::Waiting, K::Receive},
+        {S::UnknownSocketError, P::Waiting, K::General},
+        {S::OperationError, P::Waiting, K::General},
+        {S::TemporaryError, P::Waiting, K::General},
+        {S::RemoteHostClosedError, P::Waiting, std::nullopt},
+        {S::RemoteHostClosedError, P::Sending, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SocketErrorKind(c.error, c.step), c.kind) << c.error << " step " << static_cast<int>(c.step);
+}
+
+TEST(TransacComm, APortOutsideOneTo65535IsRefusedNeverWrapped)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const int p = listener.serverPort();
+    for (const int port : {0, -1, 65536, 65536 + p, -65536 + p}) {
+        SCOPED_TRACE(port);
+        TransacComm transport(nullptr, &English());
+        EXPECT_FALSE(transport.Connect("127.0.0.1", port, 25));
+        EXPECT_FALSE(transport.IsActive());
+        EXPECT_EQ(transport.GetErrorCode(), LinkErrorConnect);
+        EXPECT_EQ(transport.GetErrorText(),
+                  "The server's port " + std::to_string(port) + " is not valid: give a port from 1 to 65535");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
+    TransacComm transport(nullptr, &English());
+    EXPECT_TRUE(transport.Connect("127.0.0.1", p, 25));
 }

@@ -33,7 +33,7 @@ TEST(PackageQueue, FirstInFirstOutAndFreesWhatItHolds)
 
 TEST(LinkErrorTable, RowsInEveryLanguage)
 {
-    ASSERT_EQ(LinkErrorTableRows, 7);
+    ASSERT_EQ(LinkErrorTableRows, 8);
     const struct {
         const char* key;
         int language;
@@ -52,6 +52,10 @@ TEST(LinkErrorTable, RowsInEveryLanguage)
         {"ERRO_ENVIANDO_DADOS", 4, "Il n’a pas été possible d’envoyer les données à Tavrol"},
         {"TEMPO_ESGOTADO", 4, "Délai d'attente expiré"},
         {"ERRO_INICIANDO_SERVIDOR", 1, "Não foi possível iniciar servidor"},
+        {"PORTA_INVALIDA", 1, "A porta %i do servidor não é válida: informe uma porta de 1 a 65535"},
+        {"PORTA_INVALIDA", 2, "The server's port %i is not valid: give a port from 1 to 65535"},
+        {"PORTA_INVALIDA", 3, "El puerto %i del servidor no es válido: indique un puerto de 1 a 65535"},
+        {"PORTA_INVALIDA", 4, "Le port %i du serveur n’est pas valide : indiquez un port de 1 à 65535"},
     };
     for (const auto& c : cases) {
         const Language language(LinkErrorTable, LinkErrorTableRows, c.language);

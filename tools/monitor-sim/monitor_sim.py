@@ -90,6 +90,7 @@ class Server:
         self.bomb = self.make_bomb(int(arg or 65)) if kind == "bomb" else None
         self.polls = 0
         self.logins = 0
+        self.connections = 0
 
     def say(self, line):
         if not self.args.quiet:
@@ -114,9 +115,12 @@ class Server:
     async def handle(self, reader, writer):
         port = writer.get_extra_info("sockname")[1]
         self.say(f"CONNECT {port}")
+        self.connections += 1
         logged_in = False
         pending = b""
         try:
+            if self.args.close_from and self.connections >= self.args.close_from:
+                return
             while True:
                 try:
                     chunk = await asyncio.wait_for(reader.read(1 << 16), self.args.idle_close)
@@ -294,6 +298,8 @@ def main():
     parser.add_argument("--fault-from", type=int, default=1, help="first poll (1-based) that gets the fault")
     parser.add_argument("--fault-count", type=int, default=0, help="polls that get it; 0 = every one")
     parser.add_argument("--refuse-login-from", type=int, default=0, help="refuse this LOGIN (1-based) and later")
+    parser.add_argument("--close-from", type=int, default=0,
+                        help="close this connection (1-based) and every later one as soon as it is accepted")
     parser.add_argument("--refusal", default="Invalid user or password")
     parser.add_argument("--refuse-save", help="answer SALVA_ALARMES with this TRANSERR text")
     parser.add_argument("--quiet", action="store_true", help="print only the ports")
