@@ -2,7 +2,6 @@
 
 #include "core/CrashReporter.h"
 #include "platform/Exception.h"
-#include "platform/QtText.h"
 
 #include <clocale>
 
@@ -21,14 +20,25 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
 }
 
-void TApplication::SetTitle(const std::string& title)
+namespace {
+
+// Set once by start-up, before any other thread runs.
+std::string& StoredTitle()
 {
-    setApplicationDisplayName(ToQString(title));
+    static std::string title;
+    return title;
 }
 
-std::string TApplication::Title() const
+} // namespace
+
+void TApplication::SetTitle(const std::string& title)
 {
-    return FromQString(applicationDisplayName());
+    StoredTitle() = title;
+}
+
+std::string TApplication::Title()
+{
+    return StoredTitle();
 }
 
 void TApplication::ShowException(std::exception_ptr error, QObject* related)

@@ -16,9 +16,13 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The title shown by the crash reporter and the window manager.
-    void SetTitle(const std::string& title);
-    std::string Title() const;
+    // The application title, by which the crash reporter and the plain
+    // message boxes name the program. It is kept here, not handed to Qt as
+    // the application display name: the desktop platforms append that name,
+    // after a dash, to the title of every window, and each window and box
+    // shows the title it is given alone.
+    static void SetTitle(const std::string& title);
+    static std::string Title();
 
     // The help file, beside the program.
     std::string HelpFile;

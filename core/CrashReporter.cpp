@@ -1,5 +1,6 @@
 #include "core/CrashReporter.h"
 
+#include "core/Application.h"
 #include "core/CrashAssistant.h"
 #include "core/Geral.h"
 #include "core/Languages.h"
@@ -85,8 +86,8 @@ void Describe(std::exception_ptr error, std::string& className, std::string& mes
 
 std::string AppName()
 {
-    const QString name = QGuiApplication::applicationDisplayName();
-    return name.isEmpty() ? "Tavrol Viewer" : FromQString(name);
+    const std::string title = TApplication::Title();
+    return title.empty() ? "Tavrol Viewer" : title;
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)

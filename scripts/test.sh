@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/test) and runs every test; builds the libraries and tests that run
-# threads (core, comm) with ThreadSanitizer (build/tsan) and runs them; then
-# runs each fuzz target for a bounded time (build/fuzz, clang with
-# libFuzzer). Any failure or sanitizer report fails. Prints each stage's time.
+# Checks that building the program builds its plug-ins; builds everything
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build/test) and runs
+# every test; builds the libraries and tests that run threads (core, comm)
+# with ThreadSanitizer (build/tsan) and runs them; then runs each fuzz target
+# for a bounded time (build/fuzz, clang with libFuzzer). Any failure or
+# sanitizer report fails. Prints each stage's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,6 +20,24 @@ stage_done() {
 }
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+# Building the program's target alone (as scripts/start.sh and scripts/try.sh
+# do) must build the three SMS plug-ins into Plugins/ beside it. Checked on a
+# fresh configuration of that build, without compiling: the files the target
+# needs, as ninja lists them (a plain dry run, -n, stops at CMake's own
+# always-dirty check of its globbed folders).
+mkdir -p build
+plugin_check=$(mktemp -d build/plugin-check.XXXXXX)
+cmake -S . -B "$plugin_check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVROL_TESTS=OFF >/dev/null
+needed=$(ninja -C "$plugin_check" -t inputs tavrolviewer)
+rm -rf "$plugin_check"
+for plugin in Nullsend Lyrasend Pellasend; do
+  if ! grep -qxF "bin/Plugins/$plugin.so" <<<"$needed"; then
+    echo "building tavrolviewer does not build Plugins/$plugin.so" >&2
+    exit 1
+  fi
+done
+stage_done "plug-in build check"
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DTAVROL_SANITIZE=ON -DTAVROL_WERROR=ON >/dev/null

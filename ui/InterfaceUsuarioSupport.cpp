@@ -4,6 +4,7 @@
 #include "ui/InterfaceUsuario.h"
 
 #include "components/qvSendMail.h"
+#include "core/Application.h"
 #include "core/Geral.h"
 #include "core/SkinMessage.h"
 #include "core/UConfiguracao.h"
@@ -140,7 +141,7 @@ void AddLines(std::vector<std::string>& lines, const std::string& text)
 void ShowPlainMessage(const std::string& text)
 {
     const TbsSkinMessage plain(nullptr);
-    plain.MessageDlg(text, FromQString(QGuiApplication::applicationDisplayName()), mtCustom, {mbOK});
+    plain.MessageDlg(text, TApplication::Title(), mtCustom, {mbOK});
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(CrashReporterTest, ReportHasTheHeaderFieldsAndTheBoxTheTranslatedTexts)
     ASSERT_EQ(script->Boxes.size(), 1u);
     const TMessageBox& box = script->Boxes[0];
     EXPECT_EQ(box.Type, mtError);
-    EXPECT_EQ(box.Title, "Ocorr\xEAncia em " + FromQString(QGuiApplication::applicationDisplayName()));
+    EXPECT_EQ(box.Title, "Ocorr\xEAncia em Tavrol Viewer");
     EXPECT_EQ(box.Text, "Houve uma ocorr\xEAncia inesperada:\nO servidor n\xE3o respondeu");
     std::vector<std::string> captions;
     for (const TMessageButton& b : box.Buttons)

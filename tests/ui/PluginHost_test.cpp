@@ -260,6 +260,10 @@ TEST_F(PluginHostTest, ConfigurationWindowsEditTheItemsAndCancelKeepsThem)
     Place(plugins, BuiltPlugin(QStringLiteral("Pellasend.so")), QStringLiteral("Pellasend.so"));
     TPluginManager manager(nullptr, Folder(), 77);
     manager.ScanFolder();
+    TPluginSMS* lyra = manager.FindById("sms.lyrasend");
+    TPluginSMS* pella = manager.FindById("sms.pellasend");
+    ASSERT_TRUE(lyra && pella) << "the gateway plug-ins were not found in " << Folder()
+                               << ": TAVROL_TOOLS_DIR must name the build's bin folder, which holds Plugins/";
     const std::string lyraSection = "Configs\\Plugins\\sms.lyrasend";
     store.SetSubPath("Configs\\Plugins");
     store.WriteString("sms.lyrasend\\Credencial", plugintest::EncipherItem("antiga"));
@@ -281,11 +285,11 @@ TEST_F(PluginHostTest, ConfigurationWindowsEditTheItemsAndCancelKeepsThem)
         Child<QLineEdit>(window, "edUserAux")->setText(QString::fromUtf8("ajudante é"));
         Child<QPushButton>(window, "btnSalvar")->click();
     });
-    manager.ConfigurePlugin(manager.FindById("sms.lyrasend"), &store);
+    manager.ConfigurePlugin(lyra, &store);
     EXPECT_EQ(Stored(lyraSection, "Credencial"), "");
     EXPECT_EQ(Stored(lyraSection, "UsuarioPrincipal"), "chefe");
     EXPECT_EQ(Stored(lyraSection, "UsuarioAuxiliar"), "ajudante \xE9");
-    EXPECT_FALSE(manager.FindById("sms.lyrasend")->IsLoaded());
+    EXPECT_FALSE(lyra->IsLoaded());
     EXPECT_EQ(store.SubPath(), "Configs");
 
     // Cancel changes nothing, whatever was typed.
@@ -293,7 +297,7 @@ TEST_F(PluginHostTest, ConfigurationWindowsEditTheItemsAndCancelKeepsThem)
         Child<QLineEdit>(window, "edUserPrincipal")->setText(QStringLiteral("outro"));
         Child<QPushButton>(window, "btnCancel")->click();
     });
-    manager.ConfigurePlugin(manager.FindById("sms.lyrasend"), &store);
+    manager.ConfigurePlugin(lyra, &store);
     EXPECT_EQ(Stored(lyraSection, "UsuarioPrincipal"), "chefe");
 
     // The window wears the viewer's skin, handed over before it shows.
@@ -314,7 +318,7 @@ TEST_F(PluginHostTest, ConfigurationWindowsEditTheItemsAndCancelKeepsThem)
         Child<QLineEdit>(window, "edPass")->setText(QStringLiteral("nova senha"));
         Child<QPushButton>(window, "btnSalvar")->click();
     });
-    manager.ConfigurePlugin(manager.FindById("sms.pellasend"), &store);
+    manager.ConfigurePlugin(pella, &store);
     dmGlobal = nullptr;
     EXPECT_EQ(Stored("Configs\\Plugins\\sms.pellasend", "NomeUsuario"), "conta");
     EXPECT_EQ(Stored("Configs\\Plugins\\sms.pellasend", "Senha"), plugintest::EncipherItem("nova senha"));
