@@ -164,8 +164,11 @@ void TGprsServerManager::FinishStep(TServidorGprs* server)
 
 void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)
 {
-    if (DataFile && server->Instruments.Count() == 0)
+    if (DataFile && server->Instruments.Count() == 0) {
         (void)DataFile->LoadInstruments(*server); // shows its own failure
+        if (const std::string skipped = DataFile->TakeSkippedRowsText(); !skipped.empty())
+            Warn(server, skipped);
+    }
     m_lostInstruments.Clear();
     for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
         m_lostInstruments.AddUnique(server->Instruments.Get(i));

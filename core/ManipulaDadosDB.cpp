@@ -10,15 +10,25 @@
 #include "core/qvSqliteStorage.h"
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "platform/QtText.h"
 #include "platform/Win1252.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
+#include <initializer_list>
+#include <map>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDataFile, "tavrol.datafile")
 
 TManipulaDadosDB* ManipulaDadosDB = nullptr;
 
@@ -74,6 +84,116 @@ std::string EngineMessage(const TqvSqliteQuery& query)
     const std::string detail = query.GetLastErrorDetail();
     const auto feed = detail.rfind('\n');
     return feed == std::string::npos ? query.GetLastError() : detail.substr(feed + 1);
+}
+
+// A table the program reads, with the columns it reads of it.
+struct TableColumns {
+    const char* name;
+    std::initializer_list<const char*> columns;
+};
+const TableColumns kGruposColumns{"grupos", {"id", "nome"}};
+const TableColumns kServidoresColumns{"servidores", {"id", "id_grupo", "nome", "ativo"}};
+// The first layout's servers, which the upgrade splits by kind.
+const TableColumns kFirstServidoresColumns{
+    "servidores", {"id", "id_grupo", "nome", "ativo", "ip", "porta", "periodo", "usuario", "senha"}};
+const TableColumns kServidorLocalColumns{"servidor_local", {"serv_id", "ip", "porta", "periodo", "usuario", "senha"}};
+const TableColumns kServidorGprsColumns{"servidor_gprs", {"serv_id", "phone", "keepAlive", "imei", "pluginSMS"}};
+const TableColumns kConfiguracaoColumns{"configuracao",
+                                        {"versao", "adm_name", "adm_email", "adm_password", "pw_to_close"}};
+// The tables the upgrade makes when they are missing.
+const TableColumns kMadeByUpgrade[] = {
+    {"instrumentos", {"id", "serv_id", "endereco", "modelo", "tipo", "tipo2", "descricao", "status"}},
+    {"alarmeGprs", {"id", "instr_id", "Sequencia", "Descricao", "msg_erro", "ativo"}},
+    {"alarmeCondicao", {"sequenc", "alarme_id", "TipoDado", "PosPacote", "Operacao", "ValComp1", "ValComp2"}},
+};
+// The settings store's table, which attaching it makes when it is missing.
+const TableColumns kStoreColumns{"config_storage_blob", {"Session", "Name", "Value"}};
+// The store's blob table, made the same way; never read.
+const char* const kStoreBlobTable = "REGISTERS_BLOB";
+
+// Names as the engine compares them: ASCII letters without regard to case.
+std::string Folded(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) {
+        return static_cast<char>(c < 0x80 ? std::tolower(c) : c);
+    });
+    return name;
+}
+
+// The named objects of a connected file (tables, views, indexes, triggers)
+// by folded name, read from its catalogue. Reads only.
+class Catalogue {
+public:
+    explicit Catalogue(TqvSqliteQuery& query) : m_query(query) {}
+
+    [[nodiscard]] bool Read()
+    {
+        if (!m_query.Execute("select type, name from sqlite_master;"))
+            return false;
+        for (; !m_query.Eof(); m_query.Next())
+            m_types.emplace(Folded(m_query.FieldAsString("name")), Folded(m_query.FieldAsString("type")));
+        m_query.Close();
+        return true;
+    }
+    bool Exists(const char* name) const { return m_types.count(Folded(name)) != 0; }
+    // A select from it runs: a table or a view.
+    bool Selectable(const char* name) const
+    {
+        const auto found = m_types.find(Folded(name));
+        return found != m_types.end() && (found->second == "table" || found->second == "view");
+    }
+    // Empty when the table is there with every column (but the one that may
+    // be missing); else what lacks.
+    std::string Lacking(const TableColumns& table, const char* mayLack = nullptr) const
+    {
+        const auto found = m_types.find(Folded(table.name));
+        if (found == m_types.end() || found->second != "table")
+            return std::string("table ") + table.name;
+        // Only the program's own table names reach the statement.
+        std::vector<std::string> columns;
+        if (!m_query.Execute(std::string("PRAGMA table_info(") + table.name + ");"))
+            return std::string("the columns of ") + table.name;
+        for (; !m_query.Eof(); m_query.Next())
+            columns.push_back(Folded(m_query.FieldAsString("name")));
+        m_query.Close();
+        for (const char* column : table.columns) {
+            if (mayLack && Folded(column) == Folded(mayLack))
+                continue;
+            if (std::find(columns.begin(), columns.end(), Folded(column)) == columns.end())
+                return std::string("column ") + table.name + "." + column;
+        }
+        return {};
+    }
+
+private:
+    TqvSqliteQuery& m_query;
+    std::map<std::string, std::string> m_types;
+};
+
+// Empty when the settings row reads, with its version; else what does not.
+std::string UnreadableSettings(TqvSqliteQuery& probe, std::int32_t& version)
+{
+    // Read as LoadConfig and the upgrade read it: a value that does not
+    // convert would leave the settings unread, the password with them.
+    if (!probe.Execute("select * from configuracao;"))
+        return "a readable configuracao table";
+    std::string unreadable;
+    if (probe.Eof())
+        unreadable = "its configuracao row";
+    for (const char* column : {"versao", "adm_name", "adm_email", "adm_password", "pw_to_close"}) {
+        if (unreadable.empty() && probe.FieldType(column) == sqlite_api::kBlob)
+            unreadable = std::string("a readable configuracao.") + column;
+    }
+    try {
+        if (unreadable.empty()) {
+            version = probe.FieldAsInteger("versao");
+            (void)probe.FieldAsInteger("pw_to_close");
+        }
+    } catch (const Exception&) {
+        unreadable = "a number in configuracao.versao and pw_to_close";
+    }
+    probe.Close();
+    return unreadable;
 }
 
 } // namespace
@@ -166,6 +286,7 @@ bool TManipulaDadosDB::Open(const std::string& path)
 {
     if (IsOpen())
         Close();
+    m_skippedRows.clear();
     std::error_code error;
     const bool existed = std::filesystem::exists(FilePath(path), error) || error;
     if (!existed) {
@@ -195,7 +316,7 @@ bool TManipulaDadosDB::Open(const std::string& path)
                 usable = true;
             m_lastErrorDetail.clear();
         }
-        if (!usable || !HoldsDataFileTables()) {
+        if (!usable || !HoldsDataFileLayout(true)) {
             m_connection->Disconnect();
             return false;
         }
@@ -203,8 +324,15 @@ bool TManipulaDadosDB::Open(const std::string& path)
 
     m_settings->DetachExternalConnection();
     m_query = std::make_unique<TqvSqliteQuery>(*m_connection);
-    if (existed)
+    if (existed) {
         (void)UpgradeSchema(); // reports its own outcome
+        // An upgrade that failed on the file's rows was rolled back and left
+        // the old layout, which the program cannot read.
+        if (!HoldsDataFileLayout(false)) {
+            Close();
+            return false;
+        }
+    }
     try {
         m_settings->AttachExternalConnection(m_connection.get(), m_builder.get(), m_query.get());
     } catch (const Exception& e) {
@@ -237,21 +365,64 @@ bool TManipulaDadosDB::CheckExistingFile(const std::string& path)
     return false;
 }
 
-bool TManipulaDadosDB::HoldsDataFileTables()
+bool TManipulaDadosDB::HoldsDataFileLayout(bool beforeUpgrade)
 {
-    // Every layout of the data file has had the settings table. An empty
-    // database (a zero-length file, say) or another program's database would
-    // otherwise be taken for a data file and get the settings tables written
-    // into it.
-    TqvSqliteQuery probe(*m_connection);
-    const bool read = probe.Execute("select count(*) as found from sqlite_master where type = 'table' and "
-                                    "lower(name) = 'configuracao';");
-    if (!read)
-        m_lastError = std::string(kConnectError) + "\n" + EngineMessage(probe);
-    else if (probe.FieldAsInteger("found") == 0)
-        m_lastError = std::string(kConnectError) + "\n" + kNotADatabase;
+    // A file is refused rather than read in part: a table or column missing
+    // would read as empty rows and values, and another program's database
+    // that happens to hold a configuracao table would get the data file's
+    // tables written into it.
     m_lastErrorDetail.clear();
-    return read && probe.FieldAsInteger("found") != 0;
+    TqvSqliteQuery probe(*m_connection);
+    Catalogue catalogue(probe);
+    if (!catalogue.Read()) {
+        m_lastError = std::string(kConnectError) + "\n" + EngineMessage(probe);
+        return false;
+    }
+    std::string lacking = catalogue.Lacking(kConfiguracaoColumns);
+    std::int32_t version = 0;
+    if (lacking.empty())
+        lacking = UnreadableSettings(probe, version);
+    // The upgrade runs on a file of version 8 or older and makes what it adds.
+    const bool upgrades = beforeUpgrade && version <= kSchemaVersion;
+    const auto unused = [&](const char* name) {
+        if (lacking.empty() && catalogue.Exists(name))
+            lacking = std::string("a free name for the table ") + name;
+    };
+    const auto need = [&](const TableColumns& table, const char* mayLack = nullptr) {
+        if (lacking.empty())
+            lacking = catalogue.Lacking(table, mayLack);
+    };
+    need(kGruposColumns);
+    // The upgrade's own probes decide what it makes, and so what must be there.
+    if (catalogue.Selectable(kServidorLocalColumns.name)) {
+        need(kServidorLocalColumns);
+        need(kServidoresColumns);
+        need(kServidorGprsColumns, upgrades ? "imei" : nullptr);
+    } else if (upgrades) {
+        need(kFirstServidoresColumns);
+        for (const char* made : {"servidores_old", kServidorLocalColumns.name, kServidorGprsColumns.name})
+            unused(made);
+    } else {
+        need(kServidorLocalColumns);
+    }
+    for (const TableColumns& table : kMadeByUpgrade) {
+        if (catalogue.Selectable(table.name) || !upgrades)
+            need(table);
+        else
+            unused(table.name);
+    }
+    if (catalogue.Selectable(kStoreColumns.name))
+        need(kStoreColumns);
+    else
+        unused(kStoreColumns.name);
+    if (!catalogue.Selectable(kStoreBlobTable))
+        unused(kStoreBlobTable);
+    if (lacking.empty())
+        return true;
+    qCWarning(lcDataFile) << "Not a data file:" << ToQString(m_connection->GetDatabaseName()) << "lacks"
+                          << lacking.c_str();
+    m_lastError = std::string(kConnectError) + "\n" + kNotADatabase;
+    return false;
 }
 
 bool TManipulaDadosDB::BeginSaves()
@@ -283,6 +454,13 @@ bool TManipulaDadosDB::CreateDataFile(const std::string& path)
 
 bool TManipulaDadosDB::CreateSchema(const std::string& path, TqvSqliteServer& connection)
 {
+    // The file holds the servers' passwords: it is made readable by its owner
+    // only before the engine opens it (the engine gives its journal the
+    // file's mode). A file that cannot be made here is left to the engine,
+    // whose error then says why.
+    const int made = ::open(FilePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0)
+        ::close(made);
     if (!connection.Connect(path)) {
         m_lastError = connection.GetLastError();
         return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Language;
 class TConfiguracao;
@@ -43,9 +44,11 @@ public:
     TManipulaDadosDB(const TManipulaDadosDB&) = delete;
     TManipulaDadosDB& operator=(const TManipulaDadosDB&) = delete;
 
-    // Creates the file when none exists at the path; otherwise opens it and
-    // upgrades its layout. An existing file that is no readable, writable,
-    // undamaged SQLite database is refused and left untouched. True also
+    // Creates the file (readable and writable by its owner only) when none
+    // exists at the path; otherwise opens it and upgrades its layout. An
+    // existing file that is no readable, writable, undamaged SQLite
+    // database, or whose tables, columns or settings row the program cannot
+    // read once upgraded, is refused and left untouched. True also
     // when the upgrade failed or the file is of a newer version: the upgrade
     // tells the user itself and keeps its failure in GetLastError.
     [[nodiscard]] bool Open(const std::string& path);
@@ -114,6 +117,12 @@ public:
     [[nodiscard]] bool BeginSaves();
     [[nodiscard]] bool CommitSaves();
 
+    // The loads of servers, groups and instruments skip a row holding a value
+    // that does not convert, with a log line naming its table and id, and
+    // load the rest. The text of one box naming the rows skipped since the
+    // last call, in the file's language; empty when none was.
+    std::string TakeSkippedRowsText();
+
     // The configuracao row. Both show. A failed load changes nothing.
     [[nodiscard]] bool LoadConfig(TConfiguracao& settings);
     [[nodiscard]] bool SaveConfig(const TConfiguracao& settings);
@@ -142,9 +151,11 @@ private:
     [[nodiscard]] bool CreateSchema(const std::string& path, TqvSqliteServer& connection);
     [[nodiscard]] bool UpgradeSchema();
     [[nodiscard]] bool CheckExistingFile(const std::string& path);
-    // Whether the connected file holds the settings table every data file
-    // has; reads only. False with the refusal kept.
-    [[nodiscard]] bool HoldsDataFileTables();
+    // Whether the connected file holds every table and column the program
+    // reads, and a settings row that reads; beforeUpgrade: what the upgrade
+    // makes may still be missing. Reads only. False with the not-a-data-file
+    // error kept and what lacks logged.
+    [[nodiscard]] bool HoldsDataFileLayout(bool beforeUpgrade);
     void Close();
 
     // Whether the builder's select finds a row.
@@ -169,6 +180,14 @@ private:
     // Runs a query and hands each row to readRow; a failed query or row is
     // kept and shown.
     [[nodiscard]] bool ReadRows(const std::string& statement, const std::function<void()>& readRow);
+    // ReadRows, but a row whose readRow meets a value that does not convert
+    // (IntField) is skipped and kept for TakeSkippedRowsText, named by its
+    // id and the text of its nameColumn.
+    [[nodiscard]] bool ReadRowsSkipping(const std::string& statement, const char* nameColumn,
+                                        const std::function<void()>& readRow);
+    // The integer column of the current row; one that does not convert
+    // raises, inside ReadRowsSkipping, what skips the row.
+    std::int32_t IntField(const char* table, const char* column) const;
     void ReadServerRow(TServidor& server);
     // The current row as an instrument added to the server, unless the
     // server has one of its id already.
@@ -194,6 +213,7 @@ private:
     std::string m_lastErrorDetail;
     const Language* m_language;
     std::unique_ptr<Transaction> m_saves; // the transaction BeginSaves began
+    std::vector<std::string> m_skippedRows; // "table id N (name)" each
 };
 
 // The open data file; nil while none is open. Set and freed by the main window.

@@ -13,11 +13,17 @@
 #include "core/qvSqliteApi.h"
 #include "platform/Exception.h"
 #include "platform/Numbers.h"
+#include "platform/QtText.h"
+
+#include <QLoggingCategory>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDataFile)
 
 namespace {
 
@@ -25,6 +31,15 @@ const char* const kServerExists = "SERVIDOR_J\xC1_EXISTE";
 const char* const kGroupExists = "GRUPO_J\xC1_EXISTE";
 const char* const kAddressExists = "IP_J\xC1_EXISTE";
 const char* const kPhoneExists = "PHONE_J\xC1_EXISTE";
+const char* const kRowsSkipped = "LINHAS_IGNORADAS";
+// The box names at most this many skipped rows.
+constexpr std::size_t kSkippedRowsShown = 20;
+
+// A value of the current row that does not convert: the row is skipped.
+struct BadValue {
+    const char* table;
+    const char* column;
+};
 
 std::string InstrumentsOfServer(std::int32_t serverId)
 {
@@ -73,6 +88,46 @@ std::int32_t TManipulaDadosDB::NewGprsAlarmId()
 
 // --- reading ---
 
+std::int32_t TManipulaDadosDB::IntField(const char* table, const char* column) const
+{
+    try {
+        return m_query->FieldAsInteger(column);
+    } catch (const EConvertError&) {
+        throw BadValue{table, column};
+    }
+}
+
+bool TManipulaDadosDB::ReadRowsSkipping(const std::string& statement, const char* nameColumn,
+                                        const std::function<void()>& readRow)
+{
+    return ReadRows(statement, [&] {
+        try {
+            readRow();
+        } catch (const BadValue& bad) {
+            const std::string id = m_query->FieldAsString("id");
+            qCWarning(lcDataFile) << "A row of" << bad.table << "with id" << ToQString(id) << "was skipped: its"
+                                  << bad.column << "is no 32-bit integer";
+            std::string named = std::string(bad.table) + " id " + id;
+            if (const std::string name = m_query->FieldAsString(nameColumn); !name.empty())
+                named += " (" + name + ")";
+            m_skippedRows.push_back(std::move(named));
+        }
+    });
+}
+
+std::string TManipulaDadosDB::TakeSkippedRowsText()
+{
+    if (m_skippedRows.empty())
+        return {};
+    std::string text = m_language->Text(kRowsSkipped);
+    for (std::size_t i = 0; i < m_skippedRows.size() && i < kSkippedRowsShown; ++i)
+        text += "\n" + m_skippedRows[i];
+    if (m_skippedRows.size() > kSkippedRowsShown)
+        text += "\n... (+" + std::to_string(m_skippedRows.size() - kSkippedRowsShown) + ")";
+    m_skippedRows.clear();
+    return text;
+}
+
 bool TManipulaDadosDB::ReadRows(const std::string& statement, const std::function<void()>& readRow)
 {
     if (!Run(statement)) {
@@ -114,10 +169,10 @@ bool TManipulaDadosDB::LoadServers(TServidorList& list)
 
 void TManipulaDadosDB::ReadServerRow(TServidor& server)
 {
-    server.Id = m_query->FieldAsInteger("id");
-    server.SetGroup(m_query->FieldAsInteger("id_grupo"));
+    server.Id = IntField("servidores", "id");
+    server.SetGroup(IntField("servidores", "id_grupo"));
     server.Name = m_query->FieldAsString("nome");
-    server.Active = m_query->FieldAsInteger("ativo") != 0;
+    server.Active = IntField("servidores", "ativo") != 0;
 }
 
 bool TManipulaDadosDB::LoadLocalServers(TServidorList& list, const TStoredTextCipher& cipher)
@@ -125,12 +180,12 @@ bool TManipulaDadosDB::LoadLocalServers(TServidorList& list, const TStoredTextCi
     m_builder->Select("servidores, servidor_local");
     m_builder->WhereRaw("servidor_local.serv_id", "=", "servidores.id");
     m_builder->OrderBy("nome");
-    return ReadRows(m_builder->GetSql(), [&] {
+    return ReadRowsSkipping(m_builder->GetSql(), "nome", [&] {
         auto server = std::make_unique<TServidorLocal>();
         ReadServerRow(*server);
         server->SetHost(m_query->FieldAsString("ip"));
-        server->SetPort(m_query->FieldAsInteger("porta"));
-        server->SetPollPeriod(m_query->FieldAsInteger("periodo"));
+        server->SetPort(IntField("servidor_local", "porta"));
+        server->SetPollPeriod(IntField("servidor_local", "periodo"));
         server->SetUser(m_query->FieldAsString("usuario"));
         server->SetPassword(cipher.Decrypt(m_query->FieldAsString("senha")));
         // A second row of the same server (a doubled row) is dropped.
@@ -144,11 +199,11 @@ bool TManipulaDadosDB::LoadGprsServers(TServidorList& list)
     m_builder->Select("servidores, servidor_gprs");
     m_builder->WhereRaw("servidor_gprs.serv_id", "=", "servidores.id");
     m_builder->OrderBy("nome");
-    return ReadRows(m_builder->GetSql(), [&] {
+    return ReadRowsSkipping(m_builder->GetSql(), "nome", [&] {
         auto server = std::make_unique<TServidorGprs>();
         ReadServerRow(*server);
         server->Phone = m_query->FieldAsString("phone");
-        server->KeepAlive = m_query->FieldAsInteger("keepAlive");
+        server->KeepAlive = IntField("servidor_gprs", "keepAlive");
         server->Imei = m_query->FieldAsString("imei");
         server->PluginId = m_query->FieldAsString("pluginSMS");
         if (list.IndexOfId(server->Id) < 0)
@@ -314,9 +369,9 @@ bool TManipulaDadosDB::LoadGroups(TGrupoServidorList& list)
     list.Clear();
     m_builder->Select("grupos");
     m_builder->OrderBy("nome");
-    return ReadRows(m_builder->GetSql(), [&] {
+    return ReadRowsSkipping(m_builder->GetSql(), "nome", [&] {
         auto group = std::make_unique<TGrupoServidor>();
-        group->Id = m_query->FieldAsInteger("id");
+        group->Id = IntField("grupos", "id");
         group->SetName(m_query->FieldAsString("nome"));
         if (list.IndexOfId(group->Id) < 0)
             list.AddUnique(group.release());
@@ -455,13 +510,13 @@ bool TManipulaDadosDB::DeleteInstrument(std::int32_t id)
 void TManipulaDadosDB::ReadInstrumentRow(TServidor& server)
 {
     auto instrument = std::make_unique<TInstrumento>();
-    instrument->Id = m_query->FieldAsInteger("id");
+    instrument->Id = IntField("instrumentos", "id");
     instrument->Description = m_query->FieldAsString("descricao");
-    instrument->Address = m_query->FieldAsInteger("endereco");
-    instrument->Model = m_query->FieldAsInteger("modelo");
-    instrument->Status = m_query->FieldAsInteger("status");
-    instrument->Tipo = m_query->FieldAsInteger("tipo");
-    instrument->Tipo2 = m_query->FieldAsInteger("tipo2");
+    instrument->Address = IntField("instrumentos", "endereco");
+    instrument->Model = IntField("instrumentos", "modelo");
+    instrument->Status = IntField("instrumentos", "status");
+    instrument->Tipo = IntField("instrumentos", "tipo");
+    instrument->Tipo2 = IntField("instrumentos", "tipo2");
     instrument->Server = &server;
     if (server.Instruments.IndexOfId(instrument->Id) < 0 && server.AddInstrument(instrument.get()) >= 0)
         instrument.release(); // the server's list owns it now
@@ -475,7 +530,7 @@ bool TManipulaDadosDB::LoadInstruments(TServidor& server)
     m_builder->Select("instrumentos");
     m_builder->WhereInt("serv_id", "=", server.Id);
     m_builder->OrderBy("descricao");
-    return ReadRows(m_builder->GetSql(), [&] { ReadInstrumentRow(server); });
+    return ReadRowsSkipping(m_builder->GetSql(), "descricao", [&] { ReadInstrumentRow(server); });
 }
 
 bool TManipulaDadosDB::LoadGprsInstruments(TServidorList& list)
@@ -491,8 +546,11 @@ bool TManipulaDadosDB::LoadGprsInstruments(TServidorList& list)
     // Each server's rows come in the order its own load gives them.
     m_builder->Select("instrumentos");
     m_builder->OrderBy("serv_id, descricao");
-    return ReadRows(m_builder->GetSql(), [&] {
-        const auto owner = owners.find(m_query->FieldAsInteger("serv_id"));
+    return ReadRowsSkipping(m_builder->GetSql(), "descricao", [&] {
+        // A row whose server id does not convert belongs to no server, as
+        // for LoadInstruments.
+        const std::optional<std::int32_t> serverId = TryStrToInt(m_query->FieldAsString("serv_id"));
+        const auto owner = serverId ? owners.find(*serverId) : owners.end();
         if (owner != owners.end())
             ReadInstrumentRow(*owner->second);
     });

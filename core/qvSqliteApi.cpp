@@ -350,6 +350,14 @@ int TqvSqliteQuery::FieldAsInteger(std::string_view columnName) const
     return StrToInt(text);
 }
 
+int TqvSqliteQuery::FieldType(std::string_view columnName) const
+{
+    const int index = ColumnIndex(columnName);
+    if (index < 0 || !HasRow())
+        return kNull;
+    return m_api.column_type(m_statement, index);
+}
+
 void TqvSqliteQuery::FieldToStream(std::string_view columnName, TStream& stream) const
 {
     const int index = ColumnIndex(columnName);

@@ -152,6 +152,9 @@ public:
     std::string FieldAsString(std::string_view columnName) const;
     // Raises EConvertError on a text that is no 32-bit integer.
     int FieldAsInteger(std::string_view columnName) const;
+    // The engine's type of the named column of the current row (kInteger...
+    // kNull); kNull when there is no such column or row.
+    int FieldType(std::string_view columnName) const;
     void FieldToStream(std::string_view columnName, TStream& stream) const;
     void Close();
 

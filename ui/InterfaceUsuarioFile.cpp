@@ -71,7 +71,11 @@ bool TForm1::OpenDataFile(const std::string& path)
         Config = std::make_unique<TConfiguracao>(ManipulaDadosDB);
     else
         Config->ManipulaDados = ManipulaDadosDB;
-    (void)Config->Load();
+    // Settings that do not load would open the file past its password.
+    if (!Config->Load()) { // shows its failure
+        FreeDataFile();
+        return false;
+    }
     if (!Config->AdmPassword.empty()) {
         switch (AskPassword(true)) {
         case 1:
@@ -115,6 +119,8 @@ bool TForm1::OpenDataFile(const std::string& path)
         }
         UpdateGeneralTab();
     }
+    if (const std::string skipped = ManipulaDadosDB->TakeSkippedRowsText(); !skipped.empty())
+        SkinMessageBox().MessageDlg(skipped, FromQString(windowTitle()), mtWarning, {mbOK});
     if (mruListArquivos->DeleteString(ManipulaDadosDB->GetFileName()))
         RefreshMruMenu();
     GprsServer->Servers = Servers.get();

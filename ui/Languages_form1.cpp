@@ -97,6 +97,8 @@ const LanguageTable Form1Table[] = {
       "Ya existe un servidor con el n\xFAmero de tel\xE9" "fono informado", "Il existe d\xE9j\xE0 un serveur avec le num\xE9ro de t\xE9l\xE9phone inform\xE9s"}},
     {{"VERSAO_DB_MAIOR", "Aten\xE7\xE3o!!\n\n Este arquivo de dados foi criado por um Tavrol Viewer mais atualizado. \xC9 sugerido que atualize o seu programa.", "Warning!!\n\n This data file was created on a more recent version of Tavrol Viewer. Please update your software.",
       "\xA1" "Atenci\xF3n!!\n\n Este archivo de datos fue creado por un Tavrol Viewer m\xE1s actualizado. Sugerimos que actualice su programa.", "Attention!!\n\n Ce fichier de donn\xE9" "es a \xE9t\xE9 cr\xE9\xE9 par une version plus r\xE9" "cente de Tavrol Viewer. Vous devriez actualiser votre programme."}},
+    {{"LINHAS_IGNORADAS", "Linhas do arquivo de dados que n\xE3o puderam ser lidas foram ignoradas:", "Rows of the data file that could not be read were skipped:",
+      "Se ignoraron filas del archivo de datos que no se pudieron leer:", "Des lignes du fichier de donn\xE9" "es qui n\x92" "ont pas pu \xEAtre lues ont \xE9t\xE9 ignor\xE9" "es :"}},
     {{"OpenDialog", "Abrir arquivo", "Open file",
       "Abrir archivo", "Ouvrir fichier"}},
     {{"SaveDialog", "Novo arquivo", "New file",

@@ -167,6 +167,30 @@ TEST_F(GprsServerTest, ASearchWithoutChangesAsksBeforeSendingTheRules)
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 17, 11, 3, 4}));
 }
 
+// The stored instruments are read when the module first reports its list: a
+// row that does not convert is skipped and named in one box, the rest load.
+TEST_F(GprsServerTest, AStoredInstrumentRowThatDoesNotConvertIsSkippedAndNamed)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    const std::int32_t camara = AddInstrument(server, 5, 12, "Camara")->Id;
+    const std::int32_t balcao = AddInstrument(server, 6, 12, "Balcao")->Id;
+    datafile::Shell(path, "update instrumentos set tipo2 = 99999999999 where id = " + std::to_string(balcao) + ";");
+    server->Instruments.Clear(); // as the window loads it: without instruments
+    auto sim = Connected(server, "{\"search\": [[5,12]]}");
+    manager->FindInstruments(server);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_FALSE(boxes.Boxes.empty());
+    EXPECT_EQ(boxes.Boxes[0].Type, mtWarning);
+    EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
+    EXPECT_EQ(boxes.Boxes[0].Text, "Rows of the data file that could not be read were skipped:\ninstrumentos id " +
+                                       std::to_string(balcao) + " (Balcao)");
+    for (std::size_t i = 1; i < boxes.Boxes.size(); ++i)
+        EXPECT_EQ(boxes.Boxes[i].Text.find("Rows of the data file"), std::string::npos);
+    ASSERT_NE(server->FindInstrument(5), nullptr);
+    EXPECT_EQ(server->FindInstrument(5)->Id, camara);
+}
+
 TEST_F(GprsServerTest, WithoutAnEditorRulesThatCannotBeStoredOrLoadedAreReported)
 {
     TServidorGprs* server = AddServer("Loja 1", "111", "1");

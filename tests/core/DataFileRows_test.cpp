@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "tests/core/DataFileSupport.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -440,13 +441,57 @@ TEST_F(DataFileRowsTest, LoadsDropDuplicateRowsAndRefuseBadValues)
     ASSERT_TRUE(db->LoadGroups(groups));
     EXPECT_EQ(groups.Count(), 1);
 
-    Shell(path, "insert into servidores values (2, 0, 'B', '1'); insert into servidor_local values (2, 'h', 'porta', 10, "
-                "'', '');");
-    EXPECT_FALSE(db->LoadServers(servers));
-    EXPECT_EQ(db->GetLastError(), "'porta' is not a valid integer value");
-    ASSERT_EQ(boxes.Boxes.size(), 1u);
-    EXPECT_EQ(boxes.Boxes[0].Text, "'porta' is not a valid integer value");
-    EXPECT_EQ(db->GetLastErrorDetail(), ""); // shown
+    EXPECT_EQ(db->TakeSkippedRowsText(), "");
+}
+
+// A row holding a value that does not convert is skipped with a log line and
+// the rest load; the skipped rows are named once, by table, id and name.
+TEST_F(DataFileRowsTest, LoadsSkipRowsThatDoNotConvertAndKeepTheRest)
+{
+    Shell(path, "insert into grupos values (1, 'Norte'); insert into grupos values ('x', 'Sul');"
+                "insert into servidores values (1, 1, 'A', '1'); insert into servidor_local values (1, 'h', 1, 10, '', '');"
+                "insert into servidores values (2, 0, 'B', '1'); insert into servidor_local values (2, 'h', 'porta', 10, "
+                "'', '');"
+                "insert into servidores values (3, 0, 'C', '1'); insert into servidor_local values (3, 'h', 4294967297, "
+                "10, '', '');"
+                "insert into servidores values (4, 0, 'D', '1'); insert into servidor_gprs values (4, '8', 'x', '', '');"
+                "insert into servidores values (5, 'g', 'E', '1'); insert into servidor_local values (5, 'h', 2, 10, '', "
+                "'');"
+                "insert into servidores values (6, 0, 'F', 1.5); insert into servidor_gprs values (6, '9', 5, '', '');");
+    LogRecorder log;
+    TServidorList servers;
+    ASSERT_TRUE(db->LoadServers(servers));
+    TGrupoServidorList groups;
+    ASSERT_TRUE(db->LoadGroups(groups));
+    ASSERT_EQ(servers.Count(), 1);
+    EXPECT_EQ(servers.Get(0)->Name, "A");
+    ASSERT_EQ(groups.Count(), 1);
+    EXPECT_EQ(groups.Get(0)->Name, "Norte");
+    EXPECT_EQ(db->TakeSkippedRowsText(), "Rows of the data file that could not be read were skipped:\n"
+                                         "servidor_local id 2 (B)\n"
+                                         "servidor_local id 3 (C)\n"
+                                         "servidores id 5 (E)\n"
+                                         "servidor_gprs id 4 (D)\n"
+                                         "servidores id 6 (F)\n"
+                                         "grupos id x (Sul)");
+    EXPECT_EQ(db->TakeSkippedRowsText(), ""); // named once
+    EXPECT_EQ(log.Lines(), (std::vector<std::string> {
+                               R"(A row of servidor_local with id "2" was skipped: its porta is no 32-bit integer)",
+                               R"(A row of servidor_local with id "3" was skipped: its porta is no 32-bit integer)",
+                               R"(A row of servidores with id "5" was skipped: its id_grupo is no 32-bit integer)",
+                               R"(A row of servidor_gprs with id "4" was skipped: its keepAlive is no 32-bit integer)",
+                               R"(A row of servidores with id "6" was skipped: its ativo is no 32-bit integer)",
+                               R"(A row of grupos with id "x" was skipped: its id is no 32-bit integer)",
+                           }));
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // Many rows: the box names the first twenty and counts the others.
+    for (int id = 10; id < 35; ++id)
+        Shell(path, "insert into grupos values (" + std::to_string(id) + "0000000000, 'G');");
+    ASSERT_TRUE(db->LoadGroups(groups));
+    const std::string many = db->TakeSkippedRowsText();
+    EXPECT_EQ(std::count(many.begin(), many.end(), '\n'), 21);
+    EXPECT_EQ(many.substr(many.rfind('\n') + 1), "... (+6)");
 }
 
 TEST_F(DataFileRowsTest, NothingHappensWithoutAnOpenFile)
@@ -574,18 +619,22 @@ TEST_F(DataFileRowsTest, WholeTableLoadsGiveWhatEachOwnersLoadGives)
     EXPECT_EQ(whole.Get(whole.IndexOfId(g->Id))->Instruments.Get(0)->Description, "Adega");
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    // A value that is no number fails both the same way.
-    Shell(path, "update instrumentos set endereco = 'x' where id = 4;");
-    TServidorList failing;
-    ASSERT_TRUE(db->LoadServers(failing));
-    auto* failingH = failing.Get(failing.IndexOfId(h->Id));
-    EXPECT_FALSE(db->LoadInstruments(*failingH));
-    const std::string oneError = db->GetLastError();
-    EXPECT_FALSE(db->LoadGprsInstruments(failing));
-    EXPECT_EQ(db->GetLastError(), oneError);
-    EXPECT_EQ(oneError, "'x' is not a valid integer value");
-    ASSERT_EQ(boxes.Boxes.size(), 2u);
-    EXPECT_EQ(boxes.Boxes[1].Text, oneError);
+    // A value that is no number skips that row in both the same way; a row
+    // whose server id is no number belongs to no server.
+    Shell(path, "update instrumentos set endereco = 'x' where id = 4;"
+                "insert into instrumentos values (60, 'h', 1, 12, 1, -1, 'Sem dono', 0);");
+    TServidorList skipping;
+    ASSERT_TRUE(db->LoadServers(skipping));
+    auto* skippingH = skipping.Get(skipping.IndexOfId(h->Id));
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole table" : "one server");
+        EXPECT_TRUE(whole ? db->LoadGprsInstruments(skipping) : db->LoadInstruments(*skippingH));
+        ASSERT_EQ(skippingH->Instruments.Count(), 1);
+        EXPECT_EQ(skippingH->Instruments.Get(0)->Description, "C\xE2mara");
+        EXPECT_EQ(db->TakeSkippedRowsText(),
+                  "Rows of the data file that could not be read were skipped:\ninstrumentos id 4 (Balc\xE3o)");
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
 
 // Saves between BeginSaves and CommitSaves are one transaction: another

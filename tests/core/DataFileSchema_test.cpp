@@ -1,5 +1,6 @@
 // Creating, opening and upgrading data files, checked with the sqlite3 shell
 // on files the shell wrote from the layouts' own statements.
+#include "core/GrupoServidor.h"
 #include "core/GrupoServidorList.h"
 #include "core/ServidorList.h"
 #include "core/ServidorLocal.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace datafile;
@@ -114,6 +116,10 @@ private:
 
 class DataFileSchemaTest : public DataFileTest {};
 
+// What a file that is no data file is refused with.
+const char* const kNotADataFile =
+    "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o banco de dados.\nfile is not a database";
+
 } // namespace
 
 TEST(DataFileObject, NeedsALanguageAndStartsWithoutFile)
@@ -124,7 +130,7 @@ TEST(DataFileObject, NeedsALanguageAndStartsWithoutFile)
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Parameter 'Lang' must be defined");
     }
-    const Language language(kMessages, 5, 1);
+    const Language language(kMessages, static_cast<std::int32_t>(std::size(kMessages)), 1);
     TManipulaDadosDB db(&language);
     EXPECT_FALSE(db.IsOpen());
     EXPECT_EQ(db.GetFileName(), "");
@@ -233,20 +239,24 @@ TEST_F(DataFileSchemaTest, WarnsAboutANewerFileAndChangesNothing)
     EXPECT_EQ(FileBytes(path), before);
 }
 
-TEST_F(DataFileSchemaTest, AnUpgradeFailingHalfWayLeavesTheFileAsItWas)
+TEST_F(DataFileSchemaTest, AnUpgradeFailingHalfWayLeavesTheFileAsItWasAndRefusesIt)
 {
     // The old table let a server without address in; the new one refuses it
-    // after servidores has already been renamed and made again.
+    // after servidores has already been renamed and made again. The rolled
+    // back upgrade leaves the old layout, which the program cannot read.
     Shell(path, FirstLayout("ip varchar(30)") + "insert into servidores values (5, 0, 'Sem IP', NULL, 5005, 10, "
                                                 "NULL, NULL, '1');" +
                     kStoreTables);
     const std::string before = FileBytes(path);
-    OpenFile(); // the file is still opened, in its old layout
-    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    db = std::make_unique<TManipulaDadosDB>(&language);
+    EXPECT_FALSE(db->Open(path));
+    ASSERT_EQ(boxes.Boxes.size(), 1u); // the upgrade's own
     EXPECT_EQ(boxes.Boxes[0].Type, mtError);
     EXPECT_EQ(boxes.Boxes[0].Text, "N\xE3o foi poss\xEDvel executar comando Sql.");
-    EXPECT_EQ(db->GetLastError(), "N\xE3o foi poss\xEDvel executar comando Sql.");
-    EXPECT_EQ(db->GetLastErrorDetail(), ""); // shown
+    EXPECT_EQ(db->GetLastError(), kNotADataFile);
+    EXPECT_EQ(db->GetLastErrorDetail(), "");
+    EXPECT_FALSE(db->IsOpen());
+    EXPECT_EQ(db->Settings(), nullptr);
     db.reset();
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
@@ -280,12 +290,161 @@ TEST_F(DataFileSchemaTest, AFileWithoutTheSettingsTableIsRefusedUntouched)
     EXPECT_EQ(FileBytes(empty), "");
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    // The table's name is matched as the engine matches names.
-    Shell(other, "create table CONFIGURACAO (versao smallint not null, adm_name varchar(64), adm_email varchar(50), "
-                 "adm_password varchar(32), pw_to_close char(1) not null); insert into CONFIGURACAO (versao, "
-                 "pw_to_close) values (8, '0');");
+    // Names of tables and columns are matched as the engine matches them.
+    const std::string upper = dir.File("upper.vwr");
+    Shell(upper, std::string(kGrupos) + kServidores + kServidorLocal + kServidorGprs + kInstrumentos +
+                     "create table CONFIGURACAO (VERSAO smallint not null, Adm_Name varchar(64), adm_email "
+                     "varchar(50), ADM_PASSWORD varchar(32), pw_to_close char(1) not null);" +
+                     kConfigStorage + kAlarmeGprs + kAlarmeCondicao +
+                     "insert into CONFIGURACAO (versao, pw_to_close) values (8, '0');");
     TManipulaDadosDB accepted(&language);
-    EXPECT_TRUE(accepted.Open(other)) << accepted.GetLastError();
+    EXPECT_TRUE(accepted.Open(upper)) << accepted.GetLastError();
+}
+
+// A file is a data file when it holds every table and column the program
+// reads once the upgrade has run: what the upgrade makes may be missing
+// before it, nothing else. Any other SQLite file is refused before anything
+// is written into it.
+TEST_F(DataFileSchemaTest, AFileLackingWhatTheProgramReadsIsRefusedUntouched)
+{
+    const std::string row = "insert into configuracao (versao, pw_to_close) values (8, '0');";
+    const std::string current = std::string(kGrupos) + kServidores + kServidorLocal + kServidorGprs + kInstrumentos +
+                                kConfiguracao + kConfigStorage + kAlarmeGprs + kAlarmeCondicao;
+    // The current layout but for the table that is named.
+    const auto without = [&](const char* table) {
+        std::string layout;
+        for (const char* statement : {kGrupos, kServidores, kServidorLocal, kServidorGprs, kInstrumentos,
+                                      kConfiguracao, kConfigStorage, kAlarmeGprs, kAlarmeCondicao}) {
+            if (std::string(statement).find(std::string("create table ") + table + " ") != 0)
+                layout += statement;
+        }
+        return layout + row;
+    };
+    const struct {
+        const char* what;
+        std::string sql;
+    } cases[] = {
+        {"another program's file with a settings table",
+         "create table clientes (id integer primary key, nome text); insert into clientes values (1, 'Ana');" +
+             std::string(kConfiguracao) + row},
+        {"no servidores", without("servidores")},
+        {"no grupos", without("grupos")},
+        {"no servidor_gprs", without("servidor_gprs")},
+        {"no servidor_local, and servidores not of the first layout", without("servidor_local")},
+        {"the first layout without its senha column",
+         std::string(kGrupos) +
+             "create table servidores (id smallint not null, id_grupo smallint, nome varchar(35) not null, ip "
+             "varchar(30) not null, porta smallint not null, periodo smallint not null, usuario varchar(15), ativo "
+             "char(1) not null);" +
+             kConfiguracao + "insert into configuracao (versao, pw_to_close) values (3, '0');"},
+        {"a column missing",
+         std::string(kGrupos) + kServidores +
+             "create table servidor_local (serv_id smallint not null, ip varchar(30) not null, porta smallint not "
+             "null, periodo smallint not null, usuario varchar(15));" +
+             kServidorGprs + kConfiguracao + row},
+        {"servidor_local a view", without("servidor_local") +
+                                      "create view servidor_local as select id as serv_id, nome as ip, 1 as porta, "
+                                      "1 as periodo, '' as usuario, '' as senha from servidores;"},
+        {"a newer file, which is not upgraded, without alarmeCondicao",
+         without("alarmeCondicao") + "update configuracao set versao = 9;"},
+        {"a newer file without the imei column",
+         std::string(kGrupos) + kServidores + kServidorLocal +
+             "create table servidor_gprs (serv_id smallint not null, phone varchar(30) not null, keepAlive "
+             "smallint not null, pluginSMS varchar(30));" +
+             kInstrumentos + kConfiguracao + kAlarmeGprs + kAlarmeCondicao +
+             "insert into configuracao (versao, pw_to_close) values (9, '0');"},
+        {"the name of a table the upgrade makes taken by an index",
+         without("instrumentos") + "create index instrumentos on grupos (nome);"},
+        {"a settings store table without its value column",
+         current + row + "create table config_storage_blob (Session varchar(64), Name varchar(64));"},
+        {"no settings row", current},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string("case") + std::to_string(&c - cases) + ".vwr");
+        Shell(file, c.sql);
+        const std::string before = FileBytes(file);
+        ASSERT_FALSE(before.empty());
+        TManipulaDadosDB refused(&language);
+        EXPECT_FALSE(refused.Open(file));
+        EXPECT_EQ(refused.GetLastError(), kNotADataFile);
+        EXPECT_EQ(refused.GetLastErrorDetail(), "");
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_EQ(refused.Settings(), nullptr);
+        EXPECT_EQ(FileBytes(file), before);
+        EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The settings row holds the administrator password: a file whose row does
+// not read as LoadConfig reads it is refused, never opened without it.
+TEST_F(DataFileSchemaTest, AFileWhoseSettingsRowDoesNotReadIsRefusedUntouched)
+{
+    const std::string layout = std::string(kGrupos) + kServidores + kServidorLocal + kServidorGprs + kInstrumentos +
+                               kConfiguracao + kConfigStorage + kAlarmeGprs + kAlarmeCondicao + kStoreTables;
+    const std::string password = EncryptStoredText("abc123");
+    const struct {
+        const char* what;
+        std::string values; // versao, adm_password, pw_to_close
+    } cases[] = {
+        {"a close flag that is no number", "8, '" + password + "', 'maybe'"},
+        {"a version that is no number", "'abc', '" + password + "', '1'"},
+        {"a version beyond 32 bits", "4294967297, '" + password + "', '1'"},
+        {"a password that is no text", "8, x'616263', '1'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.File(std::string("row") + std::to_string(&c - cases) + ".vwr");
+        Shell(file, layout + "insert into configuracao (versao, adm_password, pw_to_close) values (" + c.values + ");");
+        const std::string before = FileBytes(file);
+        TManipulaDadosDB refused(&language);
+        EXPECT_FALSE(refused.Open(file));
+        EXPECT_EQ(refused.GetLastError(), kNotADataFile);
+        EXPECT_FALSE(refused.IsOpen());
+        EXPECT_EQ(FileBytes(file), before);
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // Empty values read (as 0 and the empty text).
+    const std::string nulls = dir.File("nulls.vwr");
+    Shell(nulls, layout + "insert into configuracao values ('', NULL, NULL, NULL, '');");
+    TManipulaDadosDB accepted(&language);
+    EXPECT_TRUE(accepted.Open(nulls)) << accepted.GetLastError();
+}
+
+// The file holds the servers' passwords: a new one and the journal a save
+// writes beside it are the owner's only; an existing file keeps its mode.
+TEST_F(DataFileSchemaTest, NewFilesAndTheirJournalsAreTheOwnersOnly)
+{
+    const mode_t oldMask = ::umask(022);
+    const auto mode = [](const std::string& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+    };
+    // The journal while a save is under way.
+    const auto journalMode = [&](TManipulaDadosDB& data, const std::string& file, const std::string& name) {
+        EXPECT_TRUE(data.BeginSaves());
+        TGrupoServidor group;
+        group.Name = name;
+        EXPECT_TRUE(data.AddGroup(group)) << data.GetLastError();
+        const mode_t journal = mode(file + "-journal");
+        EXPECT_TRUE(data.CommitSaves());
+        return journal;
+    };
+
+    OpenFile();
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(journalMode(*db, path, "Norte"), 0600u);
+    db.reset();
+
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    OpenFile();
+    EXPECT_EQ(journalMode(*db, path, "Sul"), 0640u);
+    db.reset();
+    EXPECT_EQ(mode(path), 0640u);
+    EXPECT_EQ(Shell(path, "select count(*) from grupos;"), "2\n");
+    ::umask(oldMask);
 }
 
 TEST_F(DataFileSchemaTest, RefusesFilesItCannotUseAndLeavesThemUntouched)

@@ -10,12 +10,15 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace datafile {
 
@@ -31,6 +34,10 @@ inline const LanguageTable kMessages[] = {
       "A server containing the phone number informed already exists",
       "Ya existe un servidor con el n\xFAmero de tel\xE9" "fono informado",
       "Il existe d\xE9j\xE0 un serveur avec le num\xE9ro de t\xE9l\xE9phone inform\xE9s"}},
+    {{"LINHAS_IGNORADAS", "Linhas do arquivo de dados que n\xE3o puderam ser lidas foram ignoradas:",
+      "Rows of the data file that could not be read were skipped:",
+      "Se ignoraron filas del archivo de datos que no se pudieron leer:",
+      "Des lignes du fichier de donn\xE9" "es qui n\x92" "ont pas pu \xEAtre lues ont \xE9t\xE9 ignor\xE9" "es :"}},
     {{"VERSAO_DB_MAIOR",
       "Aten\xE7\xE3o!!\n\n Este arquivo de dados foi criado por um Tavrol Viewer mais atualizado. \xC9 sugerido que "
       "atualize o seu programa.",
@@ -75,11 +82,34 @@ inline std::string Stored(const std::string& createStatement)
     return text;
 }
 
+// The lines the data file logs while the recorder lives (one at a time).
+class LogRecorder {
+public:
+    LogRecorder() : m_previous(qInstallMessageHandler(&Record)) { Recorded().clear(); }
+    ~LogRecorder() { qInstallMessageHandler(m_previous); }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+    std::vector<std::string> Lines() const { return Recorded(); }
+
+private:
+    static std::vector<std::string>& Recorded()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void Record(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && std::string(context.category) == "tavrol.datafile")
+            Recorded().push_back(text.toStdString());
+    }
+    QtMessageHandler m_previous;
+};
+
 // A data file in a fresh folder, with every message box recorded (the error
 // boxes the data file shows have nobody to answer them).
 class DataFileTest : public ::testing::Test {
 protected:
-    DataFileTest() : language(kMessages, 5, 2) {}
+    DataFileTest() : language(kMessages, static_cast<std::int32_t>(std::size(kMessages)), 2) {}
 
     // A new object on the file, opened; fails the test when Open fails.
     void OpenFile()

@@ -43,6 +43,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -129,6 +130,10 @@ protected:
 
 TEST_F(MainWindowFrameTest, ANewFileReplacesTheChosenOneAndAsksForTheFirstServer)
 {
+    // A new file holds the servers' passwords: the owner's only, whatever
+    // the usual mask of new files gives others.
+    const mode_t oldMask = ::umask(022);
+    const auto ownersOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     // Cancelled: nothing happens.
     ChooseFile({});
     form->actFileNew->trigger();
@@ -142,16 +147,19 @@ TEST_F(MainWindowFrameTest, ANewFileReplacesTheChosenOneAndAsksForTheFirstServer
     ASSERT_NE(ManipulaDadosDB, nullptr);
     EXPECT_EQ(ManipulaDadosDB->GetFileName(), FromQString(fresh));
     EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(QFile::permissions(fresh), ownersOnly);
     EXPECT_EQ(Caption().substr(0, 11), "nova.vwr - ");
     EXPECT_EQ(serverDialogs, std::vector<bool> {false});
 
     // An existing file with a server, chosen while another file is open:
     // replaced after the question, the open one closed into the recent files.
     const std::string existing = MakeDataFile("loja.vwr", 5005);
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(existing), ownersOnly | QFile::ReadGroup));
     bool replaceAsked = false;
     ChooseFile(QString::fromStdString(existing), &replaceAsked);
     form->actFileNew->trigger();
     EXPECT_TRUE(replaceAsked);
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(existing)), ownersOnly);
     ASSERT_NE(ManipulaDadosDB, nullptr);
     EXPECT_EQ(ManipulaDadosDB->GetFileName(), existing);
     EXPECT_EQ(form->Servers->Count(), 0);
@@ -161,6 +169,7 @@ TEST_F(MainWindowFrameTest, ANewFileReplacesTheChosenOneAndAsksForTheFirstServer
     ASSERT_EQ(form->mnArquivosRecentes->actions().size(), 1);
     EXPECT_EQ(form->mnArquivosRecentes->actions()[0]->text(), QStringLiteral("0 - ") + fresh);
     EXPECT_TRUE(script.Boxes.empty());
+    ::umask(oldMask);
 }
 
 TEST_F(MainWindowFrameTest, ANewFileIsNotMadeWhenTheOpenFileRefusesToClose)
