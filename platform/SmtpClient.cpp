@@ -313,16 +313,15 @@ TSmtpClient::~TSmtpClient() = default;
 std::vector<std::string> TSmtpClient::RecipientAddresses() const
 {
     std::vector<std::string> addresses;
+    // A comma inside a quoted display name ("Silva, Ana" <ana@...>) is part
+    // of the name, not a separator.
     for (const std::string& list : RcptName) {
-        std::size_t from = 0;
-        while (from <= list.size()) {
-            std::size_t comma = list.find(',', from);
-            if (comma == std::string::npos)
-                comma = list.size();
-            const std::string address = AddressOf(list.substr(from, comma - from));
+        for (std::string piece : AddressPieces(list)) {
+            if (!piece.empty() && piece.back() == ',')
+                piece.pop_back();
+            const std::string address = AddressOf(piece);
             if (!address.empty())
                 addresses.push_back(address);
-            from = comma + 1;
         }
     }
     return addresses;

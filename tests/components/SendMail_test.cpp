@@ -204,7 +204,7 @@ TEST(SendMail, MessageKeepsBlindCopiesOutOfTheHeadersStuffsDotsAndCutsLongLines)
     TqvSendMail mail;
     Prepare(mail, sim);
     mail.SetTo({"a@tavrol.test", "Beto <b@tavrol.test>"});
-    mail.SetCC({"c@tavrol.test"});
+    mail.SetCC({"c@tavrol.test", "\"Silva, Ana\" <ana@tavrol.test>"});
     mail.SetBCC({"oculto@tavrol.test", "secreto@tavrol.test"});
     mail.SetSubject("Relat\xF3rio");
     mail.SetPriority(smtpPriorityHigh);
@@ -226,13 +226,15 @@ TEST(SendMail, MessageKeepsBlindCopiesOutOfTheHeadersStuffsDotsAndCutsLongLines)
     for (const auto& value : message.value(QStringLiteral("rcpt_tos")).toArray())
         recipients << value.toString();
     EXPECT_EQ(recipients, (QStringList {QStringLiteral("a@tavrol.test"), QStringLiteral("b@tavrol.test"),
-                                        QStringLiteral("c@tavrol.test"), QStringLiteral("oculto@tavrol.test"),
+                                        QStringLiteral("c@tavrol.test"), QStringLiteral("ana@tavrol.test"),
+                                        QStringLiteral("oculto@tavrol.test"),
                                         QStringLiteral("secreto@tavrol.test")}));
 
     const std::string content = message.value(QStringLiteral("content")).toString().toLatin1().toStdString();
     const std::string headers = content.substr(0, content.find("\r\n\r\n"));
     EXPECT_NE(headers.find("\r\nTo: a@tavrol.test, Beto <b@tavrol.test>\r\n"), std::string::npos) << headers;
-    EXPECT_NE(headers.find("\r\nCc: c@tavrol.test\r\n"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("\r\nCc: c@tavrol.test, \"Silva, Ana\" <ana@tavrol.test>\r\n"), std::string::npos)
+        << headers;
     EXPECT_NE(headers.find("\r\nFrom: operador@tavrol.test\r\n"), std::string::npos) << headers;
     EXPECT_NE(headers.find("\r\nSubject: =?windows-1252?B?UmVsYXTzcmlv?=\r\n"), std::string::npos) << headers;
     EXPECT_NE(headers.find("\r\nX-Priority: 2 (High)\r\n"), std::string::npos) << headers;
