@@ -24,6 +24,9 @@ struct TGprsTimings {
     std::chrono::seconds ConnectTimeout{90};
     // The check of lost modules for the no-response alarm.
     std::chrono::milliseconds WatchPeriod{60000};
+    // After the listening socket failed to accept (out of descriptors), the
+    // wait before it tries again.
+    std::chrono::milliseconds AcceptRetry{1000};
 };
 
 TGprsTimings& GprsTimings();
