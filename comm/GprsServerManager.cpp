@@ -222,6 +222,11 @@ bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
     m_port = port;
     m_socket->Close();
     m_maxConnections = MaxConnectionsSetting();
+    if (port < 0 || port > 65535) {
+        ReportError(Exception("The port " + std::to_string(port) + " is not a TCP port (1 to 65535)."), qvErrorNone,
+                    -1);
+        return false;
+    }
     if (m_socket->Open(address, static_cast<quint16>(port)))
         return true;
     const QAbstractSocket::SocketError error = m_socket->serverError();

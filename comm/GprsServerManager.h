@@ -118,8 +118,9 @@ public:
 
     // Listens on the port (0: any free port, see BoundPort) at the address.
     // A failure reports OnError with qvErrorPortBind when the port could not
-    // be bound (in use, not allowed, no such address), else 0, and ID -1.
-    // Takes the connection cap (GprsMaxConnections) in force from here on.
+    // be bound (in use, not allowed, no such address), else 0, and ID -1;
+    // a port outside 0..65535 is refused so (never wrapped). Takes the
+    // connection cap (GprsMaxConnections) in force from here on.
     bool Listen(std::int32_t port, const QHostAddress& address = QHostAddress::Any);
     // Closes the listening socket and ends every connection.
     void Stop();

@@ -191,3 +191,15 @@ TEST_F(GprsServerTest, UnderALowDescriptorLimitIdleConnectionsAreClosedAndModule
     EXPECT_TRUE(Answered(*moduleB));
     EXPECT_TRUE(Answered(*moduleA));
 }
+
+TEST_F(GprsServerTest, APortOutsideTheTcpRangeIsRefusedNotWrapped)
+{
+    for (const std::int32_t port : {-1, 65536, 65536 + 5009, -65536}) {
+        errors.clear();
+        EXPECT_FALSE(manager->Listen(port, QHostAddress::LocalHost)) << port;
+        EXPECT_FALSE(manager->IsActive()) << port;
+        EXPECT_EQ(manager->Port(), port);
+        ASSERT_EQ(errors.size(), 1u) << port;
+        EXPECT_EQ(errors[0], "0 -1 The port " + std::to_string(port) + " is not a TCP port (1 to 65535).");
+    }
+}
