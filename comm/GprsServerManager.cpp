@@ -79,11 +79,6 @@ std::int64_t DescriptorReserve(std::int64_t limit)
     return std::max<std::int64_t>(64, limit / 4);
 }
 
-// How long a count of the descriptors the rest of the program holds is used
-// before it is counted again: a count lists every open descriptor (about a
-// millisecond for 2,000), too slow for each connection of a flood.
-constexpr std::chrono::seconds kDescriptorRecount {1};
-
 // Accepts per turn of the event loop: a flood of connections leaves the
 // windows and the modules' hand-overs their turns.
 constexpr int kAcceptsPerTurn = 64;
@@ -334,7 +329,7 @@ bool TGprsServerManager::HasRoomFor(int socket)
     if (socket + 2 + starting > budget)
         return false;
     const auto now = std::chrono::steady_clock::now();
-    if (!m_otherCounted || now - m_otherCountedAt >= kDescriptorRecount || m_socket->Failing()) {
+    if (!m_otherCounted || now - m_otherCountedAt >= GprsTimings().DescriptorRecount || m_socket->Failing()) {
         std::int64_t open = OpenDescriptors();
         if (open < 0)
             open = socket + 1; // no list of them: what is sure

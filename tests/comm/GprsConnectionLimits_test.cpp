@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +52,14 @@ int DescriptorsInUse()
     const QStringList open =
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     return static_cast<int>(open.size()) - 1;
+}
+
+// The processor time this (the main) thread has taken so far.
+std::chrono::nanoseconds MainThreadCpu()
+{
+    timespec used {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 // The module sends a KeepAlive and gets its "OK".
@@ -144,6 +153,8 @@ TEST_F(GprsServerTest, UnderALowDescriptorLimitIdleConnectionsAreClosedAndModule
         GTEST_SKIP() << "run by GprsConnectionLimits.UnderALimitOf256OpenFilesModulesAreAnsweredPastIt";
     ASSERT_EQ(DescriptorLimit(), kLowLimit);
     GprsTimings().AcceptRetry = 50ms;
+    // Counted for every connection: the reserve is then kept exactly.
+    GprsTimings().DescriptorRecount = 0ms;
     TServidorGprs* a = AddServer("Loja A", "111", "1");
     TServidorGprs* b = AddServer("Loja B", "222", "2");
     auto moduleA = Connected(a);
@@ -178,11 +189,15 @@ TEST_F(GprsServerTest, UnderALowDescriptorLimitIdleConnectionsAreClosedAndModule
         taken.push_back(fd);
     crowd.Command("open 3");
     EXPECT_EQ(crowd.Batch(2), "3 0");
-    gprs::Pump(500);
+    const std::chrono::nanoseconds before = MainThreadCpu();
+    gprs::Pump(1000);
+    const std::chrono::nanoseconds busy = MainThreadCpu() - before;
     for (int fd : taken)
         ::close(fd);
     EXPECT_GE(listener->AcceptFailures(), 1);
-    EXPECT_LE(listener->AcceptFailures(), 20);
+    EXPECT_LE(listener->AcceptFailures(), 40);
+    // A busy loop would take most of the second.
+    EXPECT_LT(busy, 200ms) << std::chrono::duration_cast<std::chrono::milliseconds>(busy).count() << " ms";
     EXPECT_TRUE(WaitUntil([&] { return crowd.Open() == manager->LiveConnections() - 1; }));
     crowd.Command("closeall");
     ASSERT_TRUE(WaitUntil([&] { return manager->LiveConnections() == 1; })) << manager->LiveConnections();
