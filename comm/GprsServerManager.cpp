@@ -86,11 +86,14 @@ constexpr int kAcceptsPerTurn = 64;
 } // namespace
 
 TGprsListenSocket::TGprsListenSocket(std::function<void(int socket)> onAccepted, QObject* parent)
-    : QTcpServer(parent), m_onAccepted(std::move(onAccepted))
+    : QTcpServer(parent),
+      m_onAccepted(std::move(onAccepted)),
+      m_notifier(new QSocketNotifier(QSocketNotifier::Read, this))
 {
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_notifier)
+        if (isListening())
             m_notifier->setEnabled(true);
     });
 }
@@ -104,20 +107,16 @@ bool TGprsListenSocket::Open(const QHostAddress& address, quint16 port)
     if (!listen(address, port))
         return false;
     pauseAccepting();
-    m_notifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
+    m_notifier->setSocket(socketDescriptor());
+    m_notifier->setEnabled(true);
     return true;
 }
 
 void TGprsListenSocket::Close()
 {
     m_retry.stop();
-    if (m_notifier) {
-        // Possibly from inside its own activation.
-        m_notifier->setEnabled(false);
-        m_notifier->deleteLater();
-        m_notifier = nullptr;
-    }
+    // Disabled as it is set (not deleted: this may run inside its activation).
+    m_notifier->setSocket(-1);
     close();
 }
 
@@ -125,7 +124,7 @@ void TGprsListenSocket::AcceptWaiting()
 {
     // Whatever waits beyond this turn keeps the socket readable: the next
     // turn takes it.
-    for (int turn = 0; turn < kAcceptsPerTurn && m_notifier; ++turn) {
+    for (int turn = 0; turn < kAcceptsPerTurn && isListening(); ++turn) {
         const int socket = accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
         const int error = errno;
         if (socket >= 0) {

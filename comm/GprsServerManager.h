@@ -66,7 +66,9 @@ private:
     void AcceptWaiting();
 
     std::function<void(int socket)> m_onAccepted;
-    QSocketNotifier* m_notifier = nullptr;
+    // Watches the listening socket while it is open; QTcpServer's own
+    // watch is paused.
+    QSocketNotifier* m_notifier;
     QTimer m_retry;
     std::int32_t m_acceptFailures = 0;
     // One log line per spell of failed accepts; it ends with the next accept.

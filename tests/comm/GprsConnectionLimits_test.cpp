@@ -181,7 +181,7 @@ TEST_F(GprsServerTest, UnderALowDescriptorLimitIdleConnectionsAreClosedAndModule
     // The undefined-behaviour sanitizer checks an object's type, the first
     // time it meets one, through a pipe, which a process without a free
     // descriptor cannot open: the socket's notifier is met once beforehand.
-    auto* notifier = listener->findChild<QSocketNotifier*>();
+    auto* notifier = listener->findChild<QSocketNotifier*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(notifier, nullptr);
     EXPECT_TRUE(notifier->isEnabled());
     std::vector<int> taken;
