@@ -255,7 +255,7 @@ TEST_F(MainWindowGprsTest, APortOutsideTheTcpRangeInTheFileIsRefusedAndTheStatus
     for (const int port : {-1, 0, 65536, 65536 + 5009}) {
         OpenInWindow(port);
         EXPECT_FALSE(GprsServer->IsActive()) << port;
-        EXPECT_EQ(GprsStatus(), "QVGPRS Server: invalid port " + std::to_string(port) + " (1 to 65535)");
+        EXPECT_EQ(GprsStatus(), "Invalid QVGPRS port: " + std::to_string(port));
         EXPECT_TRUE(boxes.Boxes.empty()) << port;
         form->CloseDataFile();
     }
