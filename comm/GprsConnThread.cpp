@@ -35,7 +35,9 @@ constexpr unsigned kStackSize = 256 * 1024;
 constexpr unsigned kStackSize = 256 * 1024;
 #endif
 
-std::string PeerAddress(int socket)
+} // namespace
+
+std::string GprsPeerAddress(int socket)
 {
     sockaddr_storage address {};
     socklen_t size = sizeof address;
@@ -54,8 +56,6 @@ std::string PeerAddress(int socket)
     return text;
 }
 
-} // namespace
-
 TGprsConnThread::TGprsConnThread(QObject* manager, std::atomic<std::uint32_t>* bytesReceived,
                                  std::atomic<std::uint32_t>* bytesSent, std::int32_t connectionId, int socket,
                                  ICommMonitor* monitor)
@@ -64,7 +64,7 @@ TGprsConnThread::TGprsConnThread(QObject* manager, std::atomic<std::uint32_t>* b
       m_bytesSent(bytesSent),
       m_connectionId(connectionId),
       m_socket(socket),
-      m_remoteAddress(PeerAddress(socket)),
+      m_remoteAddress(GprsPeerAddress(socket)),
       m_monitor(monitor),
       m_lastTraffic(Clock::now().time_since_epoch().count()),
       m_lastActivity(Clock::now().time_since_epoch().count())
@@ -82,6 +82,7 @@ TGprsConnThread::~TGprsConnThread()
 
 void TGprsConnThread::run()
 {
+    m_running.store(true);
     try {
         while (!Terminated()) {
             try {

@@ -18,6 +18,10 @@
 
 class ICommMonitor;
 
+// The IP address of a connected socket's peer as dotted text (an IPv4 peer
+// of an IPv6 socket as IPv4); empty when it cannot be had.
+std::string GprsPeerAddress(int socket);
+
 // One GPRS module's connection: the thread owns the accepted socket for the
 // life of the connection and does blocking I/O on it (poll, recv, send). It
 // reads the module's packages one at a time, hands each to the main thread
@@ -73,6 +77,9 @@ public:
     std::uint32_t TotalReceived() const { return m_totalReceived.load(); }
     std::uint32_t TotalSent() const { return m_totalSent.load(); }
     bool Terminated() const { return m_terminated.load(); }
+    // True from the start of run(): the thread's event dispatcher, and its
+    // wake-up descriptor, exist by then.
+    bool Running() const { return m_running.load(); }
 
     // Main thread: while a received package is being answered (from the
     // hand-over until the queue has been drained) the package waits in the
@@ -123,6 +130,7 @@ private:
     std::string m_remoteAddress;
     ICommMonitor* const m_monitor;
 
+    std::atomic<bool> m_running {false};
     std::atomic<bool> m_terminated {false};
     std::atomic<bool> m_authenticated {false};
     std::atomic<bool> m_firstPackage {true};

@@ -16,17 +16,23 @@
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
 #include "platform/Beep.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/Exception.h"
 #include "platform/QtText.h"
+#include "platform/Registry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QLoggingCategory>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 TGprsServerManager* GprsServer = nullptr;
@@ -42,7 +48,107 @@ std::int64_t MillisecondsSince(TDateTime then)
     return std::llround((Now() - then) * 86400000.0);
 }
 
+// The cap of module connections when the setting is missing: twice the 500
+// modules the server is built to serve at once (tools/bench), far more than
+// one viewer's sites; a thousand threads of 256 KiB stacks and their 2,000
+// descriptors stay well within a desktop machine.
+constexpr std::int32_t kDefaultMaxConnections = 1000;
+
+// The machine-wide setting GprsMaxConnections, a whole number above 0.
+std::int32_t MaxConnectionsSetting()
+{
+    const std::string text = ReadMachineSetting("GprsMaxConnections", "");
+    if (text.empty())
+        return kDefaultMaxConnections;
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0) {
+        qCWarning(lcGprs) << "The setting GprsMaxConnections" << ToQString(text)
+                          << "is not a whole number above 0; the module server takes" << kDefaultMaxConnections;
+        return kDefaultMaxConnections;
+    }
+    return value;
+}
+
+// The descriptors kept free below the limit for the program's own files and
+// links (the data file and its journal, settings, sounds, plug-ins, the
+// display, and a socket and a thread for every local server's link): a
+// quarter of the limit, at least 64.
+std::int64_t DescriptorReserve(std::int64_t limit)
+{
+    return std::max<std::int64_t>(64, limit / 4);
+}
+
+// Accepts per turn of the event loop: a flood of connections leaves the
+// windows and the modules' hand-overs their turns.
+constexpr int kAcceptsPerTurn = 64;
+
 } // namespace
+
+TGprsListenSocket::TGprsListenSocket(std::function<void(int socket)> onAccepted, QObject* parent)
+    : QTcpServer(parent),
+      m_onAccepted(std::move(onAccepted)),
+      m_notifier(new QSocketNotifier(QSocketNotifier::Read, this))
+{
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { AcceptWaiting(); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (isListening())
+            m_notifier->setEnabled(true);
+    });
+}
+
+bool TGprsListenSocket::Open(const QHostAddress& address, quint16 port)
+{
+    Close();
+    // Modules call back together after the viewer or the network comes
+    // back: room for all of them in the accept queue, not Qt's 50.
+    setListenBacklogSize(1024);
+    if (!listen(address, port))
+        return false;
+    pauseAccepting();
+    m_notifier->setSocket(socketDescriptor());
+    m_notifier->setEnabled(true);
+    return true;
+}
+
+void TGprsListenSocket::Close()
+{
+    m_retry.stop();
+    // Disabled as it is set (not deleted: this may run inside its activation).
+    m_notifier->setSocket(-1);
+    close();
+}
+
+void TGprsListenSocket::AcceptWaiting()
+{
+    // Whatever waits beyond this turn keeps the socket readable: the next
+    // turn takes it.
+    for (int turn = 0; turn < kAcceptsPerTurn && isListening(); ++turn) {
+        const int socket = accept4(static_cast<int>(socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+        const int error = errno;
+        if (socket >= 0) {
+            incomingConnection(socket);
+            m_failing = false;
+            continue;
+        }
+        if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+            continue; // that connection is gone; the next may wait
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM) or
+        // another failure: the waiting connection keeps the socket readable,
+        // so an accept at once would fail again in a busy loop.
+        ++m_acceptFailures;
+        if (!m_failing)
+            qCWarning(lcGprs) << "The module server could not accept a connection:" << strerror(error)
+                              << "- it tries again every" << GprsTimings().AcceptRetry.count() << "ms";
+        m_failing = true;
+        m_notifier->setEnabled(false);
+        m_retry.start(static_cast<int>(GprsTimings().AcceptRetry.count()));
+        return;
+    }
+}
 
 void TGprsListenSocket::incomingConnection(qintptr socket)
 {
@@ -55,6 +161,7 @@ void TGprsListenSocket::incomingConnection(qintptr socket)
 TGprsServerManager::TGprsServerManager(QObject* owner)
     : QObject(owner),
       m_socket(new TGprsListenSocket([this](int socket) { Accept(socket); }, this)),
+      m_maxConnections(MaxConnectionsSetting()),
       m_language(GprsServerTable, GprsServerTableRows, CurrentLanguageNumber())
 {
     setObjectName(QStringLiteral("GprsServer"));
@@ -70,7 +177,7 @@ TGprsServerManager::~TGprsServerManager()
     m_destroying = true;
     m_connectTimer.stop();
     m_watchTimer.stop();
-    m_socket->close();
+    m_socket->Close();
     std::vector<TGprsConnThread*> threads;
     {
         std::lock_guard guard(m_connectionsLock);
@@ -107,12 +214,14 @@ TGprsServerManager::~TGprsServerManager()
 bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
 {
     m_port = port;
-    if (m_socket->isListening())
-        m_socket->close();
-    // Modules call back together after the viewer or the network comes
-    // back: room for all of them in the accept queue, not Qt's 50.
-    m_socket->setListenBacklogSize(1024);
-    if (m_socket->listen(address, static_cast<quint16>(port)))
+    m_socket->Close();
+    m_maxConnections = MaxConnectionsSetting();
+    if (port < 0 || port > 65535) {
+        ReportError(Exception("The port " + std::to_string(port) + " is not a TCP port (1 to 65535)."), qvErrorNone,
+                    -1);
+        return false;
+    }
+    if (m_socket->Open(address, static_cast<quint16>(port)))
         return true;
     const QAbstractSocket::SocketError error = m_socket->serverError();
     const bool bind = error == QAbstractSocket::AddressInUseError || error == QAbstractSocket::SocketAccessError ||
@@ -123,7 +232,7 @@ bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
 
 void TGprsServerManager::Stop()
 {
-    m_socket->close();
+    m_socket->Close();
     std::vector<TGprsConnThread*> threads;
     {
         std::lock_guard guard(m_connectionsLock);
@@ -198,8 +307,59 @@ std::int32_t TGprsServerManager::LiveConnections() const
     return static_cast<std::int32_t>(m_connections.size());
 }
 
+bool TGprsServerManager::HasRoomFor(int socket)
+{
+    std::int64_t live = 0;
+    std::int64_t starting = 0;
+    {
+        std::lock_guard guard(m_connectionsLock);
+        live = static_cast<std::int64_t>(m_connections.size());
+        if (live >= m_maxConnections)
+            return false;
+        for (const TGprsConnThread* thread : m_connections)
+            starting += !thread->Running();
+    }
+    // Every connection holds its socket and, once its thread has started,
+    // its event dispatcher's wake-up descriptor; this one would too.
+    const std::int64_t limit = DescriptorLimit();
+    const std::int64_t budget = limit - DescriptorReserve(limit);
+    // Descriptors are handed out lowest first: every one up to the accepted
+    // socket is open, and the threads not started yet take one more each.
+    if (socket + 2 + starting > budget)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_otherCounted || now - m_otherCountedAt >= GprsTimings().DescriptorRecount || m_socket->Failing()) {
+        std::int64_t open = OpenDescriptors();
+        if (open < 0)
+            open = socket + 1; // no list of them: what is sure
+        // The rest of the program's: the accepted socket and the started
+        // connections' two each are ours.
+        m_otherDescriptors = std::max<std::int64_t>(0, open - 1 - 2 * live + starting);
+        m_otherCounted = true;
+        m_otherCountedAt = now;
+    }
+    return m_otherDescriptors + 2 * (live + 1) <= budget;
+}
+
+void TGprsServerManager::RefuseConnection(int socket)
+{
+    const std::string address = GprsPeerAddress(socket);
+    ::close(socket);
+    if (!m_refusing)
+        qCWarning(lcGprs) << "Module connections are closed as they come, from" << ToQString(address) << "on:"
+                          << LiveConnections() << "connections of at most" << m_maxConnections
+                          << "(GprsMaxConnections), descriptor limit" << DescriptorLimit();
+    m_refusing = true;
+    ReportStatus(m_socket, " " + address + " refused: too many connections");
+}
+
 void TGprsServerManager::Accept(int socket)
 {
+    if (!HasRoomFor(socket)) {
+        RefuseConnection(socket);
+        return;
+    }
+    m_refusing = false;
     ++m_connectionCount;
     auto* thread = new TGprsConnThread(this, &m_bytesReceived, &m_bytesSent, m_connectionCount, socket, m_monitor);
     // The manager's child, so that none outlives it.

@@ -10,10 +10,12 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -40,20 +42,38 @@ class TServidorGprs;
 enum TqvErrorCode { qvErrorNone = 0, qvErrorPortBind = 2 };
 
 // The listening socket: hands every accepted descriptor to the manager,
-// which gives it a connection thread of its own.
+// which gives it a connection thread of its own. It accepts by itself
+// rather than through QTcpServer, whose accepting spins at once on a
+// socket it cannot accept for want of descriptors (EMFILE; Qt 6.4) or stops
+// for good (later Qt): after such a failure it waits and tries again, the
+// waiting connections kept in the system's queue meanwhile. Main thread.
 class TGprsListenSocket : public QTcpServer {
     Q_OBJECT
 public:
-    explicit TGprsListenSocket(std::function<void(int socket)> onAccepted, QObject* parent = nullptr)
-        : QTcpServer(parent), m_onAccepted(std::move(onAccepted))
-    {
-    }
+    explicit TGprsListenSocket(std::function<void(int socket)> onAccepted, QObject* parent = nullptr);
+
+    // Listens anew (closed first when open); false with serverError() set.
+    bool Open(const QHostAddress& address, quint16 port);
+    void Close();
+    // Accepts that failed for want of descriptors or memory so far.
+    std::int32_t AcceptFailures() const { return m_acceptFailures; }
+    // True from a failed accept until an accept has been handed on.
+    bool Failing() const { return m_failing; }
 
 protected:
     void incomingConnection(qintptr socket) override;
 
 private:
+    void AcceptWaiting();
+
     std::function<void(int socket)> m_onAccepted;
+    // Watches the listening socket while it is open; QTcpServer's own
+    // watch is paused.
+    QSocketNotifier* m_notifier;
+    QTimer m_retry;
+    std::int32_t m_acceptFailures = 0;
+    // One log line per spell of failed accepts; it ends with the next accept.
+    bool m_failing = false;
 };
 
 // The viewer's server for the QVGPRS modules (global GprsServer): listens on
@@ -101,7 +121,9 @@ public:
 
     // Listens on the port (0: any free port, see BoundPort) at the address.
     // A failure reports OnError with qvErrorPortBind when the port could not
-    // be bound (in use, not allowed, no such address), else 0, and ID -1.
+    // be bound (in use, not allowed, no such address), else 0, and ID -1;
+    // a port outside 0..65535 is refused so (never wrapped). Takes the
+    // connection cap (GprsMaxConnections) in force from here on.
     bool Listen(std::int32_t port, const QHostAddress& address = QHostAddress::Any);
     // Closes the listening socket and ends every connection.
     void Stop();
@@ -111,6 +133,12 @@ public:
     std::int32_t MaxErrorCount() const { return m_maxErrorCount; }
     void SetMaxErrorCount(std::int32_t value);
     std::int32_t ConnectionCount() const { return m_connectionCount; }
+    // The most module connections at once: the machine-wide setting
+    // GprsMaxConnections as the last Listen read it. A connection beyond it,
+    // or one that would eat into the descriptors kept for the program's own
+    // files and server links, is closed as soon as it is accepted, before
+    // it gets a thread.
+    std::int32_t MaxConnections() const { return m_maxConnections; }
     std::uint32_t BytesSent() const { return m_bytesSent.load(); }
     std::uint32_t BytesReceived() const { return m_bytesReceived.load(); }
     // The server whose connection or answer is awaited with the wait dialog
@@ -166,6 +194,10 @@ public:
 
 private:
     void Accept(int socket);
+    // Room for one more connection on the accepted socket: under the cap,
+    // and descriptors left for its thread and the reserve.
+    bool HasRoomFor(int socket);
+    void RefuseConnection(int socket);
     void OnConnThreadTerminate(TGprsConnThread* thread);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
@@ -227,6 +259,14 @@ private:
     std::int32_t m_connectionCount = 0;
     std::int32_t m_maxErrorCount = 0;
     std::int32_t m_port = 0;
+    std::int32_t m_maxConnections;
+    // One log line per spell of refused connections, not one per
+    // connection; it ends with the next connection that gets a thread.
+    bool m_refusing = false;
+    // The descriptors the rest of the program held when last counted.
+    std::int64_t m_otherDescriptors = 0;
+    bool m_otherCounted = false;
+    std::chrono::steady_clock::time_point m_otherCountedAt;
     // Holds at most the one awaited server; a server freed leaves it by itself.
     TServidorList m_awaited {false};
     std::unique_ptr<IGprsProgress> m_progress;

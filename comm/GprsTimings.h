@@ -24,6 +24,14 @@ struct TGprsTimings {
     std::chrono::seconds ConnectTimeout{90};
     // The check of lost modules for the no-response alarm.
     std::chrono::milliseconds WatchPeriod{60000};
+    // After the listening socket failed to accept (out of descriptors), the
+    // wait before it tries again.
+    std::chrono::milliseconds AcceptRetry{1000};
+    // How long a count of the descriptors the rest of the program holds is
+    // used before it is counted again: a count lists every open descriptor
+    // (about a millisecond for 2,000), too slow for each connection of a
+    // flood.
+    std::chrono::milliseconds DescriptorRecount{1000};
 };
 
 TGprsTimings& GprsTimings();

@@ -56,6 +56,8 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* owner) : QDialog(owner)
     edtPortaGPRS = new TbsSkinSpinEdit(bsSkinPanel2);
     edtPortaGPRS->setObjectName(QStringLiteral("edtPortaGPRS"));
     edtPortaGPRS->setGeometry(10, 78, 100, 21);
+    // A TCP port: the module server refuses any other rather than wrap it.
+    edtPortaGPRS->setRange(1, 65535);
 
     btnOK = MakeButton(this, "btnOK", 352, 228);
     btnOK->setDefault(true);

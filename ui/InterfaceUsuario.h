@@ -294,6 +294,9 @@ public:
     // The GPRS module server's events and what it uses of the window.
     void UpdateGprsStatus();
     void btnListenGPRSClick();
+    // Starts the module server on the data file's port; a port outside
+    // 1..65535 is refused without listening, and the status panel says so.
+    bool ListenGprs(std::int32_t port);
     // The server, kind and group dialogs and the preferences window.
     void InstallDialogs();
     // The GPRS module server reaches the viewers of the model registry.

@@ -126,7 +126,7 @@ bool TForm1::OpenDataFile(const std::string& path)
     GprsServer->Servers = Servers.get();
     GprsServer->DataFile = ManipulaDadosDB;
     if (Config->WaitGprs)
-        GprsServer->Listen(Config->GprsPort);
+        ListenGprs(Config->GprsPort);
     UpdateGprsStatus();
     return true;
 }
@@ -322,7 +322,7 @@ void TForm1::actFileOptionsExecute()
         if (GprsServer->IsActive())
             GprsServer->Stop();
         if (copy->WaitGprs)
-            GprsServer->Listen(copy->GprsPort);
+            ListenGprs(copy->GprsPort);
     }
     UpdateGprsStatus();
 }

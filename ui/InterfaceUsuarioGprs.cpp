@@ -44,6 +44,16 @@ void TForm1::InstallGprsViewers()
     });
 }
 
+namespace {
+
+// A TCP port: what a data file may name for the module server.
+bool IsGprsPort(std::int32_t port)
+{
+    return port >= 1 && port <= 65535;
+}
+
+} // namespace
+
 void TForm1::UpdateGprsStatus()
 {
     std::string text;
@@ -51,6 +61,8 @@ void TForm1::UpdateGprsStatus()
         if (GprsServer->IsActive()) {
             const std::int32_t count = GprsServer->LiveConnections();
             text = count > 0 ? FormatText(Text("GPRS_X_CONECTADOS"), {std::to_string(count)}) : Text("GPRS_AGUARDANDO");
+        } else if (!IsGprsPort(Config->GprsPort)) {
+            text = FormatText(Text("GPRS_PORTA_INVALIDA"), {std::to_string(Config->GprsPort)});
         } else {
             text = Text("GPRS_DESCONECTADO");
         }
@@ -58,11 +70,21 @@ void TForm1::UpdateGprsStatus()
     spServidorGPRS->setText(ToQString(text));
 }
 
+bool TForm1::ListenGprs(std::int32_t port)
+{
+    if (!IsGprsPort(port)) {
+        if (GprsServer->IsActive())
+            GprsServer->Stop();
+        return false;
+    }
+    return GprsServer->Listen(port);
+}
+
 void TForm1::btnListenGPRSClick()
 {
     if (!GprsServer || !Config)
         return;
-    if (GprsServer->Listen(Config->GprsPort))
+    if (ListenGprs(Config->GprsPort))
         btnListenGPRS->hide();
     UpdateGprsStatus();
 }

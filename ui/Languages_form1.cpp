@@ -147,6 +147,8 @@ const LanguageTable Form1Table[] = {
       "Servidor QVGPRS: activo", "Serveur QVGPRS: Actif"}},
     {{"GPRS_X_CONECTADOS", "Servidor QVGPRS: %i conex\xF5" "es", "QVGPRS Server: %i connections",
       "Servidor QVGPRS: %i conexiones", "Serveur QVGPRS: %i connexions"}},
+    {{"GPRS_PORTA_INVALIDA", "Porta QVGPRS inv\xE1lida: %i", "Invalid QVGPRS port: %i",
+      "Puerto QVGPRS inv\xE1lido: %i", "Port QVGPRS invalide : %i"}},
     {{"actDeviceRename", "Renomear", "Rename",
       "Renombrar", "Renommer"}},
     {{"MSG_REMOVER_SERVIDOR", "Deseja remover o servidor '%s'?", "Do you want to remove the server '%s'?",

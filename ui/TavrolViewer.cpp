@@ -11,6 +11,7 @@
 #include "core/CrashReporter.h"
 #include "core/SplashProgress.h"
 #include "core/UdmGlobal.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/Exception.h"
 #include "platform/Win1252.h"
 #include "ui/AlarmesVirtuais.h"
@@ -101,6 +102,12 @@ void ShutDown()
 
 int main(int argc, char** argv)
 {
+    // Before anything is open: every GPRS module connection takes a socket
+    // and a thread's wake-up descriptor, and the usual soft limit of 1024
+    // would run out at about 500 of them (the module server keeps a reserve
+    // of its own below whatever limit there is).
+    if (!RaiseDescriptorLimit())
+        std::fprintf(stderr, "The limit of open files could not be raised to the system's hard limit.\n");
     // Without a display the program still starts, on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

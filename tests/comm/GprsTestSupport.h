@@ -136,6 +136,35 @@ public:
 
 };
 
+// tools/gprs-sim as a crowd of connections that send nothing (--idle): it
+// holds the viewer's connections the way an idle flood does.
+class GprsIdleCrowd : public test::SimProcess {
+public:
+    GprsIdleCrowd(int port, int count)
+        : SimProcess(QStringLiteral("tools/gprs-sim/gprs_sim.py"), {QStringLiteral("--port"), QString::number(port),
+                                                                     QStringLiteral("--idle"), QString::number(count)})
+    {
+    }
+    // Waits until the batches so far (the first and each "open n") have been
+    // tried; the last one's "<opened> <failed>".
+    std::string Batch(int batches = 1)
+    {
+        if (!WaitForCount("IDLE ", batches))
+            return "none";
+        return With("IDLE ").back();
+    }
+    // How many of its connections the viewer has not closed, as the crowd
+    // sees it now; -1 when it does not answer.
+    int Open()
+    {
+        const int asked = Count("OPEN ");
+        Command("count");
+        if (!WaitForCount("OPEN ", asked + 1, 5000))
+            return -1;
+        return std::stoi(With("OPEN ").back());
+    }
+};
+
 class FakeMonitor : public ICommMonitor {
 public:
     bool IsMonitoring() override { return monitoring; }

@@ -2,13 +2,16 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -30,14 +33,19 @@ protected:
         machine.setValue(QStringLiteral("Software/Quorvel/Tavrol/Lang"), value);
         machine.sync();
     }
-    ProgramRun Run(const QString& fault = {})
+    QProcessEnvironment Environment() const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.Path() + QStringLiteral("/user"));
         environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), dir.Path() + QStringLiteral("/machine"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.Path() + QStringLiteral("/data"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+    ProgramRun Run(const QString& fault = {})
+    {
+        QProcess process;
+        QProcessEnvironment environment = Environment();
         environment.insert(QStringLiteral("TAVROL_EXIT_AFTER_START"), QStringLiteral("1"));
         if (!fault.isEmpty())
             environment.insert(QStringLiteral("TAVROL_STARTUP_FAULT"), fault);
@@ -77,6 +85,41 @@ TEST_F(StartupTest, StartsWithItsFoldersAndTheMachineWideLanguage)
     EXPECT_FALSE(QFile::exists(DataPath("Quorvel/ErrorLog/bugreport.txt")));
     // It started behind its splash screen.
     EXPECT_FALSE(run.output.contains("- the splash screen")) << run.output.toStdString();
+}
+
+TEST_F(StartupTest, RaisesItsLimitOfOpenFilesToTheHardOne)
+{
+    rlimit own {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max <= 256)
+        GTEST_SKIP() << "the hard limit of open files here is " << own.rlim_max;
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    // Started as under `ulimit -Sn 256`.
+    process.setChildProcessModifier([] {
+        rlimit limit {};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    process.start(test::ToolPath(QStringLiteral("tavrolviewer")), {});
+    ASSERT_TRUE(process.waitForStarted(20000));
+    QByteArray output;
+    QElapsedTimer waited;
+    waited.start();
+    while (!output.contains("global data module") && waited.elapsed() < 60000 && process.waitForReadyRead(1000))
+        output += process.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("global data module")) << process.readAllStandardError().toStdString();
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
+    ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(limits.readAll());
+    process.kill();
+    process.waitForFinished(10000);
+    const QRegularExpressionMatch line =
+        QRegularExpression(QStringLiteral("Max open files\\s+(\\d+)\\s+(\\d+)")).match(text);
+    ASSERT_TRUE(line.hasMatch()) << text.toStdString();
+    EXPECT_EQ(line.captured(1).toULongLong(), static_cast<qulonglong>(own.rlim_max));
+    EXPECT_EQ(line.captured(2).toULongLong(), static_cast<qulonglong>(own.rlim_max));
 }
 
 TEST_F(StartupTest, LanguageOneWithoutTheSettingOrWithABadOne)

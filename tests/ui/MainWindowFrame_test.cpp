@@ -33,7 +33,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTcpServer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
@@ -64,14 +63,6 @@ public:
 public slots:
     void Open(const QUrl& url) { urls.push_back(url); }
 };
-
-// A free port on this machine, as far as anyone can know.
-int FreePort()
-{
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
-    return probe.serverPort();
-}
 
 class MainWindowFrameTest : public test::MainWindowTest {
 protected:
@@ -266,8 +257,8 @@ TEST_F(MainWindowFrameTest, FileOptionsStartMoveAndStopTheGprsListenerAndCancelC
     const std::string path = MakeDataFile("opcoes.vwr", 5005);
     ASSERT_TRUE(form->OpenDataFile(path));
     ASSERT_FALSE(GprsServer->IsActive());
-    const int first = FreePort();
-    const int second = FreePort();
+    const int first = test::FreePort();
+    const int second = test::FreePort();
 
     // What the user does in the options dialog: the wait-for-GPRS box (when
     // it must change), the port, then OK or Cancel.

@@ -87,9 +87,9 @@ protected:
         module.reset();
         GprsWindowsTest::TearDown();
     }
-    // The data file waits for modules on the port (0: any free one) and is
-    // opened in the window.
-    void OpenInWindow(int port = 0)
+    // The data file waits for modules on the port (a free one unless told)
+    // and is opened in the window.
+    void OpenInWindow(int port = test::FreePort())
     {
         TConfiguracao config(db.get());
         ASSERT_TRUE(config.Load());
@@ -248,6 +248,17 @@ TEST_F(MainWindowGprsTest, APortInUseIsToldAndTheRetryButtonListensOnceItIsFree)
     EXPECT_TRUE(form->btnListenGPRS->isHidden());
     EXPECT_EQ(GprsStatus(), "QVGPRS Server: active");
     EXPECT_EQ(boxes.Boxes.size(), 2u);
+}
+
+TEST_F(MainWindowGprsTest, APortOutsideTheTcpRangeInTheFileIsRefusedAndTheStatusSaysWhy)
+{
+    for (const int port : {-1, 0, 65536, 65536 + 5009}) {
+        OpenInWindow(port);
+        EXPECT_FALSE(GprsServer->IsActive()) << port;
+        EXPECT_EQ(GprsStatus(), "Invalid QVGPRS port: " + std::to_string(port));
+        EXPECT_TRUE(boxes.Boxes.empty()) << port;
+        form->CloseDataFile();
+    }
 }
 
 TEST_F(MainWindowGprsTest, ASearchFindsNewAndLostInstrumentsAndRemovesTheChosenOnesFromTreeAndFile)

@@ -104,7 +104,7 @@ protected:
         TConfiguracao config(&data);
         EXPECT_TRUE(config.Load());
         config.WaitGprs = waitGprs;
-        config.GprsPort = 0;
+        config.GprsPort = test::FreePort();
         EXPECT_TRUE(config.Save());
         return path;
     }

@@ -244,6 +244,37 @@ TEST_F(PasswordDialogsTest, AFileWithoutPasswordTakesTheValuesAtOnceAndARegister
     EXPECT_EQ(settings->GprsPort, 6010);
 }
 
+TEST_F(PasswordDialogsTest, TheGprsPortTakesOnlyTcpPorts)
+{
+    const struct {
+        const char* typed;
+        std::int32_t taken;
+    } cases[] = {{"1", 1},         {"65535", 65535}, {"0", 1},        {"-1", 1},
+                 {"65536", 6553},  {"70000", 7000},  {"99999", 9999}, {"4294967297", 42949}};
+    for (const auto& c : cases) {
+        TfrmConfiguracao dialog;
+        dialog.ConfigToChange = settings.get();
+        OnNextModal([&](QWidget* shown) {
+            Type(shown, "edtPortaGPRS", QString::fromLatin1(c.typed));
+            Click(shown, "btnOK");
+        });
+        EXPECT_EQ(dialog.ShowModal(), mrOk) << c.typed;
+        EXPECT_EQ(settings->GprsPort, c.taken) << c.typed;
+    }
+    // A port outside the range from the file shows as the nearer end.
+    for (const std::int32_t stored : {-1, 0, 70000}) {
+        settings->GprsPort = stored;
+        TfrmConfiguracao dialog;
+        dialog.ConfigToChange = settings.get();
+        OnNextModal([&](QWidget* shown) {
+            EXPECT_EQ(dialog.edtPortaGPRS->Value(), stored > 0 ? 65535 : 1) << stored;
+            Click(shown, "btnCancelar");
+        });
+        EXPECT_EQ(dialog.ShowModal(), mrCancel);
+        EXPECT_EQ(settings->GprsPort, stored);
+    }
+}
+
 TEST_F(PasswordDialogsTest, WithAPasswordRemovingAndOkAskItFirst)
 {
     settings->AdmPassword = EncryptStoredText("segredo");

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +60,14 @@ inline void Type(QWidget* form, const char* field, const QString& text)
         else // a key of another keyboard: only its text
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// A free port on this machine, as far as anyone can know.
+inline int FreePort()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::Any, 0));
+    return probe.serverPort();
 }
 
 inline void Click(QWidget* form, const char* button)

@@ -17,6 +17,7 @@
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorList.h"
+#include "platform/DescriptorLimit.h"
 #include "tools/GprsQuietMainWindow.h"
 #include "tools/bench/GprsModuleCrowd.h"
 
@@ -50,19 +51,6 @@ constexpr double kDelayAimMs = 1100.0;
 const char* const kImeiPrefix = "35693803564";
 
 const LanguageTable kNoTexts[] = {{{"", "", "", "", ""}}};
-
-// Each module's socket, here and in the crowd, and the files around them.
-void RaiseFileLimit(int sockets)
-{
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return;
-    const rlim_t wanted = static_cast<rlim_t>(sockets) + 256;
-    if (limit.rlim_cur >= wanted)
-        return;
-    limit.rlim_cur = std::min(wanted, limit.rlim_max);
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
 
 double CpuSeconds()
 {
@@ -157,7 +145,8 @@ int RunCrowd(char** argv)
     options.ImeiPrefix = kImeiPrefix;
     options.FirstSpacing = GprsTimings().FirstSpacing;
     options.Spacing = GprsTimings().Spacing;
-    RaiseFileLimit(options.Count);
+    // Each module's socket.
+    RaiseDescriptorLimit();
     return bench::RunModuleCrowd(options);
 }
 
@@ -171,7 +160,8 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const int modules = argc > 1 ? std::atoi(argv[1]) : kModules;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : kSeconds;
-    RaiseFileLimit(modules);
+    // As the program does at start-up: each module's socket and thread.
+    RaiseDescriptorLimit();
 
     // The data file and its GPRS servers, loaded as the main window loads
     // them, each waiting for its module.

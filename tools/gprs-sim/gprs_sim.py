@@ -68,6 +68,16 @@ SetRTC, SetFunction, SetKeepAlive, AddAlarm and the three page commands are
 acknowledged with Ack_OK_QVCel (unless refuse, too_many or ignore name them),
 AuthOK only with --conex 1. Anything else from the viewer gets no answer.
 
+With --idle N the program is instead N connections that send nothing, as a
+crowd that only holds the viewer's connections would; it raises its own limit
+of open files for them. It prints IDLE <opened> <failed> once all N have been
+tried, then takes these commands:
+
+  count                   print OPEN <n>: how many the viewer has not closed
+  open <n>                n more, then IDLE <opened> <failed> for them
+  closeall                close every one, then print ALLCLOSED
+  quit
+
 With --count N the program is a crowd of N modules for the benchmark: each
 authenticates with its own IMEI (--imei followed by its number), sends a
 KeepAlive every --keepalive seconds for --duration seconds and measures the
@@ -79,6 +89,7 @@ import argparse
 import asyncio
 import json
 import os
+import resource
 import random
 import struct
 import sys
@@ -415,6 +426,73 @@ async def run_crowd(args):
     say("DONE")
 
 
+class IdleCrowd:
+    """Connections that never send: each waits for the viewer to close it."""
+
+    def __init__(self, args):
+        self.args = args
+        self.writers = []
+        self.open = 0
+
+    async def watch(self, reader):
+        try:
+            await reader.read()
+        except ConnectionError:
+            pass
+        self.open -= 1
+
+    async def connect(self, count):
+        opened = failed = 0
+        for _ in range(count):
+            try:
+                reader, writer = await asyncio.wait_for(
+                    asyncio.open_connection(self.args.host, self.args.port), timeout=5
+                )
+            except (OSError, asyncio.TimeoutError):
+                failed += 1
+                continue
+            opened += 1
+            self.open += 1
+            self.writers.append(writer)
+            asyncio.ensure_future(self.watch(reader))
+        say(f"IDLE {opened} {failed}")
+
+    def close_all(self):
+        for writer in self.writers:
+            writer.close()
+        self.writers = []
+
+
+def raise_open_files(wanted):
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft < wanted:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(wanted, hard), hard))
+
+
+async def run_idle(args):
+    crowd = IdleCrowd(args)
+    say("READY")
+    await crowd.connect(args.idle)
+    loop = asyncio.get_running_loop()
+    reader = asyncio.StreamReader()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+    while True:
+        line = await reader.readline()
+        words = line.decode("latin-1").split()
+        if not line or words == ["quit"]:
+            break
+        if words == ["count"]:
+            await asyncio.sleep(0)
+            say(f"OPEN {crowd.open}")
+        elif len(words) == 2 and words[0] == "open":
+            raise_open_files(len(crowd.writers) + int(words[1]) + 64)
+            await crowd.connect(int(words[1]))
+        elif words == ["closeall"]:
+            crowd.close_all()
+            say("ALLCLOSED")
+    crowd.close_all()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--host", default="127.0.0.1", help="the viewer's address")
@@ -426,6 +504,7 @@ def main():
     parser.add_argument("--scenario", help="the scenario as a JSON file")
     parser.add_argument("--scenario-json", help="the scenario as JSON text")
     parser.add_argument("--count", type=int, default=0, help="benchmark crowd of this many modules")
+    parser.add_argument("--idle", type=int, default=0, help="this many connections that send nothing")
     parser.add_argument("--keepalive", type=float, default=10.0)
     parser.add_argument("--duration", type=float, default=60.0)
     args = parser.parse_args()
@@ -435,7 +514,10 @@ def main():
             scenario = json.load(f)
     if args.scenario_json:
         scenario = json.loads(args.scenario_json)
-    if args.count > 0:
+    if args.idle > 0:
+        raise_open_files(args.idle + 64)
+        asyncio.run(run_idle(args))
+    elif args.count > 0:
         asyncio.run(run_crowd(args))
     else:
         asyncio.run(run_one(args, scenario))
