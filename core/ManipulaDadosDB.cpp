@@ -180,7 +180,7 @@ std::string UnreadableSettings(TqvSqliteQuery& probe, std::int32_t& version)
     std::string unreadable;
     if (probe.Eof())
         unreadable = "its configuracao row";
-    for (const char* column : {"versao", "adm_name", "adm_email", "adm_password", "pw_to_close"}) {
+    for (const char* column : kConfiguracaoColumns.columns) {
         if (unreadable.empty() && probe.FieldType(column) == sqlite_api::kBlob)
             unreadable = std::string("a readable configuracao.") + column;
     }
