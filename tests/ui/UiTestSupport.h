@@ -24,14 +24,16 @@ namespace test {
 // Runs act on the next modal window other than the one active now, once
 // it is shown (polled from the event loop that window runs). The hand is
 // gone once it acted; a test that expects no window deletes it itself.
+// The window active now is watched, not only its address: a dialog made
+// anew for each showing may get a freed one's address, and is still new.
 inline QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> act)
 {
-    QWidget* before = QApplication::activeModalWidget();
+    QPointer<QWidget> before = QApplication::activeModalWidget();
     auto* poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, before, act = std::move(act)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == before || !modal->isVisible())
+        if (!modal || modal == before.data() || !modal->isVisible())
             return;
         poll->stop();
         poll->deleteLater();
