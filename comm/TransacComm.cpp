@@ -264,18 +264,17 @@ bool TransacComm::Send(const std::string& text)
 
 bool TransacComm::Reconnect()
 {
-    for (;;) {
-        const std::string target = m_address.empty() ? m_host : m_address;
-        if (!Connect(target, m_port, m_timeout))
-            return false;
-        if (m_remembered.empty())
-            return true;
-        PauseMs(LinkTimings().ReplayPause);
-        if (IsActive())
-            return Replay();
-        // Closed again during the pause: the replay would meet a closed
-        // link, which the next round reconnects, pausing anew.
-    }
+    const std::string target = m_address.empty() ? m_host : m_address;
+    if (!Connect(target, m_port, m_timeout))
+        return false;
+    if (m_remembered.empty())
+        return true;
+    PauseMs(LinkTimings().ReplayPause);
+    // A link closed again during the pause is this request's one attempt
+    // failing, like a close before the replay's reply: reconnecting again
+    // would keep the request here for as long as the server accepts and
+    // closes, and the lost link would never be reported.
+    return IsActive() && Replay();
 }
 
 bool TransacComm::Replay()

@@ -121,8 +121,9 @@ private:
     bool TransactHere(const std::string& text);
     TTransactOutcome OutcomeHere(bool ok);
     bool Send(const std::string& text);
-    // A closed link reconnected, with the remembered request replayed; false
-    // when a connection fails or the replay fails or is refused.
+    // One attempt to reconnect a closed link, with the remembered request
+    // replayed; false when the connection fails, closes again before the
+    // replay is answered, or the replay fails or is refused.
     bool Reconnect();
     bool Replay();
     // Steps 3 to 6 of a send: the frame of the text, in one write.

@@ -313,6 +313,21 @@ TEST_F(ThreadComunicaTest, AUserDisconnectNeverReconnects)
         EXPECT_EQ(losses, 0);
         server.reset();
     }
+    {
+        SCOPED_TRACE("while a reconnection pauses before the replayed login");
+        LinkTimings().ReplayPause = 1000ms;
+        MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
+                        QStringLiteral("1"), QStringLiteral("--close-from"), QStringLiteral("2")});
+        Server(sim.Port(), 0);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(sim.WaitForCount("CONNECT", 2));
+        server->Disconnect();
+        EXPECT_TRUE(WaitForThreadEnd(500));
+        QThread::msleep(300);
+        EXPECT_EQ(sim.Count("CONNECT"), 2);
+        EXPECT_EQ(losses, 0); // a stopped thread reports nothing
+        server.reset();
+    }
 }
 
 TEST_F(ThreadComunicaTest, SavedLimitsGoThroughThePollingThread)
@@ -439,28 +454,30 @@ TEST_F(ThreadComunicaTest, APollPeriodOfZeroOrBelowPollsAtMostOnceASecond)
     EXPECT_TRUE(WaitUntil([&] { return negativeThread.isNull(); }));
 }
 
-TEST_F(ThreadComunicaTest, AServerThatKeepsAcceptingAndClosingIsRetriedUntilTheUserDisconnects)
+TEST_F(ThreadComunicaTest, AServerThatKeepsAcceptingAndClosingLosesTheLinkAfterOneReconnection)
 {
     // The first connection logs in and is closed after the first poll's
-    // reply; every later one is closed as soon as it is accepted.
+    // reply; every later one is closed as soon as it is accepted, before the
+    // replayed login is answered.
     MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
                     QStringLiteral("1"), QStringLiteral("--close-from"), QStringLiteral("2")});
     Server(sim.Port(), 0);
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() == 1; }));
-    // Each round is a reconnection and the 100 ms pause before the replay.
-    ASSERT_TRUE(sim.WaitForCount("CONNECT", 12));
-    EXPECT_FALSE(thread.isNull());
-    EXPECT_EQ(losses, 0);
-    server->Disconnect();
+    ASSERT_TRUE(sim.WaitForCount("CLOSE", 1));
+    const auto firstClose = std::chrono::steady_clock::now();
+    // The request that reconnects makes its one attempt and fails: the link
+    // is lost, as for a server that is gone.
+    ASSERT_TRUE(WaitUntil([&] { return losses == 1; }, 3000)) << sim.Count("CONNECT") << " connections";
+    EXPECT_LT(std::chrono::steady_clock::now() - firstClose, 3s);
     EXPECT_TRUE(WaitForThreadEnd(1000));
-    // No round after the stop (the simulator may report the last one late).
-    const int connections = sim.Count("CONNECT");
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(server->Status(), 2);
+    // One reconnection, and none after the loss (the simulator may report
+    // the last one late).
     QThread::msleep(300);
-    EXPECT_LE(sim.Count("CONNECT"), connections + 1);
+    EXPECT_EQ(sim.Count("CONNECT"), 2);
     EXPECT_EQ(sim.Count("LOGIN accepted"), 1);
     EXPECT_EQ(connects, 1);
-    EXPECT_EQ(losses, 0);
     server.reset();
 }
 

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -373,11 +374,11 @@ TEST(TransacComm, HostNamesAndAddresses)
         EXPECT_TRUE(IsHostName(name)) << name;
 }
 
-TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceNeitherGrowsTheStackNorHoldsOffAStop)
+TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceFailsEachRequestWithoutGrowingTheStackOrHoldingOffAStop)
 {
-    // Every reconnection meets a link closed again before the pause ends, so
-    // every round reconnects and pauses anew, thousands of times in one
-    // transaction.
+    // Every reconnection meets a link closed again before the replayed login
+    // is answered: each request makes its one attempt and fails (code 3),
+    // thousands of requests in a row, each reconnecting anew.
     LinkTimings().ReplayPause = 1ms;
     constexpr int kRounds = 3000;
     // Far more than a flat loop takes, far less than the thread's stack.
@@ -387,6 +388,7 @@ TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceNeitherGrowsTheStackNor
     std::atomic<std::ptrdiff_t> deepest {0};
     std::atomic<bool> tooDeep {false};
     std::atomic<int> transactions {0};
+    std::atomic<int> otherOutcomes {0}; // a request that did not fail with code 3
     std::unique_ptr<QThread> owner(QThread::create([&] {
         const auto* base = static_cast<const char*>(__builtin_frame_address(0));
         // The server runs on the link's thread, inside the link's own waits,
@@ -417,7 +419,8 @@ TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceNeitherGrowsTheStackNor
         (void)transport.Connect("127.0.0.1", server.serverPort(), 5000ms);
         (void)transport.TransactRemember(kLogin);
         while (!transport.Aborted()) {
-            (void)transport.Transact(kPoll);
+            if (transport.Transact(kPoll) || transport.GetErrorCode() != LinkErrorLost)
+                otherOutcomes.fetch_add(1);
             transactions.fetch_add(1);
         }
         transport.ReleaseSocket();
@@ -441,9 +444,11 @@ TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceNeitherGrowsTheStackNor
     EXPECT_GE(accepted.load(), kRounds);
     EXPECT_LT(deepest.load() - depthEarly, 16 * 1024);
     EXPECT_LT(heapLate, heapEarly + (std::size_t {2} << 20));
-    // Most rounds stay inside one transaction: a transaction ends only when
-    // a close comes too late for the pause and fails the replay (code 3).
-    EXPECT_LT(transactions.load(), accepted.load() / 4);
+    // One connection per request (and the first one, of the login), whether
+    // the close came during the pause or while the replay waited.
+    EXPECT_EQ(otherOutcomes.load(), 0);
+    EXPECT_LE(std::abs(accepted.load() - (transactions.load() + 1)), 2)
+        << accepted.load() << " connections for " << transactions.load() << " requests";
     EXPECT_EQ(transport.GetErrorCode(), LinkErrorLost);
 }
 
