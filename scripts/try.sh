@@ -13,6 +13,9 @@ if [[ ! -x $build/bin/tavrolviewer || ! -x $build/bin/demo_datafile ]]; then
   scripts/setup.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVROL_TESTS=OFF >/dev/null
   cmake --build "$build" --target tavrolviewer demo_datafile
+elif [[ ! -d $build/bin/help ]]; then
+  # A build from before the help pages: they go beside the program.
+  cmake --build "$build" --target tavrol_help
 fi
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tavrol-try.XXXXXX")

@@ -7,6 +7,7 @@
 #include "components/qvSkinListView.h"
 #include "components/qvWavePlayer.h"
 #include "core/AlarmeListVwr.h"
+#include "core/Formata.h"
 #include "core/Geral.h"
 #include "core/GrupoServidorList.h"
 #include "core/HelpAbout.h"
@@ -118,6 +119,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("TAVROL  Viewer"));
     resize(1024, 720);
+    HelpFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
     // 1. The form, then one step of the splash screen.
     imgListTreeView = MakeTreeImages();
     imgList18 = MakePanelMarks();
@@ -763,15 +765,34 @@ void TForm1::actHelpContentsExecute(QAction* sender)
         context = 680;
     else if (sender == actHelpDynIP)
         context = 1150;
-    // The help file lies beside the program; its topic map is the help
-    // file's own business, so the context travels as the address's fragment.
-    const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Tavrol.chm");
-    if (!QFileInfo::exists(help))
-        return;
-    QUrl url = QUrl::fromLocalFile(help);
-    if (context >= 0)
-        url.setFragment(QString::number(context));
-    QDesktopServices::openUrl(url);
+    OpenAddress(QUrl::fromLocalFile(HelpPage(context, Lang().LanguageNumber())));
+}
+
+QString TForm1::HelpPage(std::int32_t context, std::int32_t languageNumber) const
+{
+    QString page = QStringLiteral("contents.html");
+    if (context == 680)
+        page = QStringLiteral("instruments.html");
+    else if (context == 1150)
+        page = QStringLiteral("dynamic-ip.html");
+    static const char* const folders[] = {"pt-BR", "en", "es", "fr"};
+    const char* folder = languageNumber >= 1 && languageNumber <= 4 ? folders[languageNumber - 1] : folders[0];
+    const QString inLanguage = HelpFolder + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + page;
+    const QString portuguese = HelpFolder + QLatin1Char('/') + QLatin1String(folders[0]) + QLatin1Char('/') + page;
+    return QFileInfo::exists(inLanguage) || !QFileInfo::exists(portuguese) ? inLanguage : portuguese;
+}
+
+bool TForm1::OpenAddress(const QUrl& url)
+{
+    const std::string address = FromQString(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        ShowError(FormatText(Text("MSG_FILE_NOT_FOUND"), {address}), FromQString(windowTitle()));
+        return false;
+    }
+    if (OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url))
+        return true;
+    ShowError(FormatText(Text("MSG_ENDERECO_NAO_ABERTO"), {address}), FromQString(windowTitle()));
+    return false;
 }
 
 void TForm1::actHelpLinkQuorvelExecute(QAction* sender)
@@ -788,7 +809,7 @@ void TForm1::actHelpLinkQuorvelExecute(QAction* sender)
     // Only web addresses of the window's own table are opened.
     const QUrl url(ToQString(address));
     if (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https"))
-        QDesktopServices::openUrl(url);
+        OpenAddress(url);
 }
 
 void TForm1::actHelpAboutExecute()

@@ -36,6 +36,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUrl;
 class TAlarmeItemVwr;
 class TAlarmeListVwr;
 class TbsSkinExPanel;
@@ -191,6 +192,21 @@ public:
     void actHelpContentsExecute(QAction* sender);
     void actHelpLinkQuorvelExecute(QAction* sender);
     void actHelpAboutExecute();
+    // The help page of a help context (5 the contents, 680 the supported
+    // instruments, 1150 dynamic IP; any other the contents) in HelpFolder:
+    // the page of the language's folder (pt-BR, en, es, fr), or of the
+    // Portuguese one where that language has none.
+    QString HelpPage(std::int32_t context, std::int32_t languageNumber) const;
+    // The help beside the program (help/ in the program's folder).
+    QString HelpFolder;
+    // Opens an address in the desktop's browser: a help page beside the
+    // program or a web address of the window's table. A missing page, or an
+    // address nothing opens, is told in a box that names it. Every address
+    // the window opens goes through here.
+    bool OpenAddress(const QUrl& url);
+    // Opens an address for OpenAddress; unset, the desktop opens it
+    // (tests put their own hand here).
+    std::function<bool(const QUrl& url)> OpenUrl;
     // The desktop session is ending: false when the open file refuses to close.
     bool QueryEndSession();
     // The ask-the-close-password time limit at the session's end (15 s).

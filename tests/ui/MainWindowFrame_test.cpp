@@ -423,17 +423,11 @@ TEST_F(MainWindowFrameTest, ALostServerLinkIsToldWithTheServersName)
     EXPECT_EQ(TForm1::NodeImage(server->TreeNode), 4);
 }
 
-TEST_F(MainWindowFrameTest, HelpOpensTheHelpFileAtItsTopicAndTheLinksTheirAddresses)
+TEST_F(MainWindowFrameTest, HelpOpensEachTopicsPageBesideTheProgramAndTheLinksTheirAddresses)
 {
     UrlRecorder recorder;
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
-    const QString help = QCoreApplication::applicationDirPath() + QStringLiteral("/Tavrol.chm");
-    const bool madeHelp = !QFile::exists(help);
-    if (madeHelp) {
-        QFile file(help);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
 
     for (QAction* action : {form->actHelpContents, form->actHelpInstrSuportados, form->actHelpDynIP,
                             form->actHelpLinkQuorvel, form->actHelpLinkTavrol, form->actHelpLinkForum})
@@ -441,14 +435,88 @@ TEST_F(MainWindowFrameTest, HelpOpensTheHelpFileAtItsTopicAndTheLinksTheirAddres
     std::vector<std::string> asked;
     for (const QUrl& url : recorder.urls)
         asked.push_back(url.toString().toStdString());
-    const std::string file = QUrl::fromLocalFile(help).toString().toStdString();
-    EXPECT_EQ(asked, (std::vector<std::string> {file + "#5", file + "#680", file + "#1150", form->Text("HOME_PAGE"),
+    // The window speaks English here, and its help is built in help/en.
+    const std::string help = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()).toString().toStdString() +
+                             "/help/en/";
+    EXPECT_EQ(asked, (std::vector<std::string> {help + "contents.html", help + "instruments.html",
+                                                help + "dynamic-ip.html", form->Text("HOME_PAGE"),
                                                 form->Text("HOME_PAGE_TAVROL"), form->Text("HOME_PAGE_FORUM")}));
+    EXPECT_TRUE(script.Boxes.empty());
 
-    if (madeHelp)
-        QFile::remove(help);
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(MainWindowFrameTest, AHelpTopicIsThePageInTheLanguageOrElseThePortugueseOne)
+{
+    const QString help = dir.Path() + QStringLiteral("/help");
+    for (const char* page : {"pt-BR/contents.html", "pt-BR/instruments.html", "pt-BR/dynamic-ip.html",
+                             "en/contents.html", "fr/instruments.html"}) {
+        const QString path = help + QLatin1Char('/') + QLatin1String(page);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    form->HelpFolder = help;
+    const struct {
+        int context;
+        int language;
+        const char* page;
+    } cases[] = {
+        {5, 1, "pt-BR/contents.html"},      {5, 2, "en/contents.html"},      {-1, 2, "en/contents.html"},
+        {680, 2, "pt-BR/instruments.html"}, {680, 4, "fr/instruments.html"}, {1150, 3, "pt-BR/dynamic-ip.html"},
+        {1150, 4, "pt-BR/dynamic-ip.html"}, {5, 0, "pt-BR/contents.html"},   {5, 5, "pt-BR/contents.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(form->HelpPage(c.context, c.language), help + QLatin1Char('/') + QLatin1String(c.page))
+                << c.context << " " << c.language;
+    // Not even a Portuguese page: the language's page, which the box names.
+    form->HelpFolder = dir.Path() + QStringLiteral("/none");
+    EXPECT_EQ(form->HelpPage(680, 3), dir.Path() + QStringLiteral("/none/es/instruments.html"));
+}
+
+TEST_F(MainWindowFrameTest, AMissingHelpPageOrAnAddressNothingOpensIsToldWithTheAddress)
+{
+    std::vector<std::string> asked;
+    bool opens = false;
+    form->OpenUrl = [&](const QUrl& url) {
+        asked.push_back(url.toString().toStdString());
+        return opens;
+    };
+    const QString help = dir.Path() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("/en")));
+    QFile page(help + QStringLiteral("/en/contents.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    form->HelpFolder = help;
+
+    // No page: nothing is asked to open it.
+    form->actHelpInstrSuportados->trigger();
+    EXPECT_TRUE(asked.empty());
+    // A page or a web address that nothing opens.
+    form->actHelpContents->trigger();
+    form->actHelpLinkForum->trigger();
+    const std::string file = FromQString(help) + "/en/contents.html";
+    EXPECT_EQ(asked, (std::vector<std::string> {QUrl::fromLocalFile(ToQString(file)).toString().toStdString(),
+                                                form->Text("HOME_PAGE_FORUM")}));
+    ASSERT_EQ(script.Boxes.size(), 3u);
+    const std::string texts[] = {
+        "File '" + FromQString(help) + "/en/instruments.html' not found.",
+        "Unable to open the address '" + file + "'. Check that a web browser is installed.",
+        "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") + "'. Check that a web browser is installed.",
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(script.Boxes[i].Type, mtError);
+        EXPECT_EQ(script.Boxes[i].Title, Caption());
+        EXPECT_EQ(script.Boxes[i].Text, texts[i]);
+    }
+
+    // What opens says nothing.
+    opens = true;
+    form->actHelpContents->trigger();
+    form->actHelpLinkQuorvel->trigger();
+    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(script.Boxes.size(), 3u);
 }
 
 TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)

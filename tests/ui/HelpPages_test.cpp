@@ -1,0 +1,77 @@
+// The help built beside the program (tools/help-pages): every page in the
+// four languages, links that lead to pages that are there, and the
+// supported-instruments page listing exactly the models of the registry.
+#include "viewers/ManipulaModelosVwr.h"
+#include "viewers/VwrBaseInstrument.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+const char* const kLanguages[] = {"pt-BR", "en", "es", "fr"};
+const char* const kPages[] = {"contents.html", "instruments.html", "dynamic-ip.html"};
+
+QString HelpFolder() { return QCoreApplication::applicationDirPath() + QStringLiteral("/help"); }
+
+QString ReadPage(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+TEST(HelpPages, EveryLanguageHasEveryPageAndItsLinksLeadToFilesThatAreThere)
+{
+    const QRegularExpression link(QStringLiteral("(?:href|src)=\"([^\"#]+)"));
+    for (const char* language : kLanguages) {
+        for (const char* name : kPages) {
+            const QString page
+                = HelpFolder() + QLatin1Char('/') + QLatin1String(language) + QLatin1Char('/') + QLatin1String(name);
+            ASSERT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+            const QString text = ReadPage(page);
+            EXPECT_FALSE(text.contains(QStringLiteral("@MODELS@"))) << page.toStdString();
+            int links = 0;
+            for (const QRegularExpressionMatch& match : link.globalMatch(text)) {
+                const QString target = QFileInfo(page).dir().filePath(match.captured(1));
+                EXPECT_TRUE(QFileInfo(target).isFile()) << page.toStdString() << " links " << target.toStdString();
+                ++links;
+            }
+            EXPECT_GT(links, 0) << page.toStdString();
+        }
+    }
+}
+
+TEST(HelpPages, TheSupportedInstrumentsPageListsEveryModelOfTheRegistryWithItsCodes)
+{
+    const TManipulaModelos registry(nullptr);
+    std::map<std::string, std::set<int>> expected;
+    for (int code = 1; code <= 83; ++code)
+        if (const TVwrBaseInstrument* viewer = registry.GetViewer(code))
+            expected[std::string(viewer->ClassName()).substr(4)].insert(code);
+    ASSERT_EQ(expected.size(), 55u);
+
+    const QRegularExpression row(QStringLiteral("<tr><td>([^<]*)</td><td>([^<]*)</td></tr>"));
+    for (const char* language : kLanguages) {
+        const QString page
+            = HelpFolder() + QLatin1Char('/') + QLatin1String(language) + QStringLiteral("/instruments.html");
+        std::map<std::string, std::set<int>> listed;
+        for (const QRegularExpressionMatch& match : row.globalMatch(ReadPage(page))) {
+            std::set<int>& codes = listed[match.captured(1).toStdString()];
+            for (const QString& code : match.captured(2).split(QStringLiteral(", ")))
+                codes.insert(code.toInt());
+        }
+        EXPECT_EQ(listed, expected) << language;
+    }
+}
+
+} // namespace
