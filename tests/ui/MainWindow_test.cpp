@@ -5,6 +5,7 @@
 #include "components/qvPanelDisplay.h"
 #include "components/qvSkinListView.h"
 #include "components/qvWavePlayer.h"
+#include "core/AlarmeListEx.h"
 #include "core/AlarmeListVwr.h"
 #include "core/GrupoServidor.h"
 #include "core/GrupoServidorList.h"
@@ -16,6 +17,7 @@
 #include "core/UConfiguracao.h"
 #include "core/ViewRoles.h"
 #include "core/qvSqliteStorage.h"
+#include "platform/DateTime.h"
 #include "platform/QtText.h"
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinExPanel.h"
@@ -49,6 +51,7 @@
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QThread>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -244,6 +247,29 @@ TEST_F(MainWindowTest, TheAlarmListReadsDescendingByServerUntilAHeaderIsClicked)
     EXPECT_EQ(list->OrderSort(), sortOrder::osCrescent);
     ASSERT_TRUE(pollAgain());
     EXPECT_EQ(rows(), (std::vector<std::string> {"Alfa", "Bravo"}));
+}
+
+// Each date column is as wide as a whole date and time needs in the list's
+// font, at the widest day of each month, and never narrower than 122.
+TEST_F(MainWindowTest, TheDateColumnsShowTheWholeDateAndTime)
+{
+    TqvSkinListView* list = form->lvwAlarmes;
+    TListItem* row = list->InsertItem(0);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    for (int month = 1; month <= 12; ++month) {
+        const QString shown =
+            ToQString(FormatAlarmTime(SystemAlarmDisplayFormat(), EncodeDateTime(2026, month, 28, 23, 58, 58)));
+        for (const int column : {4, 5}) {
+            row->setText(column, shown);
+            const QModelIndex index = list->model()->index(0, column);
+            const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            EXPECT_GE(list->columnWidth(column), needed) << shown.toStdString();
+            EXPECT_GE(list->columnWidth(column), 122);
+        }
+    }
+    list->DeleteItem(0);
 }
 
 TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)
