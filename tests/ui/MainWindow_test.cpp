@@ -23,6 +23,7 @@
 #include "platform/bsSkinExPanel.h"
 #include "tests/comm/MonitorSim.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/TextFit.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InterfaceUsuario.h"
@@ -545,3 +546,17 @@ TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, NoTextOfTheMainWindowIsCutOrCoveredInAnyLanguage)
+{
+    for (const int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        FreeForm();
+        UseLanguage(language);
+        MakeForm();
+        form->resize(1024, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::CutOrCoveredTexts(form.get()), std::vector<std::string>{});
+    }
+}

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <algorithm>
@@ -102,7 +103,10 @@ inline ShownText TextOf(QWidget* control, QWidget* window)
                                : alignment == TAlignment::taCenter     ? Qt::AlignHCenter
                                                                        : Qt::AlignLeft);
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        if (label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText)
+        // Rich text (a logo's styled caption) lays itself out.
+        const bool rich = label->textFormat() == Qt::RichText ||
+                          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (label->wordWrap() || label->text().isEmpty() || rich)
             return {};
         shown.text = label->text();
         const int margin = label->margin() + label->frameWidth();
