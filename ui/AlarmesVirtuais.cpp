@@ -17,6 +17,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Where slot n's box sits (left, top, width), and its edits' left.
@@ -127,7 +129,6 @@ void TfrmAlarmesVirtuais::PlaceSlots()
     // column (slots 0, 2, 4 on the left, 1, 3, 5 on the right), so that the
     // boxes of a column stay one width and the edits keep their gap.
     constexpr int kGap = 4;
-    int editLeft[6];
     int growth[2] = {0, 0};
     for (int slot = 0; slot < 6; ++slot) {
         int captionsEnd = 0;
@@ -135,8 +136,7 @@ void TfrmAlarmesVirtuais::PlaceSlots()
             const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->TranslatedCaption());
             captionsEnd = std::max(captionsEnd, label->x() + std::max(label->width(), textWidth));
         }
-        editLeft[slot] = std::max(m_designEditLeft[slot], captionsEnd + kGap);
-        growth[slot % 2] = std::max(growth[slot % 2], editLeft[slot] - m_designEditLeft[slot]);
+        growth[slot % 2] = std::max(growth[slot % 2], captionsEnd + kGap - m_designEditLeft[slot]);
     }
     for (int slot = 0; slot < 6; ++slot) {
         QRect box = m_designBoxes[slot];
@@ -144,7 +144,7 @@ void TfrmAlarmesVirtuais::PlaceSlots()
             box.translate(growth[0], 0);
         box.setWidth(box.width() + growth[slot % 2]);
         Alarme[slot]->setGeometry(box);
-        // The edits of a column stand one under the other.
+        // Every edit of a column moves by the column's growth.
         const int left = m_designEditLeft[slot] + growth[slot % 2];
         Max[slot]->move(left, Max[slot]->y());
         Min[slot]->move(left, Min[slot]->y());
