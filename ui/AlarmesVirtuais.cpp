@@ -13,8 +13,11 @@
 #include "ui/FormControls.h"
 #include "ui/ScreenScale.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +91,11 @@ TfrmAlarmesVirtuais::TfrmAlarmesVirtuais(QWidget* owner) : QDialog(owner)
     if (dmGlobal)
         dmGlobal->ScaleToScreen(this, ScreenPixelsPerInch());
     m_buttonsFromBottom = height() - btnOK->y();
+    for (int slot = 0; slot < 6; ++slot) {
+        m_designBoxes[slot] = Alarme[slot]->geometry();
+        m_designEditLeft[slot] = Max[slot]->x();
+    }
+    m_designWidth = width();
     m_shownLanguage = 0;
     m_language = std::make_unique<Language>(AlarmesVirtuaisTable, AlarmesVirtuaisTableRows, CurrentLanguageNumber());
     ApplyLanguage(false);
@@ -110,6 +118,38 @@ std::string TfrmAlarmesVirtuais::Caption() const
 void TfrmAlarmesVirtuais::ApplyLanguage(bool force)
 {
     ApplyFormLanguage(*m_language, m_shownLanguage, CurrentLanguageNumber(), this, force, true);
+    PlaceSlots();
+}
+
+void TfrmAlarmesVirtuais::PlaceSlots()
+{
+    if (m_designWidth == 0)
+        return; // still being built
+    // How much wider than the design each slot must be for its captions, by
+    // column (slots 0, 2, 4 on the left, 1, 3, 5 on the right), so that the
+    // boxes of a column stay one width and the edits keep their gap.
+    constexpr int kGap = 4;
+    int growth[2] = {0, 0};
+    for (int slot = 0; slot < 6; ++slot) {
+        int captionsEnd = 0;
+        for (TLabel* label : {LimiteSuperior[slot], LimiteInferior[slot]}) {
+            const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->TranslatedCaption());
+            captionsEnd = std::max(captionsEnd, label->x() + std::max(label->width(), textWidth));
+        }
+        growth[slot % 2] = std::max(growth[slot % 2], captionsEnd + kGap - m_designEditLeft[slot]);
+    }
+    for (int slot = 0; slot < 6; ++slot) {
+        QRect box = m_designBoxes[slot];
+        if (slot % 2 == 1)
+            box.translate(growth[0], 0);
+        box.setWidth(box.width() + growth[slot % 2]);
+        Alarme[slot]->setGeometry(box);
+        // Every edit of a column moves by the column's growth.
+        const int left = m_designEditLeft[slot] + growth[slot % 2];
+        Max[slot]->move(left, Max[slot]->y());
+        Min[slot]->move(left, Min[slot]->y());
+    }
+    resize(m_designWidth + growth[0] + growth[1], height());
 }
 
 void TfrmAlarmesVirtuais::SetupSlot(std::int32_t slot, bool enabled, const std::string& caption,
@@ -174,6 +214,7 @@ void TfrmAlarmesVirtuais::SetLimitLabels(std::int32_t slot, const std::string& u
         return;
     LimiteSuperior[slot]->SetCaption(upper);
     LimiteInferior[slot]->SetCaption(lower);
+    PlaceSlots();
 }
 
 int TfrmAlarmesVirtuais::ShowModal()

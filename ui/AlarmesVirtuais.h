@@ -61,11 +61,19 @@ protected:
 
 private:
     void PlaceButtons();
+    // Puts each slot's edits after the real width of its limit captions and
+    // widens the boxes and the dialog by what that takes (never narrower
+    // than the design).
+    void PlaceSlots();
 
     VirtualAlarmSlot m_slots[6];
     bool m_extraSlots = true;
     std::int32_t m_shownLanguage = 0;
     bool m_accepted = false;
     int m_buttonsFromBottom = 0;
+    // The design's places once scaled to the screen: each box, and its edits' left.
+    QRect m_designBoxes[6];
+    int m_designEditLeft[6] = {};
+    int m_designWidth = 0;
     std::unique_ptr<Language> m_language;
 };

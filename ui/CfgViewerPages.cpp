@@ -26,6 +26,7 @@
 #include "platform/bsSkinPasswordEdit.h"
 #include "platform/bsSkinPopupMenu.h"
 #include "platform/bsSkinSpinEdit.h"
+#include "ui/FormControls.h"
 #include "ui/PluginManager.h"
 
 #include <QAction>
@@ -275,6 +276,7 @@ void TfrmCfgViewer::FillGrid()
             config->setAutoDefault(false);
             config->setText(ToQString(m_language->Text("btnConfig")));
             config->setGeometry(width - 96, 6, 90, 25);
+            FitButtonToCaption(config);
             config->setVisible(g_pluginTable->FieldAsString("haveConfig") == "1");
             connect(config, &QPushButton::clicked, this, [this, row] { btnConfigClick(row); });
             m_gridPanels.push_back(panel);

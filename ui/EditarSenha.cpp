@@ -10,7 +10,10 @@
 #include "ui/FormControls.h"
 #include "ui/Languages_viewer.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 
 TfrmEditarSenha* frmEditarSenha = nullptr;
 
@@ -45,6 +48,7 @@ TfrmEditarSenha::TfrmEditarSenha(QWidget* owner) : QDialog(owner)
     // Translated once, at construction.
     std::int32_t shown = 0;
     ApplyFormLanguage(*m_language, shown, CurrentLanguageNumber(), this, true, true);
+    PlaceEditsAfterLabels();
     SetCurrentPassword({});
 }
 
@@ -52,6 +56,22 @@ TfrmEditarSenha::~TfrmEditarSenha()
 {
     if (frmEditarSenha == this)
         frmEditarSenha = nullptr;
+}
+
+void TfrmEditarSenha::PlaceEditsAfterLabels()
+{
+    // A caption wider than its label's place pushes the three edits right;
+    // they keep their right edge, so the dialog keeps its size.
+    int labelsEnd = 0;
+    for (QLabel* label : {Label1, Label2, Label3})
+        labelsEnd = std::max(labelsEnd, label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text()));
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->resize(std::max(label->width(), labelsEnd - label->x()), label->height());
+    for (TbsSkinPasswordEdit* edit : {edtOldPassword, edtNewPassword, edtRetypePassword}) {
+        const QRect place = edit->geometry();
+        const int left = std::max(place.left(), labelsEnd + 4);
+        edit->setGeometry(left, place.top(), place.right() + 1 - left, place.height());
+    }
 }
 
 void TfrmEditarSenha::SetCurrentPassword(const std::string& password)

@@ -48,6 +48,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Puts the edits after the real width of the widest caption.
+    void PlaceEditsAfterLabels();
     // Shows the warning and focuses the field; the dialog stays open.
     void Refuse(const char* key, QWidget* field);
 

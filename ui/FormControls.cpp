@@ -10,7 +10,11 @@
 #include "platform/bsSkinPasswordEdit.h"
 #include "platform/bsSkinSpinEdit.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QStyle>
+
+#include <algorithm>
 
 QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width)
 {
@@ -37,6 +41,20 @@ TbsSkinButton* MakeButton(QWidget* parent, const char* name, const char* caption
     else
         button->setAutoDefault(false);
     return button;
+}
+
+void FitButtonToCaption(QPushButton* button)
+{
+    // The caption stands inside the button's frame and margin on both sides.
+    const QStyle* style = button->style();
+    const int border = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+                       style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2;
+    const QString caption = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int needed = QFontMetrics(button->font()).horizontalAdvance(caption) + 2 * border;
+    if (needed <= button->width())
+        return;
+    const QRect place = button->geometry();
+    button->setGeometry(place.right() + 1 - needed, place.top(), needed, place.height());
 }
 
 TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left, int top, int width, int maxLength)

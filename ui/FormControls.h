@@ -5,6 +5,7 @@
 
 class QLabel;
 class QObject;
+class QPushButton;
 class QWidget;
 class TbsSkinButton;
 class TbsSkinCheckRadioBox;
@@ -23,6 +24,10 @@ TbsSkinButton* MakeButton(QWidget* parent, const char* name, int left, int top);
 // button when isDefault, otherwise one that is no default button of its own.
 TbsSkinButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
                           int height, bool isDefault);
+// Widens a button whose caption needs more room than it has in its font,
+// leftwards so that its right edge stays; a caption that fits keeps the
+// button's width.
+void FitButtonToCaption(QPushButton* button);
 // A 21-pixel edit owned by form, placed in parent; maxLength 0: no limit.
 TbsSkinEdit* MakeEdit(QObject* form, QWidget* parent, const char* name, int left, int top, int width, int maxLength);
 // A check box owned by form, placed in parent.

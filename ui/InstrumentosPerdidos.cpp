@@ -84,6 +84,7 @@ void TfrmInstrumentosPerdidos::Translate()
     lvwInstrumentos->Column(2).Caption = m_language->Text("panelInstr_Descricao");
     lvwInstrumentos->Column(3).Caption = m_language->Text("panelInstr_Modelo");
     lvwInstrumentos->RefreshColumns();
+    FitButtonToCaption(btnRemover);
 }
 
 void TfrmInstrumentosPerdidos::showEvent(QShowEvent* event)

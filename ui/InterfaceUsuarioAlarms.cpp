@@ -18,6 +18,7 @@
 #include "core/ViewRoles.h"
 #include "platform/Align.h"
 #include "platform/Component.h"
+#include "platform/DateTime.h"
 #include "platform/ImageList.h"
 #include "platform/QtText.h"
 #include "platform/ScrollBox.h"
@@ -29,13 +30,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcReadings, "tavrol.link")
 
@@ -62,6 +67,24 @@ protected:
         option->font.setStrikeOut(index.column() == kMessageColumn && first.data(AcknowledgedRole).toBool());
     }
 };
+
+// What a date column needs for a whole date and time in the list's font and
+// the alarms' display format: the widest of the 28th of each month at
+// 23:58:58 (the widest digits of a day and a time, every month's name) and
+// 11:58:58 (where the format shows the half of the day), with the margins
+// the list's cells keep beside their text.
+int DateColumnWidth(const QWidget& list)
+{
+    const QFontMetrics metrics(list.font());
+    const std::string format = SystemAlarmDisplayFormat();
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (const int hour : {11, 23})
+            widest = std::max(widest, metrics.horizontalAdvance(ToQString(
+                                          FormatAlarmTime(format, EncodeDateTime(2026, month, 28, hour, 58, 58)))));
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    return widest + 2 * margin + 1;
+}
 
 bool ValidModel(std::int32_t model)
 {
@@ -104,7 +127,8 @@ void TForm1::CreateAlarmList()
     check.Width = 26;
     check.MinWidth = 1;
     lvwAlarmes->AddColumn(check);
-    for (const int width : {90, 120, 0, 122, 122}) {
+    const int dateWidth = std::max(122, DateColumnWidth(*lvwAlarmes));
+    for (const int width : {90, 120, 0, dateWidth, dateWidth}) {
         TListColumn column;
         column.Width = width == 0 ? 260 : width;
         column.AutoSize = width == 0;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+
+#include <algorithm>
 
 TGatewayConfigWindow::TGatewayConfigWindow(const char* className, const std::string& caption, int clientWidth,
                                            int clientHeight)
@@ -70,6 +73,12 @@ QLabel* TGatewayConfigWindow::AddLabel(QWidget* parent, const char* name, const 
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+QLabel* TGatewayConfigWindow::AddRequiredMark(QLabel* field, const char* name, int left, int top)
+{
+    const int fieldEnd = field->x() + QFontMetrics(field->font()).horizontalAdvance(field->text());
+    return AddLabel(field->parentWidget(), name, "*", std::max(left, fieldEnd + 1), top);
 }
 
 QLineEdit* TGatewayConfigWindow::AddEdit(QWidget* parent, const char* name, int left, int top, int width,

@@ -38,6 +38,9 @@ public:
 protected:
     QGroupBox* AddGroupBox(const char* name, const std::string& caption, int left, int top, int width, int height);
     QLabel* AddLabel(QWidget* parent, const char* name, const std::string& caption, int left, int top);
+    // The mark of a required field after its label: at left, or right after
+    // the label's text where that is wider than the design left room for.
+    QLabel* AddRequiredMark(QLabel* field, const char* name, int left, int top);
     QLineEdit* AddEdit(QWidget* parent, const char* name, int left, int top, int width, int height, bool masked);
     QPushButton* AddButton(const char* name, const std::string& caption, int left, int top, int result);
     // The link label: shows the address of the machine-wide setting and opens

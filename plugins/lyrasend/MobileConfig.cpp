@@ -10,8 +10,7 @@
 TfrmMobileConfig::TfrmMobileConfig(QWidget* owner) : TGatewayConfigWindow("TfrmMobileConfig", "Lyra Send Config", 277, 296)
 {
     bsSkinGroupBox1 = AddGroupBox("bsSkinGroupBox1", "Configura\xE7\xE3o Lyra Send", 8, 8, 261, 201);
-    AddLabel(bsSkinGroupBox1, "Label3", "Credencial", 21, 33);
-    AddLabel(bsSkinGroupBox1, "Label2", "*", 73, 33);
+    AddRequiredMark(AddLabel(bsSkinGroupBox1, "Label3", "Credencial", 21, 33), "Label2", 73, 33);
     edCredencial = AddEdit(bsSkinGroupBox1, "edCredencial", 21, 52, 224, 21, true);
     edCredencial->setMaxLength(40);
     AddLabel(bsSkinGroupBox1, "Label4", "Usu\xE1rio Principal", 21, 88);

@@ -10,6 +10,7 @@
 #include "platform/bsSkinGroupBox.h"
 #include "platform/bsSkinNumericEdit.h"
 #include "tests/comm/MonitorSim.h"
+#include "tests/ui/TextFit.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AlarmesVirtuais.h"
 #include "ui/ScreenScale.h"
@@ -85,6 +86,32 @@ TEST_F(AlarmesVirtuaisTest, ANewDialogShowsFourSlotsAndSixOnRequest)
     EXPECT_EQ(scaled.height(), 356);
     scaled.SetExtraSlotsVisible(true);
     EXPECT_EQ(scaled.height(), 485);
+}
+
+TEST_F(AlarmesVirtuaisTest, EachLimitCaptionReadsWholeBeforeItsEditInEveryLanguage)
+{
+    for (const int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        UseLanguage(language);
+        TfrmAlarmesVirtuais shown;
+        shown.SetExtraSlotsVisible(true);
+        // A model's own captions, wider than the design leaves room for.
+        shown.SetLimitLabels(5, "Limite Sup\xE9rieure (F14) :", "Limite Inf\xE9rieure (F12) :");
+        EXPECT_EQ(test::CutOrCoveredTexts(&shown), std::vector<std::string>{});
+        for (int slot = 0; slot < 6; ++slot) {
+            EXPECT_LE(shown.Max[slot]->geometry().right(), shown.Alarme[slot]->width() - 8) << slot;
+            EXPECT_LE(shown.Alarme[slot]->geometry().right(), shown.width() - 8) << slot;
+        }
+        // The two columns stay apart.
+        EXPECT_LT(shown.Alarme[0]->geometry().right(), shown.Alarme[1]->x());
+    }
+    // Where the captions fit, the design's places stay.
+    UseLanguage(2);
+    TfrmAlarmesVirtuais english;
+    EXPECT_EQ(english.width(), 365);
+    EXPECT_EQ(english.Alarme[1]->geometry(), QRect(191, 10, 161, 95));
+    EXPECT_EQ(english.Max[0]->x(), 106);
+    EXPECT_EQ(english.Min[3]->x(), 109);
 }
 
 TEST_F(AlarmesVirtuaisTest, LimitsShowByTheSlotsDecimalsAndComeBackUnchanged)

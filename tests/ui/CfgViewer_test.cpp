@@ -21,8 +21,10 @@
 #include "tests/support/SimProcess.h"
 #include "tests/support/SmtpSim.h"
 #include "tests/ui/InstalledPlugins.h"
+#include "tests/ui/TextFit.h"
 #include "ui/CfgViewer.h"
 #include "ui/DadosConfigViewer.h"
+#include "ui/PluginSms.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -512,4 +514,23 @@ TEST_F(CfgViewerTest, TheWindowReopensOnThePageItWasClosedOn)
     TfrmCfgViewer again;
     EXPECT_EQ(again.bsSkinPageControl1->currentIndex(), 2);
     again.bsSkinPageControl1->setCurrentIndex(0);
+}
+
+// The gateways' own windows speak Portuguese only.
+TEST_F(CfgViewerTest, TheGatewayWindowsTextsAreNeitherCutNorCovered)
+{
+    for (const char* name : {"Lyra Send", "HUMAN Mobile"}) {
+        SCOPED_TRACE(name);
+        TPluginSMS* plugin = PluginManager->FindByName(name);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(plugin->Load());
+        std::vector<std::string> faults{"not shown"};
+        test::OnNextModal([&](QWidget* config) {
+            faults = test::CutOrCoveredTexts(config);
+            config->close();
+        });
+        plugin->ShowConfig();
+        plugin->Unload();
+        EXPECT_EQ(faults, std::vector<std::string>{});
+    }
 }

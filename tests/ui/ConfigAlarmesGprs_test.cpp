@@ -12,6 +12,7 @@
 #include "platform/bsSkinNumericEdit.h"
 #include "platform/bsSkinPopupMenu.h"
 #include "tests/ui/GprsWindowsSupport.h"
+#include "tests/ui/TextFit.h"
 #include "ui/CadAlarmeGprs.h"
 #include "ui/ConfigAlarmesGprs.h"
 #include "ui/GprsDialogs.h"
@@ -84,6 +85,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ConfigAlarmesGprsTest, NoTextOfTheEditorOrOfItsRowsIsCutOrCoveredInAnyLanguage)
+{
+    TServidorGprs* server = Site("356000000000111");
+    for (const std::int32_t language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        module->CurrentLanguage = language;
+        const auto editor = Open(server);
+        ChooseInstrument(*editor, 0);
+        NewRow(*editor, "Alta");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::CutOrCoveredTexts(editor.get()), std::vector<std::string>{});
+    }
+}
 
 TEST_F(ConfigAlarmesGprsTest, EveryCheckBeforeASendStopsItOnTheRowAndSendsNothing)
 {

@@ -5,6 +5,7 @@
 #include "components/qvPanelDisplay.h"
 #include "components/qvSkinListView.h"
 #include "components/qvWavePlayer.h"
+#include "core/AlarmeListEx.h"
 #include "core/AlarmeListVwr.h"
 #include "core/GrupoServidor.h"
 #include "core/GrupoServidorList.h"
@@ -16,11 +17,13 @@
 #include "core/UConfiguracao.h"
 #include "core/ViewRoles.h"
 #include "core/qvSqliteStorage.h"
+#include "platform/DateTime.h"
 #include "platform/QtText.h"
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinExPanel.h"
 #include "tests/comm/MonitorSim.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/TextFit.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InterfaceUsuario.h"
@@ -49,6 +52,7 @@
 #include <QFontMetrics>
 #include <QStyleOptionButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QThread>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -244,6 +248,29 @@ TEST_F(MainWindowTest, TheAlarmListReadsDescendingByServerUntilAHeaderIsClicked)
     EXPECT_EQ(list->OrderSort(), sortOrder::osCrescent);
     ASSERT_TRUE(pollAgain());
     EXPECT_EQ(rows(), (std::vector<std::string> {"Alfa", "Bravo"}));
+}
+
+// Each date column is as wide as a whole date and time needs in the list's
+// font, at the widest day of each month, and never narrower than 122.
+TEST_F(MainWindowTest, TheDateColumnsShowTheWholeDateAndTime)
+{
+    TqvSkinListView* list = form->lvwAlarmes;
+    TListItem* row = list->InsertItem(0);
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    for (int month = 1; month <= 12; ++month) {
+        const QString shown =
+            ToQString(FormatAlarmTime(SystemAlarmDisplayFormat(), EncodeDateTime(2026, month, 28, 23, 58, 58)));
+        for (const int column : {4, 5}) {
+            row->setText(column, shown);
+            const QModelIndex index = list->model()->index(0, column);
+            const int needed = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+            EXPECT_GE(list->columnWidth(column), needed) << shown.toStdString();
+            EXPECT_GE(list->columnWidth(column), 122);
+        }
+    }
+    list->DeleteItem(0);
 }
 
 TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)
@@ -519,3 +546,17 @@ TEST(CommunicationMonitor, RecordsLinesFromSeveralThreadsAndStopsAtItsLimit)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, NoTextOfTheMainWindowIsCutOrCoveredInAnyLanguage)
+{
+    for (const int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        FreeForm();
+        UseLanguage(language);
+        MakeForm();
+        form->resize(1024, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::CutOrCoveredTexts(form.get()), std::vector<std::string>{});
+    }
+}
