@@ -16,7 +16,9 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
 #include "platform/bsSkinExPanel.h"
+#include "platform/ProgramLauncher.h"
 #include "tests/comm/MonitorSim.h"
+#include "tests/support/ProbeProgram.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/GetSenha.h"
 #include "ui/InterfaceUsuario.h"
@@ -449,6 +451,23 @@ TEST_F(MainWindowFrameTest, HelpOpensTheHelpFileAtItsTopicAndTheLinksTheirAddres
         QFile::remove(help);
     for (const char* scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(MainWindowFrameTest, TheDesktopsOpenerGetsTheLinkWithTheOpenFileLimitTheViewerStartedWith)
+{
+    test::TempDir programs;
+    const test::ProbeProgram opener(programs.Path(), QStringLiteral("xdg-open"));
+    const test::FirstOnPath path(programs.Path());
+    const test::RaisedDescriptorLimit limit;
+    ASSERT_TRUE(limit.Ready());
+    // As the program's start-up has it.
+    const TDesktopOpening opening;
+
+    form->actHelpLinkForum->trigger();
+    const QStringList seen = opener.Seen();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], limit.Starting());
+    EXPECT_EQ(seen[2].toStdString(), form->Text("HOME_PAGE_FORUM"));
 }
 
 TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)
