@@ -6,18 +6,17 @@
 #include "core/Languages.h"
 #include "core/SkinMessage.h"
 #include "platform/Exception.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/QtText.h"
 #include "platform/Win1252.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -434,7 +433,7 @@ int TCrashReporter::Handle(std::exception_ptr error, QObject* related, bool mayS
     if (action == actRestart || action == actClose) {
         m_closing = true;
         if (action == actRestart)
-            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            (void)StartProgram(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
         QCoreApplication::exit(1);
     }
     return action;
@@ -585,7 +584,7 @@ bool TCrashReporter::Send(TCrashException& e, const std::string& report)
     query.addQueryItem(QStringLiteral("subject"), ToQString(e.Text("MailSubject")));
     query.addQueryItem(QStringLiteral("body"), ToQString(body));
     mail.setQuery(query);
-    if (OpenMail ? OpenMail(mail) : QDesktopServices::openUrl(mail))
+    if (OpenMail ? OpenMail(mail) : OpenWithDesktop(mail))
         return true;
     TMessageBox failure;
     failure.Type = mtWarning;

@@ -131,7 +131,7 @@ public:
     // Runs an assistant modally; true when completed. Tests replace it.
     std::function<bool(TCrashAssistant&)> AssistantRunner;
     // Hands a "mailto:" address to the desktop's mail program; true when one
-    // took it. Tests replace it.
+    // took it. Tests replace it; by default OpenWithDesktop.
     std::function<bool(const QUrl&)> OpenMail;
 
     // Hooks std::terminate and the fatal signals and starts the freeze watch.

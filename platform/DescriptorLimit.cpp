@@ -3,9 +3,15 @@
 #include <dirent.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
-
 #include <limits>
+
+namespace {
+
+std::atomic<std::int64_t> g_startingLimit {-1};
+
+} // namespace
 
 bool RaiseDescriptorLimit()
 {
@@ -14,8 +20,18 @@ bool RaiseDescriptorLimit()
         return false;
     if (limit.rlim_cur == limit.rlim_max)
         return true;
+    // Below the hard limit, so never the infinite one.
+    const auto found = static_cast<std::int64_t>(limit.rlim_cur);
     limit.rlim_cur = limit.rlim_max;
-    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    g_startingLimit = found;
+    return true;
+}
+
+std::int64_t StartingDescriptorLimit()
+{
+    return g_startingLimit;
 }
 
 std::int64_t DescriptorLimit()

@@ -654,6 +654,11 @@ bool TSmtpClient::ComposeMessage(QByteArray& message)
     } else {
         boundary = "----=_Part_" + std::to_string(QRandomGenerator::global()->generate64());
         lines.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+        // A multipart is labelled for the widest part it holds (RFC 2045,
+        // 6.4): the attachments go in Base64, so only an 8-bit text makes it
+        // 8bit; without a label it reads as 7bit.
+        if (eightBit && m_eightBitBody)
+            lines.push_back(textEncoding);
         lines.emplace_back();
         lines.push_back("This is a multi-part message in MIME format.");
         lines.push_back("--" + boundary);

@@ -21,6 +21,7 @@
 #include "core/qvRegistryStorage.h"
 #include "core/qvSqliteStorage.h"
 #include "platform/ImageList.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/QtText.h"
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinData.h"
@@ -789,7 +790,10 @@ bool TForm1::OpenAddress(const QUrl& url)
         ShowError(FormatText(Text("MSG_FILE_NOT_FOUND"), {address}), FromQString(windowTitle()));
         return false;
     }
-    if (OpenUrl ? OpenUrl(url) : QDesktopServices::openUrl(url))
+    // The desktop's opener is started here rather than through
+    // QDesktopServices, whose answer with a handler installed only says
+    // that the handler was called: a missing opener must reach the box.
+    if (OpenUrl ? OpenUrl(url) : OpenWithDesktop(url))
         return true;
     ShowError(FormatText(Text("MSG_ENDERECO_NAO_ABERTO"), {address}), FromQString(windowTitle()));
     return false;

@@ -12,10 +12,10 @@
 #include "core/ServidorLocal.h"
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/QtText.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTreeWidget>
 
 #include <memory>
@@ -196,7 +196,7 @@ void TForm1::actServerOpenRemoteExecute()
     }
     // Started with an argument list and never through a shell, so that no
     // server field can change what runs; the viewer does not wait for it.
-    QProcess::startDetached(ToQString(program), RemoteArguments(*server, selectedId), ToQString(folder));
+    (void)StartProgram(ToQString(program), RemoteArguments(*server, selectedId), ToQString(folder));
 }
 
 void TForm1::ApplyGroupMembers(TGrupoServidor* group, TServidorList& members, TServidorList& nonMembers)

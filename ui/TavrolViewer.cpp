@@ -13,6 +13,7 @@
 #include "core/UdmGlobal.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/Exception.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/Win1252.h"
 #include "ui/AlarmesVirtuais.h"
 #include "ui/InterfaceUsuario.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
     // Before anything is open: every GPRS module connection takes a socket
     // and a thread's wake-up descriptor, and the usual soft limit of 1024
     // would run out at about 500 of them (the module server keeps a reserve
-    // of its own below whatever limit there is).
+    // of its own below whatever limit there is). The programs the viewer
+    // starts get the limit it found (ProgramLauncher).
     if (!RaiseDescriptorLimit())
         std::fprintf(stderr, "The limit of open files could not be raised to the system's hard limit.\n");
     // Without a display the program still starts, on the offscreen platform.
@@ -113,6 +115,9 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
+    // Addresses opened on the desktop, the plug-ins' included, start the
+    // opener through the launcher.
+    const TDesktopOpening desktopOpening;
     app.SetTitle("Tavrol Viewer");
     app.HelpFile = "Tavrol.chm";
     CrashReporter().Install();

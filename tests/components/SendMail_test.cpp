@@ -340,6 +340,7 @@ struct EightBitCase {
     bool needLogin; // EHLO; without login or TLS the sender greets with HELO
     bool useTls;
     bool declared;  // the server offered 8BITMIME to the EHLO: the body goes 8-bit
+    bool attached = false; // a file with 8-bit text goes along: the message is a multipart
 };
 
 class SendMailEightBit : public testing::TestWithParam<EightBitCase> {};
@@ -357,6 +358,15 @@ TEST_P(SendMailEightBit, TextsDecodeToTheirExactWordsInTheFormTheServerTakes)
     mail.SetCC({"\"Concei\xE7\xE3o Maria\" <maria@tavrol.test>"});
     mail.SetSubject("Senha provis\xF3ria");
     mail.SetBody(kAccentedBody);
+    test::TempDir dir;
+    const QByteArray attached("Press\xE3o alta\r\n");
+    if (c.attached) {
+        const std::string path = dir.File("leituras.txt");
+        QFile file(ToQString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(attached);
+        mail.SetAttachments({path});
+    }
     Recorder recorder(mail);
     mail.Send();
     ASSERT_TRUE(WaitUntil([&] { return recorder.Ended(); })) << recorder.AllLog();
@@ -379,13 +389,30 @@ TEST_P(SendMailEightBit, TextsDecodeToTheirExactWordsInTheFormTheServerTakes)
     EXPECT_EQ(Addresses(decoded, "To"), "Jos\xE9 da Silva <admin@tavrol.test>\n");
     EXPECT_EQ(Addresses(decoded, "Cc"), "Concei\xE7\xE3o Maria <maria@tavrol.test>\n");
     const QJsonArray parts = decoded.value(QStringLiteral("parts")).toArray();
-    ASSERT_EQ(parts.size(), 1);
+    ASSERT_EQ(parts.size(), c.attached ? 2 : 1);
     const QJsonObject text = parts.at(0).toObject();
     EXPECT_EQ(text.value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
     EXPECT_EQ(text.value(QStringLiteral("charset")).toString(), QStringLiteral("windows-1252"));
     EXPECT_EQ(text.value(QStringLiteral("encoding")).toString(),
               c.declared ? QStringLiteral("8bit") : QStringLiteral("quoted-printable"));
-    EXPECT_EQ(Text(text.value(QStringLiteral("text"))), Joined(kAccentedBody));
+    std::string body = Joined(kAccentedBody);
+    // The line break before a boundary belongs to the boundary.
+    if (c.attached)
+        body.resize(body.size() - 2);
+    EXPECT_EQ(Text(text.value(QStringLiteral("text"))), body);
+    // A multipart's label covers what it holds: 8bit around an 8-bit part,
+    // none (7bit) around 7-bit forms.
+    const QByteArray multiparts =
+        QJsonDocument(decoded.value(QStringLiteral("multiparts")).toArray()).toJson(QJsonDocument::Compact);
+    if (c.attached) {
+        EXPECT_EQ(multiparts.toStdString(), c.declared ? R"([{"encoding":"8bit","type":"multipart/mixed"}])"
+                                                       : R"([{"encoding":null,"type":"multipart/mixed"}])");
+        const QJsonObject file = parts.at(1).toObject();
+        EXPECT_EQ(file.value(QStringLiteral("encoding")).toString(), QStringLiteral("base64"));
+        EXPECT_EQ(QByteArray::fromBase64(file.value(QStringLiteral("data")).toString().toLatin1()), attached);
+    } else {
+        EXPECT_EQ(multiparts.toStdString(), "[]");
+    }
     EXPECT_EQ(sim.Count("COMMAND MAIL"), 1) << "a body line never becomes a command";
 }
 
@@ -397,7 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   {QStringLiteral("--tls"), QStringLiteral("--no-8bitmime")}, true, true, false},
                     EightBitCase {"OfferedAfterStartTls", {QStringLiteral("--tls")}, false, true, true},
                     // HELO learns nothing of the server's extensions.
-                    EightBitCase {"UnknownAfterHelo", {}, false, false, false}),
+                    EightBitCase {"UnknownAfterHelo", {}, false, false, false},
+                    EightBitCase {"OfferedWithAttachment", {}, true, false, true, true},
+                    EightBitCase {"NotOfferedWithAttachment", {QStringLiteral("--no-8bitmime")}, true, false, false,
+                                  true}),
     [](const testing::TestParamInfo<EightBitCase>& info) { return std::string(info.param.name); });
 
 TEST(SendMail, LongAccentedHeadersFoldIntoEncodedWordsAndAttachmentsKeepTheirNames)

@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/Win1252.h"
 #include "tests/core/IsolatedFolders.h"
+#include "tests/support/ProbeProgram.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -255,6 +257,47 @@ TEST_F(CrashReporterTest, SendAssistantRemembersTheContactData)
     settings->sync();
     EXPECT_EQ(settings->value(RegistryGroupPath(kCrashContactKey) + QStringLiteral("/RememberCompany")).toString(),
               QStringLiteral("Frigor\u00edfico Sul"));
+}
+
+TEST_F(CrashReporterTest, TheMailGoesToTheDesktopsOpenerWithTheOpenFileLimitTheProgramStartedWith)
+{
+    TCrashReporter& reporter = CrashReporter();
+    reporter.Settings.MailAddress = "suporte@example.com";
+    reporter.AssistantRunner = [](TCrashAssistant&) { return true; };
+    const test::RaisedDescriptorLimit limit;
+    ASSERT_TRUE(limit.Ready());
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "with an opener" : "without one");
+        test::TempDir programs;
+        std::optional<test::ProbeProgram> opener;
+        if (installed)
+            opener.emplace(programs.Path(), QStringLiteral("xdg-open"));
+        const test::FirstOnPath path(programs.Path(), true);
+        // A fresh script for each round: the old one goes first, taking its
+        // presenter with it.
+        script.reset();
+        script = std::make_unique<TMessageScript>();
+        script->Answer(20); // send
+        if (!installed)
+            script->Answer(mrOk);
+        script->Answer(TCrashReporter::actContinue);
+        Raise(installed ? "primeiro" : "segundo");
+
+        ASSERT_EQ(script->Boxes.size(), installed ? 2u : 3u);
+        if (!installed) {
+            EXPECT_EQ(script->Boxes[1].Type, mtWarning);
+            EXPECT_EQ(script->Boxes[1].Text, "N\xE3o foi poss\xEDvel enviar relat\xF3rio de erro");
+            continue;
+        }
+        const QStringList seen = opener->Seen();
+        ASSERT_EQ(seen.size(), 3);
+        EXPECT_EQ(seen[0], limit.Starting());
+        const QUrl mail(seen[2]);
+        EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(mail.path(), QStringLiteral("suporte@example.com"));
+        EXPECT_TRUE(QUrlQuery(mail).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).contains(
+            QStringLiteral("exception message  : primeiro")));
+    }
 }
 
 TEST_F(CrashReporterTest, AFrozenMainThreadIsReportedOnce)

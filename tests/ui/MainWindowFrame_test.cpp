@@ -16,13 +16,14 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinCheckRadioBox.h"
 #include "platform/bsSkinExPanel.h"
+#include "platform/ProgramLauncher.h"
 #include "tests/comm/MonitorSim.h"
+#include "tests/support/ProbeProgram.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/GetSenha.h"
 #include "ui/InterfaceUsuario.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -54,15 +55,6 @@ namespace {
 using test::Child;
 using test::OnNextModal;
 using test::Type;
-
-// Takes the addresses QDesktopServices is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    std::vector<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.push_back(url); }
-};
 
 class MainWindowFrameTest : public test::MainWindowTest {
 protected:
@@ -425,16 +417,20 @@ TEST_F(MainWindowFrameTest, ALostServerLinkIsToldWithTheServersName)
 
 TEST_F(MainWindowFrameTest, HelpOpensEachTopicsPageBesideTheProgramAndTheLinksTheirAddresses)
 {
-    UrlRecorder recorder;
-    for (const char* scheme : {"file", "http", "https"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &recorder, "Open");
+    // The desktop's opener, as the window starts it.
+    test::TempDir programs;
+    const test::ProbeProgram opener(programs.Path(), QStringLiteral("xdg-open"));
+    const test::FirstOnPath path(programs.Path());
 
-    for (QAction* action : {form->actHelpContents, form->actHelpInstrSuportados, form->actHelpDynIP,
-                            form->actHelpLinkQuorvel, form->actHelpLinkTavrol, form->actHelpLinkForum})
-        action->trigger();
     std::vector<std::string> asked;
-    for (const QUrl& url : recorder.urls)
-        asked.push_back(url.toString().toStdString());
+    for (QAction* action : {form->actHelpContents, form->actHelpInstrSuportados, form->actHelpDynIP,
+                            form->actHelpLinkQuorvel, form->actHelpLinkTavrol, form->actHelpLinkForum}) {
+        action->trigger();
+        const QStringList seen = opener.Seen();
+        ASSERT_EQ(seen.size(), 3) << action->objectName().toStdString();
+        asked.push_back(seen[2].toStdString());
+        QFile::remove(opener.Path() + QStringLiteral(".out"));
+    }
     // The window speaks English here, and its help is built in help/en.
     const std::string help = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()).toString().toStdString() +
                              "/help/en/";
@@ -443,8 +439,12 @@ TEST_F(MainWindowFrameTest, HelpOpensEachTopicsPageBesideTheProgramAndTheLinksTh
                                                 form->Text("HOME_PAGE_TAVROL"), form->Text("HOME_PAGE_FORUM")}));
     EXPECT_TRUE(script.Boxes.empty());
 
-    for (const char* scheme : {"file", "http", "https"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    // No opener at all: the box names the address.
+    const test::FirstOnPath nothing(programs.Path() + QStringLiteral("/none"), true);
+    form->actHelpLinkForum->trigger();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") +
+                                        "'. Check that a web browser is installed.");
 }
 
 TEST_F(MainWindowFrameTest, AHelpTopicIsThePageInTheLanguageOrElseThePortugueseOne)
@@ -517,6 +517,23 @@ TEST_F(MainWindowFrameTest, AMissingHelpPageOrAnAddressNothingOpensIsToldWithThe
     form->actHelpLinkQuorvel->trigger();
     EXPECT_EQ(asked.size(), 4u);
     EXPECT_EQ(script.Boxes.size(), 3u);
+}
+
+TEST_F(MainWindowFrameTest, TheDesktopsOpenerGetsTheLinkWithTheOpenFileLimitTheViewerStartedWith)
+{
+    test::TempDir programs;
+    const test::ProbeProgram opener(programs.Path(), QStringLiteral("xdg-open"));
+    const test::FirstOnPath path(programs.Path());
+    const test::RaisedDescriptorLimit limit;
+    ASSERT_TRUE(limit.Ready());
+    // As the program's start-up has it.
+    const TDesktopOpening opening;
+
+    form->actHelpLinkForum->trigger();
+    const QStringList seen = opener.Seen();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], limit.Starting());
+    EXPECT_EQ(seen[2].toStdString(), form->Text("HOME_PAGE_FORUM"));
 }
 
 TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)
@@ -630,4 +647,3 @@ TEST_F(MainWindowFrameTest, AMaximisedWindowComesBackToItsNormalPlacement)
 
 } // namespace
 
-#include "MainWindowFrame_test.moc"

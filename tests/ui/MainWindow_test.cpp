@@ -19,9 +19,11 @@
 #include "core/qvSqliteStorage.h"
 #include "platform/DateTime.h"
 #include "platform/QtText.h"
+#include "platform/Registry.h"
 #include "platform/ScrollBox.h"
 #include "platform/bsSkinExPanel.h"
 #include "tests/comm/MonitorSim.h"
+#include "tests/support/ProbeProgram.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/TextFit.h"
 #include "tests/ui/UiTestSupport.h"
@@ -463,6 +465,23 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
     form->actServerOpenRemoteExecute();
     ASSERT_FALSE(script.Boxes.empty());
     EXPECT_EQ(script.Boxes.back().Text, "File 'TavrolRemote.exe' not found.");
+
+    // Installed: it runs in its folder with the arguments, and with the
+    // open-file limit the viewer had before start-up raised its own.
+    test::TempDir install;
+    const test::ProbeProgram remote(install.Path(), QStringLiteral("TavrolRemote.exe"));
+    const auto machine = OpenRegistry(RegistryRoot::LocalMachine);
+    machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                     "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
+                      install.Path() + QLatin1Char('/'));
+    machine->sync();
+    const test::RaisedDescriptorLimit limit;
+    ASSERT_TRUE(limit.Ready());
+    const std::size_t boxes = script.Boxes.size();
+    form->actServerOpenRemoteExecute();
+    EXPECT_EQ(script.Boxes.size(), boxes);
+    EXPECT_EQ(remote.Seen(), QStringList({limit.Starting(), install.Path()}) +
+                                 TForm1::RemoteArguments(*FirstServer(), -1));
 }
 
 TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)

@@ -16,7 +16,8 @@ refuses on request. Events on standard output, one per line:
                                     rcpt_tos, content (the raw data bytes as
                                     Latin-1 text, lines unstuffed), decoded (the
                                     message as Python's email package reads it:
-                                    headers, addresses, parts, defects), tls, login
+                                    headers, addresses, parts, multiparts,
+                                    defects), tls, login
   REFUSED <reason>                  a MAIL FROM or a message was refused as
                                     RFC 6152 and RFC 5322 have it (BODY, 8BIT)
   DROPPED <verb>                    the connection was closed on purpose
@@ -105,11 +106,33 @@ def has_8bit(data):
     return any(byte > 127 for byte in data)
 
 
+# The transfer encodings by what they may hold: Base64 and quoted-printable
+# hold 7-bit lines.
+CODE_RANKS = {"7bit": 0, "quoted-printable": 0, "base64": 0, "8bit": 1, "binary": 2}
+
+
+def transfer_encoding(part):
+    return str(part.get("Content-Transfer-Encoding", "7bit")).strip().lower()
+
+
+def multipart_label_defects(multipart):
+    """What breaks RFC 2045 (6.4) in a multipart's transfer encoding: one
+    other than 7bit, 8bit or binary, or one below what a part of it holds."""
+    label = transfer_encoding(multipart)
+    if label not in ("7bit", "8bit", "binary"):
+        return [f"MultipartEncodingDefect({label!r})"]
+    return [f"MultipartEncodingDefect({label!r} around {transfer_encoding(part)!r})"
+            for part in multipart.get_payload()
+            if CODE_RANKS.get(transfer_encoding(part), 2) > CODE_RANKS[label]]
+
+
 def decoded(content):
     """The message as a mail reader sees it: the header texts and addresses
     decoded (RFC 2047), each leaf part's type, charset, transfer encoding,
-    file name and its decoded text (or its bytes in Base64), and every
-    defect the parser found."""
+    file name and its decoded text (or its bytes in Base64), each multipart's
+    type and transfer encoding (None when it has no such header, read as
+    7bit), and every defect the parser found, with a multipart whose label
+    does not cover what it holds."""
     message = email.message_from_bytes(content, policy=email.policy.default)
     # The display names through the older parser: the newer one of Python
     # 3.11 keeps the blank between two adjacent encoded words of a display
@@ -126,9 +149,12 @@ def decoded(content):
         if name != "Subject":
             addresses[name] = [[str(email.header.make_header(email.header.decode_header(display))), address]
                                for display, address in email.utils.getaddresses(raw.get_all(name))]
-    parts = []
+    parts, multiparts = [], []
     for part in message.walk():
         if part.is_multipart():
+            multiparts.append({"type": part.get_content_type(),
+                               "encoding": part.get("Content-Transfer-Encoding")})
+            defects += multipart_label_defects(part)
             continue
         defects += [repr(defect) for defect in part.defects]
         entry = {
@@ -142,7 +168,8 @@ def decoded(content):
         else:
             entry["data"] = base64.b64encode(part.get_payload(decode=True)).decode("ascii")
         parts.append(entry)
-    return {"headers": headers, "addresses": addresses, "parts": parts, "defects": defects}
+    return {"headers": headers, "addresses": addresses, "parts": parts, "multiparts": multiparts,
+            "defects": defects}
 
 
 def decoded_or_error(content):
