@@ -22,6 +22,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcGprsOps, "tavrol.gprs.operations")
@@ -401,8 +403,6 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
         ExitConfigMode(server);
         return;
     }
-    // Sends whose server was freed before they ended can never end.
-    std::erase_if(m_keptTransfers, [](const auto& held) { return !held->Transfer->Server(); });
     auto send = std::make_unique<TGprsKeptRuleTransfer>();
     send->Transfer = std::make_unique<TGprsRuleTransfer>(*this, *server);
     // A set that did not load whole would go out as less than the stored
@@ -454,7 +454,21 @@ void TGprsServerManager::Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept)
             std::erase_if(m_keptTransfers, [held](const auto& each) { return each.get() == held; });
         });
     };
+    // Its steps went with the server: it would never end.
+    held->Transfer->OnServerFreed = [this, held] {
+        std::erase_if(m_keptTransfers, [held](const auto& each) { return each.get() == held; });
+    };
     m_keptTransfers.push_back(std::move(kept));
+}
+
+bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)
+{
+    const bool kept = std::any_of(m_keptTransfers.begin(), m_keptTransfers.end(), [server](const auto& each) {
+        return each->Transfer->Running() && each->Transfer->Server() == server;
+    });
+    if (kept && tell)
+        Warn(server, Text("ERRO_PROCESSO_EM_ANDAMENTO"));
+    return kept;
 }
 
 void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)

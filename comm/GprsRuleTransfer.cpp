@@ -16,6 +16,11 @@ Q_LOGGING_CATEGORY(lcGprsRules, "tavrol.gprs.rules")
 TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
 {
     m_server.AddUnique(&server);
+    m_server.OnEntryFreed = [this](const TServidor*) {
+        m_running = false;
+        // Last: the handler may free this object.
+        FireEvent(OnServerFreed);
+    };
 }
 
 TGprsRuleTransfer::~TGprsRuleTransfer()

@@ -46,6 +46,10 @@ public:
     // The end of a transfer, with the reason of a failure; run once per
     // transfer started, as its last act (the handler may free this object).
     std::function<void(Outcome outcome, const std::string& reason)> OnFinished;
+    // The server was freed: its steps went with it, so a transfer under way
+    // never ends and OnFinished does not run. Run from inside the server's
+    // destructor; the handler may free this object.
+    std::function<void()> OnServerFreed;
 
     // Prepares and writes the set, then starts the steps; false when the
     // transfer does not start: OnFinished has then run with Refused or Busy,

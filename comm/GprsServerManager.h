@@ -186,6 +186,13 @@ public:
     // OnFinished, run at the end, must refer to nothing of the starter. A
     // transfer that is not running is freed at once.
     void KeepRuleTransfer(std::unique_ptr<TGprsRuleTransfer> transfer);
+    // A rule transfer of the server kept under way: the set its module and
+    // the data file are about to take is one no editor holds, so none may
+    // open on the server before it ends. The box says so when asked, as for
+    // a busy server.
+    bool KeepsRuleTransferOf(TServidorGprs* server, bool tell);
+    // The rule transfers kept now; one whose server is freed goes at once.
+    std::size_t KeptRuleTransfers() const { return m_keptTransfers.size(); }
 
     // The module-answer checks, main thread (public for the timers' tests).
     void OnConnectTimer();
@@ -246,7 +253,7 @@ private:
     void SendRulesFromEditor(TServidorGprs* server);
     void SendStoredRules(TServidorGprs* server);
     // Holds the transfer until its end, after the OnFinished it has, then
-    // frees it with its rules.
+    // frees it with its rules; at once when its server is freed.
     void Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept);
     void SendNextAlarmPage(TServidorGprs* server);
     void DoReadAlarmConfig(TServidorGprs* server);
@@ -288,7 +295,7 @@ private:
     bool m_destroying = false;
     // The rule transfers the manager keeps (its own re-sends of stored
     // rules, and those of editors closed meanwhile), each freed once it has
-    // ended (or with the manager).
+    // ended, when its server is freed, or with the manager.
     std::vector<std::unique_ptr<TGprsKeptRuleTransfer>> m_keptTransfers;
 
     IGprsMainWindow* m_window = nullptr;

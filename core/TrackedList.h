@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     ~TTrackedList() { Clear(); }
     TTrackedList(const TTrackedList&) = delete;
     TTrackedList& operator=(const TTrackedList&) = delete;
+
+    // Run when an entry is freed elsewhere, once it has left this list, from
+    // inside the entry's destructor: the entry is only an address by then.
+    // The handler may free this list.
+    std::function<void(const T* item)> OnEntryFreed;
 
     bool OwnsObjects() const { return m_ownsObjects; }
     std::int32_t Count() const { return static_cast<std::int32_t>(m_items.size()); }
@@ -134,6 +140,11 @@ private:
     {
         std::erase(m_items, item);
         std::erase(Member(item).m_lists, this);
+        // Last, from a copy: the handler may free this list.
+        if (OnEntryFreed) {
+            const auto notify = OnEntryFreed;
+            notify(item);
+        }
     }
 
     bool m_ownsObjects;

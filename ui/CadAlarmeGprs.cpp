@@ -57,6 +57,17 @@ std::string SymbolOfCaption(const std::string& caption)
     return Trimmed(caption.substr(0, 3));
 }
 
+// The digits after the decimal mark of a number's text, trailing zeros not
+// counted.
+std::int32_t FractionDigits(const std::string& text)
+{
+    const auto mark = text.find('.');
+    if (mark == std::string::npos)
+        return 0;
+    const auto last = text.find_last_not_of('0');
+    return last == std::string::npos || last <= mark ? 0 : static_cast<std::int32_t>(last - mark);
+}
+
 QColor DelphiColour(std::uint32_t colour)
 {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -129,6 +140,8 @@ TfrmCadAlarmeGprs::TfrmCadAlarmeGprs(QWidget* parent) : QWidget(parent)
     lblAte = new QLabel(pnFundo);
     lblAte->setObjectName(QStringLiteral("lblAte"));
     edtValor2 = makeValueEdit("edtValor2");
+    connect(edtValor1, &QLineEdit::textEdited, this, [this] { m_value1.typed = true; });
+    connect(edtValor2, &QLineEdit::textEdited, this, [this] { m_value2.typed = true; });
 
     cbLigDeslig = new QComboBox(pnFundo);
     cbLigDeslig->setObjectName(QStringLiteral("cbLigDeslig"));
@@ -233,19 +246,15 @@ void TfrmCadAlarmeGprs::StoreToAlarm()
     if (condition.Operacao == GprsOpOn || condition.Operacao == GprsOpOff) {
         condition.ValComp1 = variable->Mascara;
     } else {
-        // Truncated from the exact decimal text, so that a value sent again
-        // unedited is stored unchanged.
-        const std::string first = ValueText(edtValor1, m_value1);
-        if (const auto scaled = ScaleCompareValue(first, variable->CasasDecimais))
+        if (const auto scaled = StoredValue(edtValor1, m_value1, variable->CasasDecimais))
             condition.ValComp1 = *scaled;
         else
-            m_valueError = first;
+            m_valueError = ValueText(edtValor1, m_value1);
         if (!edtValor2->isHidden()) {
-            const std::string second = ValueText(edtValor2, m_value2);
-            if (const auto scaled = ScaleCompareValue(second, variable->CasasDecimais))
+            if (const auto scaled = StoredValue(edtValor2, m_value2, variable->CasasDecimais))
                 condition.ValComp2 = *scaled;
             else if (!m_valueError)
-                m_valueError = second;
+                m_valueError = ValueText(edtValor2, m_value2);
         }
     }
     condition.TipoDado = variable->TipoDado;
@@ -283,9 +292,9 @@ void TfrmCadAlarmeGprs::cmbVariavelChange()
     for (auto [edit, held] : {std::pair {edtValor1, &m_value1}, std::pair {edtValor2, &m_value2}}) {
         edit->SetDecimals(decimals);
         // The exact value (as held, or as typed) stays through any change of
-        // variable, only shown with the new decimals: the send cuts it to the
-        // decimals of the variable chosen then. A text that is no number
-        // stays as typed, for the send to name it.
+        // variable, only shown with the new decimals; the send stores it as
+        // it shows at the decimals of the variable chosen then. A text that
+        // is no number stays as typed, for the send to name it.
         const std::string text = ValueText(edit, *held);
         if (TryStrToFloat(text))
             ShowValue(edit, *held, text);
@@ -355,13 +364,30 @@ void TfrmCadAlarmeGprs::resizeEvent(QResizeEvent* event)
 void TfrmCadAlarmeGprs::ShowValue(TbsSkinNumericEdit* edit, HeldValue& held, const std::string& exact)
 {
     held.exact = exact;
-    held.shown = ToQString(FormatFixed(TryStrToFloat(exact).value_or(0.0), edit->Decimals()));
-    edit->setText(held.shown);
+    held.typed = false;
+    edit->setText(ToQString(FormatFixed(TryStrToFloat(exact).value_or(0.0), edit->Decimals())));
 }
 
 std::string TfrmCadAlarmeGprs::ValueText(const TbsSkinNumericEdit* edit, const HeldValue& held) const
 {
-    return edit->text() == held.shown ? held.exact : edit->Text();
+    return held.typed ? edit->Text() : held.exact;
+}
+
+std::optional<std::int32_t> TfrmCadAlarmeGprs::StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
+                                                           std::int32_t decimals) const
+{
+    // What the user typed is truncated from its exact text; so is a held
+    // value the variable takes whole, which a send of a rule left unedited
+    // then stores unchanged.
+    if (held.typed || FractionDigits(held.exact) <= decimals)
+        return ScaleCompareValue(ValueText(edit, held), decimals);
+    // A held value finer than the variable is stored as the edit shows it
+    // at the variable's decimals, so that the module checks the limit the
+    // user sees.
+    const std::optional<double> value = TryStrToFloat(held.exact);
+    if (!value || decimals < 0)
+        return std::nullopt;
+    return ScaleCompareValue(FormatFixed(*value, decimals), decimals);
 }
 
 void TfrmCadAlarmeGprs::SetValuesVisible(bool first, bool second)

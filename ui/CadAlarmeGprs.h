@@ -80,13 +80,18 @@ protected:
 
 private:
     // A compare value edit holds the exact value it was given and shows it
-    // with the edit's decimals; what the user types replaces it.
+    // with the edit's decimals; what the user types replaces it, even a text
+    // typed as it was shown.
     struct HeldValue {
         std::string exact = "0";
-        QString shown;
+        bool typed = false;
     };
     void ShowValue(TbsSkinNumericEdit* edit, HeldValue& held, const std::string& exact);
     std::string ValueText(const TbsSkinNumericEdit* edit, const HeldValue& held) const;
+    // The compare value to store for the variable's decimals; nothing when
+    // the text is no value the module can compare.
+    std::optional<std::int32_t> StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
+                                            std::int32_t decimals) const;
     void SetValuesVisible(bool first, bool second);
 
     HeldValue m_value1;

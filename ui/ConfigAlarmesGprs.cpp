@@ -608,8 +608,11 @@ bool TfrmConfigAlarmesGprs::HandOverTransfer()
     // ending); it is dropped as before.
     if (!Running() || GprsServer != &m_transfer->Manager())
         return false;
+    // The rules a read brings go with the transfer: a read cut short by the
+    // close shows nothing, so it is not told as done. Its failure is told.
     m_transfer->OnFinished = [texts = OutcomeTexts()](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
-        TellOutcome(texts, outcome, reason);
+        if (outcome != TGprsRuleTransfer::Outcome::Read)
+            TellOutcome(texts, outcome, reason);
     };
     GprsServer->KeepRuleTransfer(std::move(m_transfer));
     return true;

@@ -194,6 +194,10 @@ void TForm1::actServGprsConfigAlrmsExecute()
     TServidorGprs* server = SelectedGprsServer();
     if (!node || !server)
         return;
+    // An editor closed while it sent left the set under way with the module
+    // server: one opened now would show the set that is about to go.
+    if (GprsServer && GprsServer->KeepsRuleTransferOf(server, true))
+        return;
     const TInstrumento* instrument = InstrumentOfNode(node);
     TfrmConfigAlarmesGprs editor(this);
     editor.SetServidor(server);

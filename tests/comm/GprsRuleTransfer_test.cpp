@@ -338,3 +338,54 @@ TEST_F(GprsRuleTransferTest, ATransferKeptByTheModuleServerAfterItsStarterWentEn
     EXPECT_EQ(outcomes.size(), 1u);
     ExpectNothingPending(server);
 }
+
+TEST_F(GprsRuleTransferTest, AKeptTransferKeepsItsServerBusyForEditorsUntilItEndsAndGoesAtOnceWithItsServer)
+{
+    TServidorGprs* server = SiteWithStoredRules("131");
+    auto sim = Connected(server);
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "server freed" : "ended");
+        auto starter = std::make_unique<Rules>();
+        Fill(*starter, 60);
+        std::vector<Outcome> outcomes;
+        auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+        transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        // Configuration mode and the first page are answered; the second
+        // page waits.
+        const std::size_t before = sim->FromViewer().size();
+        sim->Command("hold 2");
+        ASSERT_TRUE(transfer->Send(starter->list));
+        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 3; }));
+        EXPECT_EQ(sim->FromViewer().back().Command, 13);
+        // The starter's own transfer is its own business.
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        manager->KeepRuleTransfer(std::move(transfer));
+        starter.reset();
+        EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
+        EXPECT_TRUE(manager->KeepsRuleTransferOf(server, false));
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_TRUE(manager->KeepsRuleTransferOf(server, true));
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Title, server->Name);
+        EXPECT_EQ(boxes.Boxes[0].Text, "Another process is in progress. Please wait...");
+        boxes.Boxes.clear();
+
+        if (!freed) {
+            sim->Command("release");
+            ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+            EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+            gprs::Pump(50);
+            EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
+            EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+            ExpectNothingPending(server);
+            continue;
+        }
+        // Its steps go with the server: the transfer could never end, and
+        // goes with it, rules and all.
+        servers.Remove(server);
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+        sim->Command("release");
+        gprs::Pump(300);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {});
+    }
+}

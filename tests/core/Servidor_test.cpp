@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -681,6 +682,36 @@ TEST(ServerList, OwningListFreesAndGroupsLoseFreedMembers)
     all.Clear();
     EXPECT_EQ(group.Count(), 0);
     EXPECT_EQ(disconnects, 0);
+}
+
+TEST(ServerList, AListIsToldOfAnEntryFreedElsewhereOnceItLeftAndMayGoThen)
+{
+    TServidorList all;
+    auto watching = std::make_unique<TServidorList>(false);
+    std::vector<const TServidor*> told;
+    watching->OnEntryFreed = [&](const TServidor* freed) {
+        EXPECT_EQ(watching->IndexOf(freed), -1);
+        told.push_back(freed);
+        if (told.size() == 2)
+            watching.reset();
+    };
+    auto* a = new TServidorGprs;
+    auto* b = new TServidorGprs;
+    auto* c = new TServidorGprs;
+    for (TServidor* server : {static_cast<TServidor*>(a), static_cast<TServidor*>(b), static_cast<TServidor*>(c)}) {
+        all.AddUnique(server);
+        watching->AddUnique(server);
+    }
+    // Let go of, it is not freed: nothing to tell.
+    watching->Extract(c);
+    all.Remove(c);
+    EXPECT_EQ(told, std::vector<const TServidor*> {});
+    all.Remove(a);
+    EXPECT_EQ(told, std::vector<const TServidor*> {a});
+    // The handler frees the list while it is told.
+    all.Remove(b);
+    EXPECT_EQ(told, (std::vector<const TServidor*> {a, b}));
+    EXPECT_EQ(watching, nullptr);
 }
 
 namespace {

@@ -386,7 +386,8 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     }
 
     // A read goes on as well and leaves configuration mode; the data file
-    // keeps what it had.
+    // keeps what it had. What it read went with the window: it is not told
+    // as done.
     std::vector<StoredRule> all = expected;
     all.insert(all.end(), ranges.begin(), ranges.end());
     auto editor = Open(server);
@@ -398,10 +399,10 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_EQ(sim->FromViewer().back().Command, 7);
     close(editor, Closing::Escape);
     sim->Command("release");
-    EXPECT_TRUE(WaitForBox(5000));
-    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                               {mtWarning, kTitle, "Reading operation successful!"}}));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && !waitDialogUp(); }, 5000));
     gprs::Pump(100);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
+    EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
     const std::vector<int> commands = sim->ViewerCommands();
     ASSERT_GT(commands.size(), before);
     EXPECT_EQ(commands[before], 11);
@@ -524,7 +525,7 @@ TEST_F(ConfigAlarmesGprsTest, ARowShowsWhatItsConditionAndVariableNeed)
     EXPECT_EQ(row->Alarme->Condicao->ValComp1, -79);
 }
 
-TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariable)
+TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariableAndIsStoredAsItShows)
 {
     // Three numeric variables of 2, 1 and 0 decimals, each at its own position.
     enum { Hundredths = 0, Tenths = 1, Whole = 2, Typing = -1 };
@@ -548,6 +549,10 @@ TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariable)
         std::int32_t stored;
     };
     const std::vector<Case> cases = {
+        // Shown with the one decimal of a fresh row, sent as it was stored.
+        {"stored, unedited", Hundredths, 29, {}, 29},
+        // The exact value stays through a change of variable; shown at each
+        // variable's decimals, and stored as shown at the last one's.
         {"stored, there and back", Hundredths, 29, {{Tenths, "0.3"}, {Hundredths, "0.29"}}, 29},
         {"typed, through fewer decimals and none",
          Tenths,
@@ -560,9 +565,19 @@ TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariable)
          0,
          {{Hundredths, "0.00"}, {Typing, "12.55"}, {Tenths, "12.6"}, {Whole, "13"}, {Hundredths, "12.55"}},
          1255},
-        // Stored from the exact value, cut to the decimals of the variable
-        // chosen at the send, not from its rounded showing.
-        {"sent on fewer decimals", Hundredths, 29, {{Tenths, "0.3"}}, 2},
+        // A value with more decimals than the variable chosen at the send
+        // takes is stored as it shows at that variable's decimals.
+        {"sent on fewer decimals", Hundredths, 29, {{Tenths, "0.3"}}, 3},
+        {"negative, sent on fewer decimals", Hundredths, -29, {{Tenths, "-0.3"}}, -3},
+        {"a half, sent on fewer decimals", Hundredths, 25, {{Tenths, "0.3"}}, 3},
+        {"a negative half, sent on fewer decimals", Hundredths, -25, {{Tenths, "-0.3"}}, -3},
+        {"sent on none", Hundredths, 150, {{Whole, "2"}}, 2},
+        {"sent on fewer decimals, through more", Tenths, 0,
+         {{Hundredths, "0.00"}, {Typing, "12.55"}, {Tenths, "12.6"}}, 126},
+        // A text typed again as it shows is typed: it replaces the value.
+        {"retyped as shown in a fresh row", Hundredths, 29, {{Typing, "0.3"}}, 30},
+        {"retyped as shown after a change", Hundredths, 29,
+         {{Tenths, "0.3"}, {Typing, "0.3"}, {Hundredths, "0.30"}}, 30},
         {"typed after a change replaces the value",
          Hundredths,
          29,

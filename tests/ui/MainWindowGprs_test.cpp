@@ -372,6 +372,62 @@ TEST_F(MainWindowGprsTest, RulesEditedInTheWindowsEditorGoOutInPagesAndReadBackT
     EXPECT_EQ(readBack, expected);
 }
 
+TEST_F(MainWindowGprsTest, AnEditorClosedDuringASendKeepsTheServersEditorShutUntilTheSendHasEnded)
+{
+    TServidorGprs* server = CamaraSite("Loja F", "666");
+    GprsSim* sim = module.get();
+    boxes.Boxes.clear();
+    // One new rule sent; the module answers configuration mode and keeps
+    // its answer to the rules back while the user closes the editor.
+    InNextModal([&](QWidget* shown) {
+        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
+        ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(editor);
+        TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
+        ChooseVariable(row, 0);
+        TypeValue(row->edtValor1, "7.5");
+        const std::size_t before = sim->FromViewer().size();
+        sim->Command("hold 1");
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
+        EXPECT_EQ(sim->FromViewer().back().Command, 6);
+        test::Click(editor, "btnFechar");
+    });
+    Select(server->TreeNode);
+    form->actServGprsConfigAlrms->trigger();
+
+    // Meanwhile the server's editor does not open: it would show the set
+    // from before the one under way, and send that back.
+    bool opened = false;
+    QPointer<QTimer> hand = test::OnNextModal([&](QWidget* shown) {
+        opened = true;
+        if (auto* dialog = qobject_cast<QDialog*>(shown))
+            dialog->reject();
+    });
+    form->actServGprsConfigAlrms->trigger();
+    delete hand.data();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                               {mtWarning, "Loja F", "Another process is in progress. Please wait..."}}));
+
+    sim->Command("release");
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                               {mtWarning, "Configure QVGPRS alarms", "Alarm configurations successfully sent!"}}));
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpEqual, 75, 0}}));
+
+    // Once it has ended, the editor opens on the set sent.
+    std::string caption;
+    InNextModal([&](QWidget* shown) {
+        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
+        ASSERT_NE(editor, nullptr);
+        caption = FromQString(editor->lstInstrumentos->item(0)->text());
+        test::Click(editor, "btnFechar");
+    });
+    form->actServGprsConfigAlrms->trigger();
+    EXPECT_EQ(caption, "Camara (1)");
+}
+
 TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGroup)
 {
     TServidorGprs* server = CamaraSite("Loja E", "555");
