@@ -583,12 +583,17 @@ TEST_F(MainWindowFrameTest, TheSidePanelsKeepTheirSizesAsTheWindowGrows)
         return list->columnWidth(3) == list->viewport()->width() - others;
     };
     resizeTo(900, 600);
+    // The date columns are as wide as a date and time needs in the list's
+    // font, never under the designed 122.
+    const int dates[] = {list->columnWidth(4), list->columnWidth(5)};
+    EXPECT_GE(dates[0], 122);
+    EXPECT_GE(dates[1], 122);
     resizeTo(1600, 1000);
     EXPECT_EQ(form->panelTreeView->width(), 190);
     EXPECT_EQ(form->panelAlarmes->height(), 125);
     EXPECT_GT(list->columnWidth(3), 600);
     EXPECT_TRUE(fillsTheList());
-    const int widths[] = {26, 90, 120, -1, 122, 122};
+    const int widths[] = {26, 90, 120, -1, dates[0], dates[1]};
     for (int column = 0; column < 6; ++column) {
         if (widths[column] > 0) {
             EXPECT_EQ(list->columnWidth(column), widths[column]) << column;
