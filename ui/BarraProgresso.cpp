@@ -12,7 +12,9 @@
 #include "ui/ScreenScale.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -55,9 +57,15 @@ TProgresso::TProgresso(QWidget* owner) : QDialog(owner)
     m_language = std::make_unique<Language>(ProgressoTable, ProgressoTableRows, CurrentLanguageNumber());
     ApplyLanguage();
     btnCancel->move(width() / 2 - btnCancel->width() / 2, btnCancel->y());
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
 }
 
-TProgresso::~TProgresso() = default;
+TProgresso::~TProgresso()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
 
 void TProgresso::ApplyLanguage()
 {
@@ -140,7 +148,15 @@ void TProgresso::LayoutDialog()
 
 void TProgresso::Show()
 {
-    show();
+    if (m_steppedBack) {
+        // Asked again while a question is open: back once it is answered.
+        if (QuestionOpen())
+            return;
+        m_steppedBack = false;
+        ShowAgain();
+    } else {
+        show();
+    }
     // Painted at once, though the caller goes on without the event loop;
     // no other event is handled meanwhile.
     repaint();
@@ -167,10 +183,82 @@ void TProgresso::SignalCancel()
 
 void TProgresso::showEvent(QShowEvent* event)
 {
-    m_cancelSignalled = false;
-    LayoutDialog();
-    CentreOnOwner(this);
+    // Back after a question: the same showing, where it was.
+    if (!m_comingBack) {
+        m_cancelSignalled = false;
+        LayoutDialog();
+        CentreOnOwner(this);
+    }
     QDialog::showEvent(event);
+}
+
+bool TProgresso::eventFilter(QObject* watched, QEvent* event)
+{
+    // Only windows shown or hidden by the program; the window system's own
+    // (a window restored from the task bar) are not asked of the user.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (window == this || !window->isWindow())
+        return false;
+    if (type == QEvent::Show) {
+        if ((isVisible() || m_steppedBack) && AsksOverWait(window))
+            StepBackFor(window);
+    } else {
+        QuestionGone();
+    }
+    return false;
+}
+
+void TProgresso::QuestionGone()
+{
+    // Back once the answer is in: an owner that ends the wait right after
+    // it never shows the dialog again.
+    if (m_steppedBack && !QuestionOpen())
+        QTimer::singleShot(0, this, [this] { ComeBack(); });
+}
+
+bool TProgresso::AsksOverWait(const QWidget* window) const
+{
+    return window->isModal() || window->windowType() == Qt::Dialog;
+}
+
+void TProgresso::StepBackFor(QWidget* window)
+{
+    for (const QPointer<QWidget>& question : m_questions) {
+        if (question == window)
+            return;
+    }
+    m_questions.emplace_back(window);
+    // A window freed while it shows may send the filter no hide.
+    connect(window, &QObject::destroyed, this, &TProgresso::QuestionGone, Qt::UniqueConnection);
+    if (!m_steppedBack) {
+        m_steppedBack = true;
+        hide();
+    }
+}
+
+bool TProgresso::QuestionOpen()
+{
+    std::erase_if(m_questions, [](const QPointer<QWidget>& question) { return !question || !question->isVisible(); });
+    return !m_questions.empty();
+}
+
+void TProgresso::ComeBack()
+{
+    if (!m_steppedBack || QuestionOpen())
+        return;
+    m_steppedBack = false;
+    if (!m_finished)
+        ShowAgain();
+}
+
+void TProgresso::ShowAgain()
+{
+    m_comingBack = true;
+    show();
+    m_comingBack = false;
 }
 
 void TProgresso::closeEvent(QCloseEvent* event)

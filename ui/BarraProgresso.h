@@ -3,10 +3,12 @@
 #include "comm/GprsMainWindow.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Language;
 class TbsSkinAnimateGauge;
@@ -22,6 +24,14 @@ class TLabel;
 //
 // OnCancel (of IGprsProgress) is fired at most once per showing, when the
 // user presses Cancel or Esc or closes the window by hand, never after Finish.
+//
+// The dialog stays on top of every window, so a question asked while it
+// shows (a message box, the lost-instruments dialog, any dialog window)
+// would open under it. It watches the windows the application shows: while
+// a dialog or modal window shown after it is open, it steps back (hidden),
+// and it comes back where it was once the last one is gone, unless it was
+// finished meanwhile; that is still the same showing. A modal window that
+// was open before (an editor waiting for its module) stays under it.
 class TProgresso : public QDialog, public IGprsProgress {
     Q_OBJECT
 public:
@@ -54,6 +64,7 @@ public:
     void btnCancelClick();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -64,6 +75,16 @@ private:
     void ApplyLanguage();
     void LayoutDialog();
     void SignalCancel();
+    // Whether a window shown while the dialog waits asks something of the
+    // user: a modal window or a dialog window, not a menu or a tip.
+    bool AsksOverWait(const QWidget* window) const;
+    void StepBackFor(QWidget* window);
+    // Forgets the windows that are gone or hidden; true while one is open.
+    bool QuestionOpen();
+    void QuestionGone();
+    void ComeBack();
+    // Shown after stepping back: the same showing, where it was.
+    void ShowAgain();
 
     std::int32_t m_shownLanguage = 0;
     bool m_finished = false;
@@ -74,4 +95,8 @@ private:
     int m_messageNumber = 1;
     int m_minWidth = 0;
     std::unique_ptr<Language> m_language;
+    // The windows asked while the dialog waits, that it stepped back for.
+    std::vector<QPointer<QWidget>> m_questions;
+    bool m_steppedBack = false;
+    bool m_comingBack = false;
 };

@@ -141,7 +141,7 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     BaseCaption = FromQString(windowTitle()) + " " + GetFileVersionValue("FileVersion");
     setWindowTitle(ToQString(BaseCaption));
     // 4.
-    ToolButton1->hide();
+    m_toolButton1Place->setVisible(false);
     ToolButton2->setVisible(false);
     // 5. Qt scales by the screen's pixels per inch itself; the skinned
     // controls follow the global data module's scaling.
@@ -440,7 +440,7 @@ void TForm1::CreateComponents()
     ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
     ToolButton1 = new QToolButton(ToolBar1);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolBar1->addWidget(ToolButton1);
+    m_toolButton1Place = ToolBar1->addWidget(ToolButton1);
     treeLayout->addWidget(ToolBar1);
     tvwServidores = new QTreeWidget(panelTreeView);
     tvwServidores->setObjectName(QStringLiteral("tvwServidores"));

@@ -378,6 +378,10 @@ private:
     int ScaledAlarmPanelsTop() const;
 
     std::unique_ptr<Language> m_language;
+    // ToolButton1's place on ToolBar1. A tool bar shows and hides the
+    // widgets it holds by their places: a widget hidden by itself comes back
+    // at the tool bar's next layout.
+    QAction* m_toolButton1Place = nullptr;
     // Forwards the GPRS module server's monitor lines to frmTelaMonitor once
     // the support prompt made it.
     std::unique_ptr<ICommMonitor> m_monitor;

@@ -34,6 +34,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
@@ -648,6 +650,35 @@ TEST_F(MainWindowFrameTest, AMaximisedWindowComesBackToItsNormalPlacement)
     EXPECT_EQ(registry->ReadInteger("Top", 0), 30);
     EXPECT_EQ(registry->ReadInteger("Width", 0), 700);
     EXPECT_EQ(registry->ReadInteger("Height", 0), 500);
+}
+
+// The tool bar shows its three buttons and nothing blank, with no file, with
+// a file open and after it is closed, each time the tool bar is laid out anew.
+TEST_F(MainWindowFrameTest, TheToolBarShowsNoBlankButtonWhateverTheFileDoes)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto shownButtons = [this](const char* when) {
+        // A layout as a resize or a changed action brings it.
+        form->ToolBar1->resize(form->ToolBar1->width() + 1, form->ToolBar1->height());
+        QCoreApplication::processEvents();
+        std::vector<std::string> names;
+        for (QToolButton* button : form->ToolBar1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (!button->isVisible())
+                continue;
+            names.push_back(FromQString(button->objectName()));
+            EXPECT_NE(button->defaultAction(), nullptr) << when << ": " << names.back();
+        }
+        return names;
+    };
+    const std::vector<std::string> three = {"btnConnectAll", "btnAddServidor", "btnDropServidor"};
+    EXPECT_EQ(shownButtons("no file"), three);
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("toolbar.vwr", 5005)));
+    EXPECT_EQ(shownButtons("file open"), three);
+    form->actFileClose->trigger();
+    EXPECT_EQ(shownButtons("file closed"), three);
+    EXPECT_FALSE(form->ToolButton1->isVisible());
+    EXPECT_FALSE(form->ToolButton2->isVisible());
 }
 
 } // namespace

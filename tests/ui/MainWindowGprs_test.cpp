@@ -19,6 +19,7 @@
 #include "tests/ui/GprsWindowsSupport.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InstrumentosPerdidos.h"
+#include "ui/BarraProgresso.h"
 #include "ui/InterfaceUsuario.h"
 #include "ui/MsgTimeoutConexGprs.h"
 #include "ui/Parametros.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTcpServer>
 #include <QToolButton>
@@ -63,6 +65,32 @@ void InNextModal(std::function<void(QWidget*)> act)
             dialog->reject();
     });
 }
+
+// The wait window of the window's module server, taken while a question
+// is open: whether it stood back for the question, and how often it showed
+// again afterwards.
+class WaitWindowWatch : public QObject {
+public:
+    void Take(TForm1& form)
+    {
+        m_wait = form.findChild<TProgresso*>();
+        ASSERT_NE(m_wait, nullptr);
+        ASSERT_FALSE(m_wait->Finished());
+        coveredTheQuestion = m_wait->isVisible();
+        m_wait->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shownAgain;
+        return false;
+    }
+    bool coveredTheQuestion = true;
+    int shownAgain = 0;
+
+private:
+    QPointer<TProgresso> m_wait;
+};
 
 // The fixture's own module server stays aside: the window makes and wires
 // its own, as the program does, over the fixture's data file.
@@ -274,11 +302,15 @@ TEST_F(MainWindowGprsTest, ASearchFindsNewAndLostInstrumentsAndRemovesTheChosenO
                                          kQuiet + "}");
     EXPECT_EQ(NodeTexts(server->TreeNode), (std::vector<std::string> {"Balcao", "Camara", "Estufa"}));
 
-    // The user keeps "Estufa" and removes the other one not found.
+    // The user keeps "Estufa" and removes the other one not found; the
+    // search's wait window stands back meanwhile and comes back as the
+    // search goes on.
     std::vector<std::string> offered;
+    WaitWindowWatch wait;
     InNextModal([&](QWidget* shown) {
         auto* dialog = qobject_cast<TfrmInstrumentosPerdidos*>(shown);
         ASSERT_NE(dialog, nullptr);
+        wait.Take(*form);
         TqvSkinListView* list = dialog->lvwInstrumentos;
         for (int i = 0; i < list->ItemCount(); ++i) {
             offered.push_back(list->Item(i)->SubItems().at(1));
@@ -295,12 +327,44 @@ TEST_F(MainWindowGprsTest, ASearchFindsNewAndLostInstrumentsAndRemovesTheChosenO
     ASSERT_TRUE(sim->WaitForViewer(17, 2));
     ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
     EXPECT_EQ(offered, (std::vector<std::string> {"Balcao", "Estufa"}));
+    EXPECT_FALSE(wait.coveredTheQuestion);
+    EXPECT_GE(wait.shownAgain, 1);
     EXPECT_EQ(NodeTexts(server->TreeNode), (std::vector<std::string> {"Camara", "Estufa", "Instrument 9"}));
     EXPECT_EQ(StoredAddresses(server), (std::vector<int> {5, 8, 9}));
     EXPECT_EQ(SentAfterCall(*sim), (std::vector<int> {11, 3, 4, 4, 4, 11, 6, 17}));
     EXPECT_EQ(sim->With("RULES ").size(), 1u);
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(boxes.Boxes.back().Text, "Alarm configurations successfully sent!");
+}
+
+// A search that finds the same instruments asks whether to send the
+// viewer's alarms, in a real box that stands above the search's wait window;
+// refused, the wait window comes back while the module leaves configuration.
+TEST_F(MainWindowGprsTest, TheSearchsQuestionStandsAboveItsWaitWindowWhichComesBackAfter)
+{
+    TServidorGprs* server = CamaraSite("Loja Q", "777");
+    boxes.Boxes.clear();
+    test::QtBoxes qtBoxes;
+    WaitWindowWatch wait;
+    bool asked = false;
+    InNextModal([&](QWidget* shown) {
+        auto* box = qobject_cast<QMessageBox*>(shown);
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Alarms"));
+        EXPECT_EQ(box->text(), QStringLiteral("Do you want to send the alarms of the Viewer to QVGPRS?"));
+        wait.Take(*form);
+        test::Press(shown, QMessageBox::RejectRole);
+    });
+    Select(server->TreeNode);
+    ASSERT_TRUE(form->actServGprsFindInstr->isEnabled());
+    form->actServGprsFindInstr->trigger();
+    ASSERT_TRUE(module->WaitForViewer(17, 2));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(wait.coveredTheQuestion);
+    EXPECT_GE(wait.shownAgain, 1);
+    EXPECT_EQ(SentAfterCall(*module), (std::vector<int> {11, 3, 4, 17}));
 }
 
 TEST_F(MainWindowGprsTest, RulesEditedInTheWindowsEditorGoOutInPagesAndReadBackTheSame)

@@ -10,6 +10,9 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/BarraProgresso.h"
 
+#include <QDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include <memory>
@@ -213,4 +216,106 @@ TEST_F(ProgressoWithModuleServer, TheUsersCancelEndsTheWaitForTheModule)
     EXPECT_EQ(fresh->CurrentOperation, 0);
     // Finished by its owner and freed once the event loop is back.
     EXPECT_TRUE(test::WaitUntil([&] { return watched.isNull(); }));
+}
+
+// A question asked while the dialog waits stands above it: the dialog stays
+// on top of every window, so it steps back while the question is open, and
+// comes back where it was once the question is answered, as the same
+// showing (Cancel still reported once).
+TEST_F(ProgressoTest, AQuestionAskedWhileItWaitsShowsAboveItAndTheWaitComesBackAfter)
+{
+    test::QtBoxes qtBoxes;
+    dialog->Prepare(6, 9, true);
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    test::Click(dialog.get(), "btnCancel");
+    ASSERT_EQ(cancels, 1);
+    const QPoint place = dialog->pos();
+
+    std::vector<bool> waitShown;
+    test::OnNextModal([&](QWidget* box) {
+        waitShown.push_back(dialog->isVisible());
+        // The operation goes on meanwhile: its next message stays back too.
+        dialog->SetMessage("Exiting configuration...");
+        dialog->Show();
+        waitShown.push_back(dialog->isVisible());
+        test::Press(box, QMessageBox::AcceptRole);
+    });
+    EXPECT_EQ(SkinMessageBox().MessageDlg("Send the alarms?", "Alarms", mtWarning, {mbOK, mbCancel}), mrOk);
+    EXPECT_EQ(waitShown, (std::vector<bool> {false, false}));
+    EXPECT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+    EXPECT_EQ(dialog->pos(), place);
+    EXPECT_EQ(dialog->Label1->Caption(), "Exiting configuration...");
+    test::Click(dialog.get(), "btnCancel");
+    EXPECT_EQ(cancels, 1);
+
+    // Two questions one inside the other: back after the last one only.
+    test::OnNextModal([&](QWidget* outer) {
+        test::OnNextModal([&](QWidget* inner) {
+            waitShown.push_back(dialog->isVisible());
+            test::Press(inner, QMessageBox::AcceptRole);
+        });
+        SkinMessageBox().MessageDlg("Inner", "", mtInformation, {mbOK});
+        QCoreApplication::processEvents();
+        waitShown.push_back(dialog->isVisible());
+        test::Press(outer, QMessageBox::NoRole);
+    });
+    waitShown.clear();
+    EXPECT_EQ(SkinMessageBox().MessageDlg("Outer", "", mtConfirmation, {mbYes, mbNo}), mrNo);
+    EXPECT_EQ(waitShown, (std::vector<bool> {false, false}));
+    EXPECT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+
+    // A wait that ends while its question is open does not come back.
+    test::OnNextModal([&](QWidget* box) {
+        dialog->Finish();
+        test::Press(box, QMessageBox::AcceptRole);
+    });
+    SkinMessageBox().MessageDlg("Ended meanwhile", "", mtWarning, {mbOK});
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(cancels, 1);
+}
+
+// Any dialog asked meanwhile counts, modal or not (the connection time-out
+// dialog is not); a menu does not, and a modal window that was open before
+// the wait began (an editor waiting for the module) stays under the wait.
+TEST_F(ProgressoTest, DialogsShownDuringTheWaitStandAboveItAndEarlierOnesStayUnder)
+{
+    dialog->Prepare(6, 9, true);
+    dialog->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Connect"));
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    EXPECT_TRUE(dialog->isVisible());
+    menu.hide();
+
+    {
+        QDialog timeout;
+        timeout.show();
+        EXPECT_FALSE(dialog->isVisible());
+        timeout.hide();
+        EXPECT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+        timeout.show();
+        EXPECT_FALSE(dialog->isVisible());
+    } // freed while shown
+    EXPECT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+
+    dialog->Finish();
+    QDialog editor;
+    TProgresso overEditor;
+    overEditor.Prepare(6, 9, true);
+    bool shownOverEditor = false;
+    test::OnNextModal([&](QWidget*) {
+        overEditor.Show();
+        QCoreApplication::processEvents();
+        shownOverEditor = overEditor.isVisible();
+        editor.reject();
+    });
+    editor.exec();
+    EXPECT_TRUE(shownOverEditor);
+    EXPECT_TRUE(overEditor.isVisible());
 }

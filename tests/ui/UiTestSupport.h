@@ -8,6 +8,8 @@
 #include "tests/viewers/ViewerTestSupport.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
@@ -87,6 +89,35 @@ inline std::vector<std::string> TakeBoxes(TMessageScript& script)
         texts.push_back(box.Title + ": " + box.Text);
     script.Boxes.clear();
     return texts;
+}
+
+// Boxes as a person meets them: Qt's own message boxes, run modally, for
+// as long as it lives (the offscreen platform otherwise writes them out).
+class QtBoxes {
+public:
+    QtBoxes() : m_previous(MessageService().SetPresenter(&TMessageService::QtPresenter)) {}
+    ~QtBoxes() { MessageService().SetPresenter(std::move(m_previous)); }
+    QtBoxes(const QtBoxes&) = delete;
+    QtBoxes& operator=(const QtBoxes&) = delete;
+
+private:
+    TMessageService::Presenter m_previous;
+};
+
+// Presses the first button of the role in a Qt message box (closes the
+// box when it has none).
+inline void Press(QWidget* shown, QMessageBox::ButtonRole role)
+{
+    auto* box = qobject_cast<QMessageBox*>(shown);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons()) {
+        if (box->buttonRole(button) == role) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button of role " << role << " in " << box->text().toStdString();
+    box->done(QDialog::Rejected); // a failed check must not leave the test waiting
 }
 
 } // namespace test
