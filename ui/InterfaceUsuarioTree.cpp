@@ -503,9 +503,12 @@ void TForm1::tsGeralResize(QWidget* page)
         panel->setGeometry(std::max(0, (page->width() - m_pagePanelWidth) / 2), 0,
                            std::min(m_pagePanelWidth, page->width()), page->height());
         if (auto* box = qobject_cast<TScrollBox*>(area)) {
-            const QMargins margins = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
-            box->SetMinContentWidth(m_pagePanelWidth - margins.left() - margins.right() -
-                                    box->verticalScrollBar()->sizeHint().width());
+            QMargins margins = panel->contentsMargins();
+            if (panel->layout())
+                margins += panel->layout()->contentsMargins();
+            const int column = m_pagePanelWidth - margins.left() - margins.right() -
+                               box->verticalScrollBar()->sizeHint().width();
+            box->SetMinContentWidth(page->width() < m_pagePanelWidth ? column : 0);
         }
         break;
     }

@@ -292,6 +292,8 @@ TEST_F(MainWindowTest, InstrumentPanelsReadInTheRepliesOrderAtAnyCountAndScrollP
     WriteScenario(SiteOf(40));
     test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch")});
     form->show();
+    form->showNormal();
+    form->resize(1600, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     ASSERT_TRUE(form->OpenDataFile(MakeDataFile("muitos.vwr", sim.Port())));
     TServidorLocal* server = FirstServer();
@@ -299,6 +301,12 @@ TEST_F(MainWindowTest, InstrumentPanelsReadInTheRepliesOrderAtAnyCountAndScrollP
     ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 40; }));
     ASSERT_NE(server->Panel, nullptr);
     EXPECT_EQ(PanelsTopDown(server->Panel), InstrumentNames(40));
+    // The page is wider than its panel: the column fits beside the vertical
+    // scroll bar, with nothing to scroll sideways.
+    ASSERT_GE(form->tsGeral->width(), 720);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->ScrollBox->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ScrollBox->horizontalScrollBar()->maximum(), 0);
     std::vector<std::string> nodes;
     for (int i = 0; i < server->TreeNode->childCount(); ++i)
         nodes.push_back(FromQString(server->TreeNode->child(i)->text(0)));
