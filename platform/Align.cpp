@@ -152,3 +152,14 @@ void AlignControls(QWidget* parent)
 
     watcher.m_aligning.remove(parent);
 }
+
+int TopAlignedBottom(const QWidget* parent)
+{
+    int bottom = 0;
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && GetAlign(child) == TAlign::alTop)
+            bottom = std::max(bottom, child->y() + child->height());
+    }
+    return bottom;
+}

@@ -15,3 +15,7 @@ void SetAlign(QWidget* control, TAlign align);
 TAlign GetAlign(const QWidget* control);
 // Places the aligned children of parent now.
 void AlignControls(QWidget* parent);
+// The bottom of the lowest top-aligned child of parent, shown or hidden (0
+// for none): a control given this Top or a larger one before it is aligned
+// to the top is placed below all of them, however many there are.
+int TopAlignedBottom(const QWidget* parent);

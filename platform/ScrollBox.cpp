@@ -49,7 +49,7 @@ void TScrollBox::FitContent()
         if (child && !child->isHidden())
             bottom = std::max(bottom, child->y() + child->height());
     }
-    const int width = viewport()->width();
+    const int width = std::max(viewport()->width(), m_minContentWidth);
     const int height = std::max(bottom, viewport()->height());
     if (m_content->width() != width || m_content->height() != height)
         m_content->resize(width, height);
@@ -86,6 +86,14 @@ bool TScrollBox::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TScrollBox::SetMinContentWidth(int width)
+{
+    if (width == m_minContentWidth)
+        return;
+    m_minContentWidth = width;
+    FitContent();
 }
 
 void TScrollBox::SetColor(const QColor& color)

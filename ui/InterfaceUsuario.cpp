@@ -176,8 +176,9 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     RefreshMruMenu();
 
     // 12. The page panels.
-    PanelScroll->resize(720, tsGeral->height());
-    PanelScrollAlarm->resize(720, tsAlarmes->height());
+    m_pagePanelWidth = 720;
+    PanelScroll->resize(m_pagePanelWidth, tsGeral->height());
+    PanelScrollAlarm->resize(m_pagePanelWidth, tsAlarmes->height());
 
     // 13. The GPRS module server, not listening yet.
     GprsServer = new TGprsServerManager(this);

@@ -267,7 +267,8 @@ void TForm1::ProcessPackage(TServidorLocal* server, Packages* package)
                     auto* page = new TqvPanelDisplay(serverPanel);
                     page->setParent(serverPanel);
                     page->SetSkinData(dmGlobal ? dmGlobal->bsSkinData.get() : nullptr);
-                    page->setGeometry(0, 1000, serverPanel->width(), 40);
+                    // Below the panels already there, however tall they are.
+                    page->setGeometry(0, std::max(1000, TopAlignedBottom(serverPanel)), serverPanel->width(), 40);
                     SetAlign(page, TAlign::alTop);
                     page->SetCaptionMargin(25);
                     page->SetCaptionImageList(imgList18.get());

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolTip>
@@ -225,8 +226,10 @@ void TForm1::AddGroupViews(TGrupoServidor* group)
 TScrollBox* TForm1::CreateGroupPage(QWidget* page)
 {
     auto* panel = new TbsSkinPanel(page);
-    panel->setGeometry(PanelScroll->x(), 0, PanelScroll->width(), page->height());
-    return FillPagePanel(panel);
+    panel->setGeometry(PanelScroll->x(), 0, m_pagePanelWidth, page->height());
+    TScrollBox* box = FillPagePanel(panel);
+    tsGeralResize(page);
+    return box;
 }
 
 TScrollBox* TForm1::FillPagePanel(TbsSkinPanel* panel)
@@ -323,7 +326,9 @@ TbsSkinExPanel* TForm1::CreateServerPanel(TScrollBox* box, const std::string& ca
     panel->setFont(bold);
     panel->SetCaptionImageList(imgListTreeView.get());
     panel->SetCaptionImageIndex(-1);
-    panel->setGeometry(0, 2000, box->Content()->width(), TbsSkinExPanel::CaptionHeight + 2);
+    // Below the server panels already there, however tall they are.
+    panel->setGeometry(0, std::max(2000, TopAlignedBottom(box->Content())), box->Content()->width(),
+                       TbsSkinExPanel::CaptionHeight + 2);
     SetAlign(panel, TAlign::alTop);
     panel->OnDblClick = [this, panel](QObject*) { ServerPanelDblClick(panel); };
     panel->OnRollChanged = [box] { box->FitContent(); };
@@ -353,7 +358,7 @@ void TForm1::MovePanelTo(TbsSkinPanel* panel, TScrollBox* box)
     const bool visible = !panel->isHidden();
     SetOwner(panel, box->Content());
     panel->setParent(box->Content());
-    panel->move(0, 2000);
+    panel->move(0, std::max(2000, TopAlignedBottom(box->Content())));
     panel->setVisible(visible);
     AlignControls(box->Content());
 }
@@ -487,12 +492,24 @@ void TForm1::PgCtrlGruposChange()
 
 void TForm1::tsGeralResize(QWidget* page)
 {
-    // The page's panel is centred across the page.
-    for (QScrollArea* box : page->findChildren<QScrollArea*>()) {
-        QWidget* panel = box->parentWidget();
+    // The page's panel is centred across the page. On a page narrower than
+    // the panel it starts at the page's left edge and takes the page's width,
+    // with its scroll bars in view, and its box scrolls sideways across the
+    // column of panels the full panel shows (scroll bar included).
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        QWidget* panel = area->parentWidget();
         if (!panel || panel->parentWidget() != page)
             continue;
-        panel->setGeometry((page->width() - panel->width()) / 2, 0, panel->width(), page->height());
+        panel->setGeometry(std::max(0, (page->width() - m_pagePanelWidth) / 2), 0,
+                           std::min(m_pagePanelWidth, page->width()), page->height());
+        if (auto* box = qobject_cast<TScrollBox*>(area)) {
+            QMargins margins = panel->contentsMargins();
+            if (panel->layout())
+                margins += panel->layout()->contentsMargins();
+            const int column = m_pagePanelWidth - margins.left() - margins.right() -
+                               box->verticalScrollBar()->sizeHint().width();
+            box->SetMinContentWidth(page->width() < m_pagePanelWidth ? column : 0);
+        }
         break;
     }
 }

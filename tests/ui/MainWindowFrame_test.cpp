@@ -48,6 +48,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -623,6 +624,64 @@ TEST_F(MainWindowFrameTest, TheSidePanelsKeepTheirSizesAsTheWindowGrows)
     EXPECT_EQ(form->panelTreeView->width(), 240);
     EXPECT_EQ(form->panelAlarmes->height(), 160);
     EXPECT_TRUE(fillsTheList());
+}
+
+// A page as wide as its column of panels or wider shows the column centred;
+// a narrower one (the window at 800x600) starts the column at the page's
+// left edge and scrolls it sideways, so that every name and lamp of an
+// instrument can be brought into view.
+TEST_F(MainWindowFrameTest, APageNarrowerThanItsPanelsStartsAtItsLeftEdgeAndScrollsSideways)
+{
+    WriteScenario(test::kScenario);
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario)});
+    form->show();
+    form->showNormal();
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("estreita.vwr", sim.Port())));
+    TServidorLocal* server = FirstServer();
+    form->ConnectServer(server);
+    ASSERT_TRUE(test::WaitUntil([&] { return server->Panel && !server->Panel->isHidden(); }));
+    const TqvPanelDisplay* frozen = server->Instruments.Get(0)->FindDisplay<TqvPanelDisplay>(0);
+    ASSERT_NE(frozen, nullptr);
+    // The right edge of the instrument's rightmost control (its last lamp).
+    const auto contentRight = [frozen] {
+        int right = 0;
+        for (QObject* object : frozen->children())
+            if (auto* control = qobject_cast<QWidget*>(object); control && !control->isHidden())
+                right = std::max(right, control->geometry().right());
+        return right;
+    };
+    ASSERT_GT(contentRight(), 600);
+
+    QWidget* page = form->tsGeral;
+    TScrollBox* box = form->ScrollBox;
+    QScrollBar* across = box->horizontalScrollBar();
+    const auto inPage = [page](const QWidget* widget, int x) { return widget->mapTo(page, QPoint(x, 0)).x(); };
+    for (const int width : {1600, 800, 1200, 800}) {
+        form->resize(width, 600);
+        ASSERT_TRUE(test::WaitUntil([&] { return form->width() == width; })) << width;
+        QCoreApplication::processEvents();
+        const int panelWidth = 720;
+        if (page->width() >= panelWidth) {
+            EXPECT_EQ(form->PanelScroll->geometry(),
+                      QRect((page->width() - panelWidth) / 2, 0, panelWidth, page->height()))
+                << width;
+            EXPECT_EQ(across->maximum(), 0) << width;
+            continue;
+        }
+        // Box and scroll bars inside the page, the column from its left edge.
+        EXPECT_EQ(form->PanelScroll->x(), 0) << width;
+        EXPECT_LE(inPage(box, box->width()), page->width()) << width;
+        across->setValue(0);
+        EXPECT_GE(inPage(frozen, 0), 0) << width;
+        EXPECT_GE(inPage(frozen, 0), inPage(box->viewport(), 0)) << width;
+        // Scrolled to the end, the last lamp is within the view.
+        ASSERT_GT(across->maximum(), 0) << width;
+        across->setValue(across->maximum());
+        EXPECT_LE(inPage(frozen, contentRight()), inPage(box->viewport(), box->viewport()->width() - 1)) << width;
+        EXPECT_EQ(inPage(box->Content(), box->Content()->width()),
+                  inPage(box->viewport(), box->viewport()->width()))
+            << width;
+    }
 }
 
 // A window left maximised opens maximised, and un-maximised it takes the

@@ -49,6 +49,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTabWidget>
 #include <QFontMetrics>
@@ -59,6 +60,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -273,6 +275,128 @@ TEST_F(MainWindowTest, TheDateColumnsShowTheWholeDateAndTime)
         }
     }
     list->DeleteItem(0);
+}
+
+// A site of the given number of instruments, of every model in turn as the
+// simulator's generated sites are, named "Instrumento 1" and on.
+std::string SiteOf(int count)
+{
+    std::string json = R"({"profile": 2, "alarms": [], "instruments": [)";
+    for (int i = 1; i <= count; ++i)
+        json += (i > 1 ? ", " : "") + std::string(R"({"endereco": )") + std::to_string(i) +
+                R"(, "id": )" + std::to_string(1000 + i) + R"(, "status": 0, "descricao": "Instrumento )" +
+                std::to_string(i) + R"(", "modelo": )" + std::to_string(1 + (i - 1) % 83) +
+                R"(, "tipo": -1, "Temperatura": 25})";
+    return json + "]}";
+}
+
+// The captions of a server's instrument panels from the top of its panel down.
+std::vector<std::string> PanelsTopDown(const QWidget* serverPanel)
+{
+    std::vector<const TqvPanelDisplay*> panels;
+    for (QObject* object : serverPanel->children())
+        if (auto* panel = qobject_cast<const TqvPanelDisplay*>(object); panel && !panel->isHidden())
+            panels.push_back(panel);
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const TqvPanelDisplay* a, const TqvPanelDisplay* b) { return a->y() < b->y(); });
+    std::vector<std::string> captions;
+    for (const TqvPanelDisplay* panel : panels)
+        captions.push_back(panel->Caption());
+    return captions;
+}
+
+std::vector<std::string> InstrumentNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i)
+        names.push_back("Instrumento " + std::to_string(i));
+    return names;
+}
+
+// However many panels a server's page already holds, and wherever the page
+// is scrolled, a new instrument's panel goes below the ones before it: the
+// page reads in the reply's order, as the tree does.
+TEST_F(MainWindowTest, InstrumentPanelsReadInTheRepliesOrderAtAnyCountAndScrollPosition)
+{
+    WriteScenario(SiteOf(40));
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch")});
+    form->show();
+    form->showNormal();
+    form->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("muitos.vwr", sim.Port())));
+    TServidorLocal* server = FirstServer();
+    form->ConnectServer(server);
+    ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 40; }));
+    ASSERT_NE(server->Panel, nullptr);
+    EXPECT_EQ(PanelsTopDown(server->Panel), InstrumentNames(40));
+    // The page is wider than its panel: the column fits beside the vertical
+    // scroll bar, with nothing to scroll sideways.
+    ASSERT_GE(form->tsGeral->width(), 720);
+    ASSERT_TRUE(test::WaitUntil([&] { return form->ScrollBox->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ScrollBox->horizontalScrollBar()->maximum(), 0);
+    std::vector<std::string> nodes;
+    for (int i = 0; i < server->TreeNode->childCount(); ++i)
+        nodes.push_back(FromQString(server->TreeNode->child(i)->text(0)));
+    EXPECT_EQ(nodes, InstrumentNames(40));
+
+    // More instruments arrive while the page is scrolled, to its end and then
+    // to its middle.
+    QScrollBar* bar = form->ScrollBox->verticalScrollBar();
+    ASSERT_TRUE(test::WaitUntil([&] { return bar->maximum() > 0; }));
+    for (const auto& [count, position] : {std::pair {60, 1.0}, std::pair {83, 0.5}}) {
+        bar->setValue(static_cast<int>(bar->maximum() * position));
+        WriteScenario(SiteOf(count));
+        ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == count; })) << count;
+        EXPECT_EQ(PanelsTopDown(server->Panel), InstrumentNames(count)) << count;
+    }
+}
+
+// Server panels likewise: each server's panel goes below those of the
+// servers that answered before it, however tall they are.
+TEST_F(MainWindowTest, ServerPanelsReadInTheOrderTheirServersFirstAnswered)
+{
+    WriteScenario(SiteOf(60));
+    test::MonitorSim sim({QStringLiteral("--ports"), QStringLiteral("3"), QStringLiteral("--scenario"),
+                          QString::fromStdString(scenario)});
+    ASSERT_EQ(sim.Ports().size(), 3u);
+    const std::vector<std::string> names {"Alfa", "Bravo", "Charlie"};
+    const std::string path = dir.File("tres.vwr");
+    {
+        const Language language(Form1Table, Form1TableRows, 2);
+        TManipulaDadosDB data(&language);
+        ASSERT_TRUE(data.Open(path)) << data.GetLastError();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            TServidorLocal server;
+            server.Name = names[i];
+            server.SetHost("127.0.0.1");
+            server.SetPort(sim.Ports()[i]);
+            server.SetUser("operador");
+            server.SetPassword("segredo");
+            ASSERT_TRUE(data.AddServer(server)) << data.GetLastError();
+        }
+    }
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->OpenDataFile(path));
+    ASSERT_EQ(form->Servers->Count(), 3);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        TServidor* server = form->Servers->Get(i);
+        form->ConnectServer(server);
+        ASSERT_TRUE(test::WaitUntil([&] { return server->Panel && !server->Panel->isHidden(); })) << server->Name;
+    }
+    ASSERT_GT(form->Servers->Get(0)->Panel->height(), 2000);
+    std::vector<const TbsSkinExPanel*> panels;
+    for (QObject* object : form->ScrollBox->Content()->children())
+        if (auto* panel = qobject_cast<const TbsSkinExPanel*>(object))
+            panels.push_back(panel);
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const TbsSkinExPanel* a, const TbsSkinExPanel* b) { return a->y() < b->y(); });
+    std::vector<std::string> captions;
+    for (const TbsSkinExPanel* panel : panels)
+        captions.push_back(panel->Caption());
+    EXPECT_EQ(captions, names);
 }
 
 TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)
