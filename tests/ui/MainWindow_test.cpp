@@ -290,19 +290,25 @@ std::string SiteOf(int count)
     return json + "]}";
 }
 
+// The captions of the shown panels of a kind that a widget holds, from the
+// top down.
+template <class Panel> std::vector<std::string> CaptionsTopDown(const QObject* parent)
+{
+    std::vector<const Panel*> panels;
+    for (QObject* object : parent->children())
+        if (auto* panel = qobject_cast<const Panel*>(object); panel && !panel->isHidden())
+            panels.push_back(panel);
+    std::stable_sort(panels.begin(), panels.end(), [](const Panel* a, const Panel* b) { return a->y() < b->y(); });
+    std::vector<std::string> captions;
+    for (const Panel* panel : panels)
+        captions.push_back(panel->Caption());
+    return captions;
+}
+
 // The captions of a server's instrument panels from the top of its panel down.
 std::vector<std::string> PanelsTopDown(const QWidget* serverPanel)
 {
-    std::vector<const TqvPanelDisplay*> panels;
-    for (QObject* object : serverPanel->children())
-        if (auto* panel = qobject_cast<const TqvPanelDisplay*>(object); panel && !panel->isHidden())
-            panels.push_back(panel);
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const TqvPanelDisplay* a, const TqvPanelDisplay* b) { return a->y() < b->y(); });
-    std::vector<std::string> captions;
-    for (const TqvPanelDisplay* panel : panels)
-        captions.push_back(panel->Caption());
-    return captions;
+    return CaptionsTopDown<TqvPanelDisplay>(serverPanel);
 }
 
 std::vector<std::string> InstrumentNames(int count)
@@ -387,16 +393,7 @@ TEST_F(MainWindowTest, ServerPanelsReadInTheOrderTheirServersFirstAnswered)
         ASSERT_TRUE(test::WaitUntil([&] { return server->Panel && !server->Panel->isHidden(); })) << server->Name;
     }
     ASSERT_GT(form->Servers->Get(0)->Panel->height(), 2000);
-    std::vector<const TbsSkinExPanel*> panels;
-    for (QObject* object : form->ScrollBox->Content()->children())
-        if (auto* panel = qobject_cast<const TbsSkinExPanel*>(object))
-            panels.push_back(panel);
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const TbsSkinExPanel* a, const TbsSkinExPanel* b) { return a->y() < b->y(); });
-    std::vector<std::string> captions;
-    for (const TbsSkinExPanel* panel : panels)
-        captions.push_back(panel->Caption());
-    EXPECT_EQ(captions, names);
+    EXPECT_EQ(CaptionsTopDown<TbsSkinExPanel>(form->ScrollBox->Content()), names);
 }
 
 TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServer)

@@ -110,23 +110,18 @@ inline ShownText TextOf(QWidget* control, QWidget* window)
             return {};
         shown.text = label->text();
         const int margin = label->margin() + label->frameWidth();
-        place(control->rect().adjusted(margin + label->indent() * 0, margin, -margin, -margin), label->alignment());
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        place(control->rect().adjusted(margin, margin, -margin, -margin), label->alignment());
+    } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
+        auto* box = static_cast<QAbstractButton*>(control);
         if (box->text().isEmpty())
             return {};
         shown.text = box->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
         QStyleOptionButton option;
         option.initFrom(box);
         option.text = box->text();
-        place(box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), Qt::AlignLeft);
-    } else if (auto* radio = qobject_cast<QRadioButton*>(control)) {
-        if (radio->text().isEmpty())
-            return {};
-        shown.text = radio->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-        QStyleOptionButton option;
-        option.initFrom(radio);
-        option.text = radio->text();
-        place(radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio), Qt::AlignLeft);
+        const auto contents =
+            qobject_cast<QCheckBox*>(control) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+        place(box->style()->subElementRect(contents, &option, box), Qt::AlignLeft);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         if (button->text().isEmpty())
             return {};
