@@ -94,6 +94,36 @@ TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetu
     EXPECT_GT(window.soundUpdates, 0);
 }
 
+TEST_F(GprsServerTest, AModuleWithNoAlarmRecordedEndsTheConnectionRequestAndFreesTheServer)
+{
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    server->Instruments.Clear(); // a disconnected server holds none
+
+    ASSERT_TRUE(server->Connect());
+    // The module's scenario names no alarm record.
+    GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"), QStringLiteral("--conex"),
+                                       QStringLiteral("1"), QStringLiteral("--scenario-json"),
+                                       QStringLiteral("{\"instruments\": [[5,12]]}")});
+    ASSERT_TRUE(sim.WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    // The module reports only the end mark of its records, and the viewer takes it.
+    std::vector<std::string> records;
+    for (const gprs::WirePackage& p : sim.Wire())
+        if (!p.FromViewer && (p.Command == 42 || p.Command == 43))
+            records.push_back(std::to_string(p.Command) + " " + p.Payload);
+    EXPECT_EQ(records, std::vector<std::string> {"43 ff" + std::string(88, '0')});
+    EXPECT_EQ(sim.ViewerCommands(), (std::vector<int> {11, 21, 16, 23, 18, 17}));
+    EXPECT_EQ(sim.FromViewer()[4].Payload, Hex("OK"));
+    EXPECT_EQ(window.merges, 0);
+
+    // The server is free for the next operation.
+    manager->SyncClock(server);
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(sim.WaitForViewer(22));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+}
+
 TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRules)
 {
     TServidorGprs* server = AddServer("Loja 1", "111", "1");

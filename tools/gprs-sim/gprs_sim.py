@@ -50,7 +50,10 @@ every key may be left out:
   alarm_records   ["<hex>", ...]: 45-byte records answering GetAlarmInfo in
                   AlarmInfoAppend pieces of alarm_chunk records (2), the last
                   piece as AlarmInfoEnd, each after the viewer's OK; after
-                  the OK to AlarmInfoEnd the module acknowledges GetAlarmInfo
+                  the OK to AlarmInfoEnd the module acknowledges GetAlarmInfo;
+                  with none (left out or []) nothing is recorded and the
+                  answer is the end mark alone: AlarmInfoEnd holding one
+                  record whose day is 0xFF
   alarm_end_empty true: every piece as AlarmInfoAppend, then an empty
                   AlarmInfoEnd
   rules           "<hex>": the module's rule set ("ff"), answering GetAlarmCfg
@@ -105,6 +108,9 @@ ALARM_APPEND, ALARM_END = 42, 43
 KEEP_ALIVE, ACK_OK_QVCEL, ACK_ERROR_QVCEL, TOO_MANY, ASKING = 48, 49, 50, 51, 52
 
 START = time.monotonic()
+
+# The record that ends a module's alarm records (day 0xFF, 45 bytes).
+END_MARK = b"\xff" + bytes(44)
 
 
 def now_ms():
@@ -251,7 +257,9 @@ class Module:
                 frame = setup_frame(address, model, sc.get("frame_length", 35))
             await self.send(GET_SETUP, frame)
         elif cmd == GET_ALARM_INFO:
-            records = b"".join(unhex(r) for r in sc.get("alarm_records", []))
+            # With nothing recorded the module still ends its records: one
+            # record whose day is 0xFF.
+            records = b"".join(unhex(r) for r in sc.get("alarm_records", [])) or END_MARK
             self.pending = self.pieces(records, 45 * sc.get("alarm_chunk", 2), ALARM_APPEND, ALARM_END)
             if sc.get("alarm_end_empty") and records:
                 self.pending = [(ALARM_APPEND, c) for _, c in self.pending] + [(ALARM_END, b"")]
