@@ -107,8 +107,13 @@ TEST_F(StartupTest, RaisesItsLimitOfOpenFilesToTheHardOne)
     QByteArray output;
     QElapsedTimer waited;
     waited.start();
-    while (!output.contains("global data module") && waited.elapsed() < 60000 && process.waitForReadyRead(1000))
+    // A loaded machine may keep it silent for a while: only its end or the
+    // time limit stops the wait.
+    while (!output.contains("global data module") && waited.elapsed() < 60000 &&
+           process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(1000);
         output += process.readAllStandardOutput();
+    }
     ASSERT_TRUE(output.contains("global data module")) << process.readAllStandardError().toStdString();
     QFile limits(QStringLiteral("/proc/%1/limits").arg(process.processId()));
     ASSERT_TRUE(limits.open(QIODevice::ReadOnly));
