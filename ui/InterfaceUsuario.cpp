@@ -176,9 +176,8 @@ TForm1::TForm1(QWidget* owner) : QMainWindow(owner)
     RefreshMruMenu();
 
     // 12. The page panels.
-    m_pagePanelWidth = 720;
-    PanelScroll->resize(m_pagePanelWidth, tsGeral->height());
-    PanelScrollAlarm->resize(m_pagePanelWidth, tsAlarmes->height());
+    PanelScroll->resize(kPagePanelWidth, tsGeral->height());
+    PanelScrollAlarm->resize(kPagePanelWidth, tsAlarmes->height());
 
     // 13. The GPRS module server, not listening yet.
     GprsServer = new TGprsServerManager(this);

@@ -384,7 +384,7 @@ private:
     QAction* m_toolButton1Place = nullptr;
     // The width of the pages' panels (PanelScroll's); a page narrower than
     // this shows its panel at the page's width, scrolling sideways.
-    int m_pagePanelWidth = 720;
+    static constexpr int kPagePanelWidth = 720;
     // Forwards the GPRS module server's monitor lines to frmTelaMonitor once
     // the support prompt made it.
     std::unique_ptr<ICommMonitor> m_monitor;

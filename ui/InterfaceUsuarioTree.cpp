@@ -226,7 +226,7 @@ void TForm1::AddGroupViews(TGrupoServidor* group)
 TScrollBox* TForm1::CreateGroupPage(QWidget* page)
 {
     auto* panel = new TbsSkinPanel(page);
-    panel->setGeometry(PanelScroll->x(), 0, m_pagePanelWidth, page->height());
+    panel->setGeometry(PanelScroll->x(), 0, kPagePanelWidth, page->height());
     TScrollBox* box = FillPagePanel(panel);
     tsGeralResize(page);
     return box;
@@ -500,15 +500,15 @@ void TForm1::tsGeralResize(QWidget* page)
         QWidget* panel = area->parentWidget();
         if (!panel || panel->parentWidget() != page)
             continue;
-        panel->setGeometry(std::max(0, (page->width() - m_pagePanelWidth) / 2), 0,
-                           std::min(m_pagePanelWidth, page->width()), page->height());
+        panel->setGeometry(std::max(0, (page->width() - kPagePanelWidth) / 2), 0,
+                           std::min(kPagePanelWidth, page->width()), page->height());
         if (auto* box = qobject_cast<TScrollBox*>(area)) {
             QMargins margins = panel->contentsMargins();
             if (panel->layout())
                 margins += panel->layout()->contentsMargins();
-            const int column = m_pagePanelWidth - margins.left() - margins.right() -
+            const int column = kPagePanelWidth - margins.left() - margins.right() -
                                box->verticalScrollBar()->sizeHint().width();
-            box->SetMinContentWidth(page->width() < m_pagePanelWidth ? column : 0);
+            box->SetMinContentWidth(page->width() < kPagePanelWidth ? column : 0);
         }
         break;
     }
