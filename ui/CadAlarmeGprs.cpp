@@ -40,6 +40,8 @@ constexpr std::array<std::int32_t, 10> kOperationOfCondition = {
     GprsOpOutsideInclusive, GprsOpOutsideExclusive};
 // The first condition that is a range (it carries a second value).
 constexpr int kFirstRangeCondition = 6;
+// The decimals a row's value edits show until a variable tells theirs.
+constexpr std::uint8_t kFreshRowDecimals = 1;
 // The frame's own colour, which a selected row lets show through (0x00BBGGRR).
 constexpr std::uint32_t kFrameColour = 14673119;
 
@@ -66,6 +68,13 @@ std::int32_t FractionDigits(const std::string& text)
         return 0;
     const auto last = text.find_last_not_of('0');
     return last == std::string::npos || last <= mark ? 0 : static_cast<std::int32_t>(last - mark);
+}
+
+// The decimals the value edits show for a variable: its own, as far as an
+// edit can show them; a fresh row's with no variable.
+std::uint8_t ShownDecimals(const TqvAlarmVariavelGprs* variable)
+{
+    return variable ? static_cast<std::uint8_t>(std::clamp(variable->CasasDecimais, 0, 9)) : kFreshRowDecimals;
 }
 
 QColor DelphiColour(std::uint32_t colour)
@@ -128,7 +137,7 @@ TfrmCadAlarmeGprs::TfrmCadAlarmeGprs(QWidget* parent) : QWidget(parent)
         auto* edit = new TbsSkinNumericEdit(pnFundo);
         edit->setObjectName(QString::fromLatin1(name));
         edit->SetMaxLength(12);
-        edit->SetDecimals(1);
+        edit->SetDecimals(kFreshRowDecimals);
         edit->OnKeyPress = [](QObject*, char& key) {
             // Either key enters the program's decimal mark.
             if (key == ',' || key == '.')
@@ -223,8 +232,13 @@ void TfrmCadAlarmeGprs::LoadFromAlarm()
     if (digital) {
         cbLigDeslig->setCurrentIndex(condition.Operacao == GprsOpOff ? 1 : 0);
     } else {
-        // The edits keep the decimals they show; they hold the exact values.
+        // The values show at their variable's decimals, so that the row
+        // shows the limits the module checks and what a send stores; with
+        // no variable found they are the stored numbers, at a fresh row's
+        // one decimal.
         const std::int32_t decimals = variable ? variable->CasasDecimais : 0;
+        edtValor1->SetDecimals(ShownDecimals(variable));
+        edtValor2->SetDecimals(ShownDecimals(variable));
         ShowValue(edtValor1, m_value1, CompareValueText(condition.ValComp1, decimals));
         ShowValue(edtValor2, m_value2, CompareValueText(condition.ValComp2, decimals));
     }
@@ -288,9 +302,8 @@ void TfrmCadAlarmeGprs::cmbVariavelChange()
         btnCondicao->SetCaption("=");
         return;
     }
-    const auto decimals = static_cast<std::uint8_t>(std::clamp(variable->CasasDecimais, 0, 9));
     for (auto [edit, held] : {std::pair {edtValor1, &m_value1}, std::pair {edtValor2, &m_value2}}) {
-        edit->SetDecimals(decimals);
+        edit->SetDecimals(ShownDecimals(variable));
         // The exact value (as held, or as typed) stays through any change of
         // variable, only shown with the new decimals; the send stores it as
         // it shows at the decimals of the variable chosen then. A text that

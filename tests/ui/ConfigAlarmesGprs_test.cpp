@@ -194,9 +194,9 @@ TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame
     EXPECT_EQ(editor->lstInstrumentos->item(1)->text(), QStringLiteral("Balcao (1)"));
     ASSERT_EQ(editor->lstInstrumentos->currentRow(), 1);
     ASSERT_EQ(editor->ShownRows().size(), 1u);
-    // Shown with the one decimal of a fresh row, kept exact.
+    // Shown at its variable's two decimals, as the module checks it.
     TfrmCadAlarmeGprs* stored = editor->ShownRows()[0];
-    EXPECT_EQ(stored->edtValor1->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(stored->edtValor1->text(), QStringLiteral("0.29"));
     EXPECT_EQ(stored->btnCondicao->Caption(), ">");
     EXPECT_EQ(stored->cmbVariavel->currentText(), QStringLiteral("Temperatura"));
 
@@ -549,7 +549,7 @@ TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariableA
         std::int32_t stored;
     };
     const std::vector<Case> cases = {
-        // Shown with the one decimal of a fresh row, sent as it was stored.
+        // Sent as it was stored.
         {"stored, unedited", Hundredths, 29, {}, 29},
         // The exact value stays through a change of variable; shown at each
         // variable's decimals, and stored as shown at the last one's.
@@ -574,8 +574,9 @@ TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariableA
         {"sent on none", Hundredths, 150, {{Whole, "2"}}, 2},
         {"sent on fewer decimals, through more", Tenths, 0,
          {{Hundredths, "0.00"}, {Typing, "12.55"}, {Tenths, "12.6"}}, 126},
-        // A text typed again as it shows is typed: it replaces the value.
-        {"retyped as shown in a fresh row", Hundredths, 29, {{Typing, "0.3"}}, 30},
+        // What is typed replaces the value, even a text typed again as it
+        // shows.
+        {"typed over a loaded value", Hundredths, 29, {{Typing, "0.3"}}, 30},
         {"retyped as shown after a change", Hundredths, 29,
          {{Tenths, "0.3"}, {Typing, "0.3"}, {Hundredths, "0.30"}}, 30},
         {"typed after a change replaces the value",
@@ -629,6 +630,103 @@ TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariableA
     EXPECT_EQ(row.edtValor1->text().toStdString(), "-");
     row.StoreToAlarm();
     EXPECT_EQ(row.ValueError(), "-");
+}
+
+TEST_F(ConfigAlarmesGprsTest, LoadedRulesShowTheValuesTheModuleChecksAndGoBackUnchanged)
+{
+    // Whole volts (model 24, at 16), tenths (model 12, at 8) and hundredths
+    // (model 27, at 6).
+    TServidorGprs* server = AddServer("Loja 600", "600", "600");
+    TInstrumento* tensao = AddInstrument(server, 3, 24, "Tensao");
+    camara = AddInstrument(server, 5, 12, "Camara");
+    balcao = AddInstrument(server, 9, 27, "Balcao");
+    viewers[24].frameLength = 64;
+    // Stored ranges, and what their two value edits show.
+    struct Case {
+        TInstrumento* instrument;
+        int position;
+        std::int32_t value1, value2;
+        const char* shown1;
+        const char* shown2;
+    };
+    const std::vector<Case> cases = {
+        {tensao, 16, 0, 220, "0", "220"},
+        {tensao, 16, -5, 32767, "-5", "32767"},
+        {camara, 8, 29, 1235, "2.9", "123.5"},
+        {camara, 8, -5, -2000, "-0.5", "-200.0"},
+        {balcao, 6, 29, 1235, "0.29", "12.35"},
+        {balcao, 6, -5, -1235, "-0.05", "-12.35"},
+        {balcao, 6, 25, -32768, "0.25", "-327.68"},
+        {balcao, 6, 0, 150, "0.00", "1.50"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        AddRule(cases[i].instrument, static_cast<std::int32_t>(i + 1), GprsOpInsideInclusive,
+                "Regra " + std::to_string(i), GprsTypeInt16, cases[i].position, cases[i].value1, cases[i].value2);
+    const std::vector<StoredRule> stored = StoredRules(server);
+    auto sim = Connected(server);
+    auto editor = Open(server);
+
+    std::size_t next = 0;
+    for (int instrument = 0; instrument < 3; ++instrument) {
+        ChooseInstrument(*editor, instrument);
+        for (TfrmCadAlarmeGprs* row : editor->ShownRows()) {
+            ASSERT_LT(next, cases.size());
+            const Case& c = cases[next++];
+            SCOPED_TRACE(row->edtDescricao->Text());
+            EXPECT_EQ(row->Alarme->Instrumento, c.instrument);
+            EXPECT_EQ(row->edtValor1->text().toStdString(), c.shown1);
+            EXPECT_EQ(row->edtValor2->text().toStdString(), c.shown2);
+        }
+    }
+    EXPECT_EQ(next, cases.size());
+
+    // Sent unedited, the module gets the very values stored before.
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(StoredRules(server), stored);
+    std::size_t length = 0;
+    const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
+    ASSERT_EQ(sim->With("RULES ").size(), 1u);
+    EXPECT_EQ(sim->With("RULES ")[0], set);
+}
+
+TEST_F(ConfigAlarmesGprsTest, ARowShowsEachRuleItLoadsAtThatRulesVariablesDecimals)
+{
+    TqvAlarmVariaveisGprsList variables;
+    variables.Add(new TqvAlarmVariavelGprs("Centesimos", GprsTypeInt16, 6, 2));
+    variables.Add(new TqvAlarmVariavelGprs("Inteiros", GprsTypeInt16, 10, 0));
+    // One row loads these rules in turn; the user chooses the whole
+    // variable after the first, which the next rules do not inherit.
+    struct Load {
+        int position;
+        std::int32_t value;
+        const char* shown;
+    };
+    const std::vector<Load> loads = {
+        {6, -1235, "-12.35"},
+        {10, 29, "29"},
+        // No variable at that position: the stored number, with one decimal.
+        {20, -29, "-29.0"},
+        {6, 5, "0.05"},
+    };
+    TfrmCadAlarmeGprs row;
+    row.Variaveis = &variables;
+    std::vector<std::unique_ptr<TqvAlarmGprs>> rules;
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.shown);
+        auto& rule = rules.emplace_back(std::make_unique<TqvAlarmGprs>());
+        rule->Condicao->TipoDado = GprsTypeInt16;
+        rule->Condicao->PosPacote = static_cast<std::uint8_t>(load.position);
+        rule->Condicao->Operacao = GprsOpInsideInclusive;
+        rule->Condicao->ValComp1 = load.value;
+        rule->Condicao->ValComp2 = load.value;
+        row.SetAlarm(rule.get());
+        EXPECT_EQ(row.edtValor1->text().toStdString(), load.shown);
+        EXPECT_EQ(row.edtValor2->text().toStdString(), load.shown);
+        if (rules.size() == 1) {
+            ChooseVariable(&row, 1);
+            EXPECT_EQ(row.edtValor1->text().toStdString(), "-12");
+        }
+    }
 }
 
 TEST_F(ConfigAlarmesGprsTest, AServerWithoutInstrumentsSendsTheEmptySet)
