@@ -218,7 +218,9 @@ TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 {
     // One close, as when the server restarts quickly: after a reply, or
     // cutting a poll while it waits (the first one, or a later one). Each is
-    // retried unreported.
+    // retried unreported, also long after the process started and with the
+    // lost-link wait short: a first poll counts from its login.
+    LinkTimings().LinkLostAfter = 2000ms;
     const QStringList closes[] = {
         {QStringLiteral("drop-after")},
         {QStringLiteral("drop")},
@@ -231,6 +233,7 @@ TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
         Server(sim.Port(), 0);
         connects = losses = 0;
         receiver.ids.clear();
+        ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > LinkTimings().LinkLostAfter.count(); }));
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3; }));
         EXPECT_EQ(sim.Count("CONNECT"), 2);
@@ -246,7 +249,9 @@ TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
 {
     // A server that takes every LOGIN but closes every poll is lost as soon
-    // as a poll is closed again right after its one reconnection.
+    // as a poll is closed again right after its one reconnection; one whose
+    // polls fail on a link that stays up is lost once no reply has come for
+    // the lost-link wait.
     const struct {
         const char* what;
         QStringList arguments;
@@ -258,6 +263,9 @@ TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
         {"polls closed from the second",
          {QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("2")},
          120000ms, 1, 2},
+        {"replies undecodable from the second",
+         {QStringLiteral("--fault"), QStringLiteral("badbase64"), QStringLiteral("--fault-from"), QStringLiteral("2")},
+         1500ms, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
