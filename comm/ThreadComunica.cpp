@@ -166,6 +166,7 @@ void TThreadComunica::Execute()
         return;
     }
     m_server->SetProfile(profile);
+    m_loggedIn = ProcessClockMs();
     lock.Release();
     ReportConnected();
     m_server->Queue().Clear();
@@ -180,7 +181,15 @@ void TThreadComunica::Execute()
             PostPackageQueued(m_server->Id());
             m_lastSuccess = ProcessClockMs();
         } else if (!received) {
-            if (code == LinkErrorTimeout && ProcessClockMs() - m_lastSuccess > LinkTimings().LinkLostAfter.count())
+            // However a poll fails (a time-out, a link closed while waiting,
+            // a reply that does not decode), a link that has given no reply
+            // for so long is lost: it is never shown live without replies. A
+            // time-out counts from the last queued reply alone (the first
+            // poll's from the process's start); any other failure from the
+            // later of that reply and the login, so that a first poll cut by
+            // a quick restart of the server is retried like any other.
+            const std::int64_t since = code == LinkErrorTimeout ? m_lastSuccess : std::max(m_lastSuccess, m_loggedIn);
+            if (ProcessClockMs() - since > LinkTimings().LinkLostAfter.count())
                 code = LinkErrorLost;
             if (code == LinkErrorLost) {
                 ReportLinkLost();

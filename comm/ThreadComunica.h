@@ -74,4 +74,6 @@ private:
     bool m_woken = false; // guarded by m_waitLock
     // Process clock of the last queued reply; 0 at creation.
     std::int64_t m_lastSuccess = 0;
+    // Process clock of the accepted login.
+    std::int64_t m_loggedIn = 0;
 };

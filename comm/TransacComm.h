@@ -77,7 +77,9 @@ public:
     bool Aborted() const { return m_abort.load(); }
 
     // True when the request went out and a reply arrived with no error while
-    // the socket stayed connected; GetReply then gives it.
+    // the socket stayed connected; GetReply then gives it. A request that
+    // found the link closed makes one reconnection: when that link closes
+    // again before the request is answered, it fails with code 3.
     [[nodiscard]] bool Transact(const std::string& text);
     // Remembers the text (replayed after every reconnection), then Transact.
     [[nodiscard]] bool TransactRemember(const std::string& text);

@@ -216,15 +216,89 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
 
 TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 {
-    MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop-after"), QStringLiteral("--fault-count"),
-                    QStringLiteral("1")});
-    Server(sim.Port(), 0);
-    ASSERT_TRUE(Connect());
-    ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3; }));
-    EXPECT_EQ(sim.Count("CONNECT"), 2);
-    EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
-    EXPECT_EQ(losses, 0);
-    EXPECT_EQ(connects, 1); // the replay is the transport's own: no second report
+    // One close, as when the server restarts quickly: after a reply, or
+    // cutting a poll while it waits (the first one, or a later one). Each is
+    // retried unreported, also long after the process started and with the
+    // lost-link wait short: a first poll counts from its login.
+    LinkTimings().LinkLostAfter = 2000ms;
+    const QStringList closes[] = {
+        {QStringLiteral("drop-after")},
+        {QStringLiteral("drop")},
+        {QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("3")},
+    };
+    for (const QStringList& close : closes) {
+        SCOPED_TRACE(close.join(u' ').toStdString());
+        MonitorSim sim(QStringList {QStringLiteral("--fault")} + close +
+                       QStringList {QStringLiteral("--fault-count"), QStringLiteral("1")});
+        Server(sim.Port(), 0);
+        connects = losses = 0;
+        receiver.ids.clear();
+        ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > LinkTimings().LinkLostAfter.count(); }));
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3; }));
+        EXPECT_EQ(sim.Count("CONNECT"), 2);
+        EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
+        EXPECT_EQ(losses, 0);
+        EXPECT_EQ(connects, 1); // the replay is the transport's own: no second report
+        server->Disconnect();
+        ASSERT_TRUE(WaitForThreadEnd());
+        server.reset();
+    }
+}
+
+TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
+{
+    // A server that takes every LOGIN but closes every poll is lost as soon
+    // as a poll is closed again right after its one reconnection; one whose
+    // polls fail on a link that stays up is lost once no reply has come for
+    // the lost-link wait.
+    const struct {
+        const char* what;
+        QStringList arguments;
+        std::chrono::milliseconds lostAfter;
+        std::size_t replies;
+        int connections;
+    } cases[] = {
+        {"every poll closed", {QStringLiteral("--fault"), QStringLiteral("drop")}, 120000ms, 0, 2},
+        {"polls closed from the second",
+         {QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("2")},
+         120000ms, 1, 2},
+        {"replies undecodable from the second",
+         {QStringLiteral("--fault"), QStringLiteral("badbase64"), QStringLiteral("--fault-from"), QStringLiteral("2")},
+         1500ms, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkTimings().LinkLostAfter = c.lostAfter;
+        TMessageScript boxes;
+        MonitorSim sim(c.arguments);
+        Server(sim.Port(), 0);
+        connects = disconnects = losses = 0;
+        receiver.ids.clear();
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+        const auto loggedIn = std::chrono::steady_clock::now();
+        ASSERT_TRUE(WaitUntil([&] { return losses == 1; }, 5000)) << sim.Count("CONNECT") << " connections";
+        const auto took = std::chrono::steady_clock::now() - loggedIn;
+        if (c.lostAfter < 5s) {
+            // measured from when the test saw the login; the polls in between were retried
+            EXPECT_GE(took, c.lostAfter - 200ms);
+            EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
+        } else {
+            EXPECT_LT(took, 3s);
+        }
+        EXPECT_TRUE(WaitForThreadEnd());
+        EXPECT_EQ(disconnects, 1);
+        EXPECT_EQ(server->Status(), 2);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(receiver.ids.size(), c.replies);
+        // None after the loss (the simulator may report the last one late).
+        QThread::msleep(300);
+        EXPECT_EQ(sim.Count("CONNECT"), c.connections);
+        EXPECT_EQ(connects, 1);
+        server.reset();
+    }
 }
 
 TEST_F(ThreadComunicaTest, FailuresToConnectOrLogInAreShownAndEndTheThread)

@@ -290,6 +290,22 @@ TEST_F(TransacCommTest, ARefusedReplayOrAFailedReconnectionLosesTheLink)
         EXPECT_EQ(sim.Count("LOGIN refused"), 1);
     }
     {
+        SCOPED_TRACE("a request closed again right after its reconnection");
+        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop")});
+        Link link(sim.Port());
+        ASSERT_TRUE(link.loggedIn);
+        // Closed while it waits on the link it found: no code, as before.
+        EXPECT_FALSE(link.transport.Transact(kPoll));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorNone);
+        // Closed again after its reconnection and replayed login: its one
+        // attempt has failed.
+        EXPECT_FALSE(link.transport.Transact(kPoll));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorLost);
+        EXPECT_EQ(link.transport.GetErrorText(), "Connection with the Tavrol was lost");
+        EXPECT_EQ(sim.Count("CONNECT"), 2);
+        EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
+    }
+    {
         test::MonitorSim sim;
         Link link(sim.Port());
         ASSERT_TRUE(link.loggedIn);
