@@ -1,5 +1,5 @@
 // The help built beside the program (tools/help-pages): every page in the
-// four languages, links that lead to pages that are there, and the
+// four languages, links that lead to pages and places that are there, and the
 // supported-instruments page listing exactly the models of the registry.
 #include "viewers/ManipulaModelosVwr.h"
 #include "viewers/VwrBaseInstrument.h"
@@ -47,6 +47,11 @@ TEST(HelpPages, EveryLanguageHasEveryPageAndItsLinksLeadToFilesThatAreThere)
                 ++links;
             }
             EXPECT_GT(links, 0) << page.toStdString();
+            // A link within the page leads to a place that is there.
+            const QRegularExpression within(QStringLiteral("href=\"#([^\"]+)\""));
+            for (const QRegularExpressionMatch& match : within.globalMatch(text))
+                EXPECT_TRUE(text.contains(QStringLiteral("id=\"%1\"").arg(match.captured(1))))
+                    << page.toStdString() << " links #" << match.captured(1).toStdString();
         }
     }
 }
