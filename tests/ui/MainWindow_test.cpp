@@ -412,6 +412,79 @@ TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServ
     EXPECT_EQ(form->lvwAlarmes->Item(0)->SubItems().at(0), "Loja loja.vwr");
 }
 
+// A site of the given number of instruments, each with an alarm when asked.
+std::string AlarmedSiteOf(int count, bool alarmed)
+{
+    std::string instruments;
+    std::string alarms;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        instruments += (i > 1 ? ", " : "") + std::string(R"({"endereco": )") + n + R"(, "id": )" +
+                       std::to_string(100 + i) + R"(, "status": 0, "descricao": "Camara )" + n +
+                       R"(", "modelo": 16, "tipo": 0, "Temperatura": -185})";
+        alarms += (i > 1 ? ", " : "") + std::string(R"({"addr": )") + n + R"(, "msg": "Temperatura alta"})";
+    }
+    return R"({"profile": 2, "instruments": [)" + instruments + R"(], "alarms": [)" + (alarmed ? alarms : "") +
+           "]}";
+}
+
+// What the screen shows of each text cell (columns 1 to 5) of the alarm rows
+// in view, one letter a cell: 'r' red ink, 'k' black ink only, '.' no ink.
+std::vector<std::string> ShownAlarmCells(TForm1& form)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
+    TqvSkinListView* list = form.lvwAlarmes;
+    const QPoint origin = list->viewport()->mapTo(&form, QPoint());
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        if (!list->viewport()->rect().contains(list->visualItemRect(list->Item(i))))
+            continue;
+        std::string cells;
+        for (int column = 1; column <= 5; ++column) {
+            const QRect cell = list->visualRect(list->model()->index(i, column))
+                                   .intersected(list->viewport()->rect())
+                                   .translated(origin);
+            bool red = false;
+            bool black = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    red = red || (c.red() > 150 && c.green() < 100 && c.blue() < 100);
+                    black = black || (c.red() < 100 && c.green() < 100 && c.blue() < 100);
+                }
+            cells += red ? 'r' : (black ? 'k' : '.');
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Many alarms ending in one reply: each ended row turns black whole at once
+// on screen, not only in the cells whose text changed.
+TEST_F(MainWindowTest, AlarmsEndingTogetherTurnTheirWholeRowsBlackOnScreen)
+{
+    constexpr int kCount = 20;
+    WriteScenario(AlarmedSiteOf(kCount, true));
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch")});
+    form->show();
+    form->showNormal();
+    form->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("alarmes.vwr", sim.Port())));
+    form->ConnectServer(FirstServer());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == kCount; }));
+    const std::vector<std::string> active = ShownAlarmCells(*form);
+    ASSERT_GE(active.size(), 2u);
+    EXPECT_EQ(active, std::vector<std::string>(active.size(), "rrrrr"));
+
+    WriteScenario(AlarmedSiteOf(kCount, false));
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 0; }));
+    EXPECT_EQ(form->panelAlarmes->Caption(), "Alarms (0)");
+    EXPECT_EQ(ShownAlarmCells(*form), std::vector<std::string>(active.size(), "kkkkk"));
+}
+
 TEST_F(MainWindowTest, TheDataFilePasswordGuardsOpeningAndClosing)
 {
     const std::string path = MakeDataFile("senha.vwr", 5005, "abc123", true);
