@@ -678,6 +678,82 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
                                  TForm1::RemoteArguments(*FirstServer(), -1));
 }
 
+// A remote program that is there but cannot start (no run permission, no
+// program at all, an installation folder that is not there to run it in)
+// is told in an error box that names it, in the window's language.
+TEST_F(MainWindowTest, ARemoteProgramThatCannotStartIsToldInABoxNamingIt)
+{
+    test::TempDir install;
+    const auto machine = OpenRegistry(RegistryRoot::LocalMachine);
+    const auto installAt = [&](const QString& folder) {
+        machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                         "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
+                          folder);
+        machine->sync();
+    };
+    const auto place = [](const QString& path, const QByteArray& content, QFile::Permissions permissions) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString folder = install.Path() + QLatin1Char('/');
+    const QString program = folder + QStringLiteral("TavrolRemote.exe");
+    const QByteArray shell = "#!/bin/sh\ntouch \"$0.ran\"\n";
+    struct Case {
+        const char* what;
+        QString location;
+        QString program;
+        QByteArray content;
+        QFile::Permissions permissions;
+    };
+    const Case cases[] = {
+        {"no run permission", folder, program, shell, QFile::ReadOwner | QFile::WriteOwner},
+        {"not a program", folder, program, "plain text\n", runnable},
+        // The folder written without its separator: the file is there, the
+        // folder it would run in is not.
+        {"no folder to run in", install.Path() + QStringLiteral("/gone"),
+         install.Path() + QStringLiteral("/goneTavrolRemote.exe"), shell, runnable},
+    };
+    const auto openRemote = [&] {
+        form->tvwServidores->setCurrentItem(FirstServer()->TreeNode);
+        const std::size_t boxes = script.Boxes.size();
+        form->actServerOpenRemoteExecute();
+        return script.Boxes.size() == boxes + 1 ? script.Boxes.back() : TMessageBox {};
+    };
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("remoto.vwr", 5005)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.program, c.content, c.permissions);
+        installAt(c.location);
+        const TMessageBox box = openRemote();
+        EXPECT_EQ(box.Type, mtError);
+        EXPECT_EQ(box.Title, FromQString(form->windowTitle()));
+        EXPECT_EQ(box.Text, "The program '" + FromQString(c.program) + "' could not be started.");
+        EXPECT_FALSE(QFile::exists(c.program + QStringLiteral(".ran")));
+    }
+
+    place(program, shell, QFile::ReadOwner | QFile::WriteOwner);
+    installAt(folder);
+    const std::string named = FromQString(program);
+    const std::string texts[] = {
+        "N\xE3o foi poss\xEDvel iniciar o programa '" + named + "'.",
+        "The program '" + named + "' could not be started.",
+        "No fue posible iniciar el programa '" + named + "'.",
+        "Il n\x92" "a pas \xE9t\xE9 possible de d\xE9marrer le programme \xAB\xA0" + named + "\xA0\xBB.",
+    };
+    for (const int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        FreeForm();
+        UseLanguage(language);
+        MakeForm();
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("remoto" + std::to_string(language) + ".vwr", 5005)));
+        EXPECT_EQ(openRemote().Text, texts[language - 1]);
+    }
+}
+
 TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)
 {
     TfrmTelaMonitor monitor;
