@@ -96,6 +96,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The crash texts' line that names a program that could not be started.
+std::string StartFailureText(const TCrashException& e, const std::string& program)
+{
+    return ReplaceAll(e.Text("StartFailureMsg"), "%program%", program);
+}
+
 // One header line: the name in a column of its own, continuation lines of
 // the value indented under it.
 std::string Field(const std::string& name, const std::string& value)
@@ -313,7 +319,8 @@ const std::vector<std::string>& CrashBoxTextNames()
         "PrintBtnCaption",   "ShowBtnCaption",    "ContinueBtnCaption", "RestartBtnCaption", "CloseBtnCaption",
         "DetailsBtnCaption", "PleaseWaitTitle",   "PleaseWaitText",     "MailSubject",       "MailBody",
         "SendBoxTitle",      "PrepareAttachMsg",  "MxLookupMsg",        "ConnectMsg",        "SendMailMsg",
-        "FieldsMsg",         "SendAttachMsg",     "SendFinalizeMsg",    "SendFailureMsg",    "ExceptMsg"};
+        "FieldsMsg",         "SendAttachMsg",     "SendFinalizeMsg",    "SendFailureMsg",    "ExceptMsg",
+        "StartFailureMsg"};
     return names;
 }
 
@@ -433,10 +440,25 @@ int TCrashReporter::Handle(std::exception_ptr error, QObject* related, bool mayS
     if (action == actRestart || action == actClose) {
         m_closing = true;
         if (action == actRestart)
-            (void)StartProgram(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+            Restart(e);
         QCoreApplication::exit(1);
     }
     return action;
+}
+
+void TCrashReporter::Restart(const TCrashException& e)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    if (StartProgram(program, QCoreApplication::arguments().mid(1)))
+        return;
+    // The program still closes, as the user chose; the box says that it
+    // will not come back by itself.
+    TMessageBox failure;
+    failure.Type = mtError;
+    failure.Title = ReplaceAll(e.Text("TitleBar"), "%appname%", AppName());
+    failure.Text = StartFailureText(e, FromQString(program));
+    failure.Buttons = {{mrOk, "OK"}};
+    MessageService().Show(failure);
 }
 
 std::string TCrashReporter::FormatReport(const TCrashException& e) const
@@ -589,7 +611,7 @@ bool TCrashReporter::Send(TCrashException& e, const std::string& report)
     TMessageBox failure;
     failure.Type = mtWarning;
     failure.Title = e.Text("SendBoxTitle");
-    failure.Text = e.Text("SendFailureMsg");
+    failure.Text = e.Text("SendFailureMsg") + "\n\n" + StartFailureText(e, kDesktopOpener);
     failure.Buttons = {{mrOk, "OK"}};
     MessageService().Show(failure);
     return false;

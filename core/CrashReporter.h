@@ -73,8 +73,9 @@ public:
     // "PleaseWaitTitle", "PleaseWaitText", "MailSubject", "MailBody",
     // "SendBoxTitle", "PrepareAttachMsg", "MxLookupMsg", "ConnectMsg",
     // "SendMailMsg", "FieldsMsg", "SendAttachMsg", "SendFinalizeMsg",
-    // "SendFailureMsg" and "ExceptMsg" (the box's message). They start as the
-    // built-in English texts.
+    // "SendFailureMsg", "ExceptMsg" (the box's message) and "StartFailureMsg"
+    // (a program that could not be started, named at its "%program%"). They start
+    // as the built-in English texts.
     std::map<std::string, std::string> Texts;
     std::string Text(const std::string& name) const;
 
@@ -165,6 +166,8 @@ private:
 
     int Handle(std::exception_ptr error, QObject* related, bool mayShowBox);
     int ShowBox(TCrashException& e, const std::string& report);
+    // Starts the program again with its arguments; says so when it cannot.
+    void Restart(const TCrashException& e);
     bool Send(TCrashException& e, const std::string& report);
     void FireAction(int action, TCrashException& e);
     bool WriteReportTo(const std::string& path, std::int64_t maxFileSize, const std::string& report);

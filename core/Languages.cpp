@@ -14,7 +14,7 @@ const LanguageTable SobreTable[] = {
 };
 const std::int32_t SobreTableRows = sizeof(SobreTable) / sizeof(SobreTable[0]);
 
-// "%appname%" and "%modname%" are filled in by the crash reporter.
+// "%appname%", "%modname%" and "%program%" are filled in by the crash reporter.
 const LanguageTable CrashTextTable[] = {
     {{"BTN_CONTINUE", "Continuar", "Continue", "Continuar", "Continuer"}},
     {{"BTN_SKIP", "Ignorar", "Skip", "Ignorar", "Ignorer"}},
@@ -58,6 +58,7 @@ const LanguageTable CrashTextTable[] = {
     {{"EXP_SendAttachMsg", "Enviando anexos...", "Sending attachments...", "Enviando anexos...", "Envoi des pi\xE8" "ces jointes en cours..."}},
     {{"EXP_SendFinalizeMsg", "Finalizando...", "Finalizing...", "Finalizando...", "Finalisation en cours..."}},
     {{"EXP_SendFailureMsg", "N\xE3o foi poss\xEDvel enviar relat\xF3rio de erro", "Sorry, sending the bug report didn't work.", "No fue posible enviar informe del error", "L\x92" "envoi du rapport d\x92" "erreur n\x92" "a pas \xE9t\xE9 possible"}},
+    {{"EXP_StartFailureMsg", "N\xE3o foi poss\xEDvel iniciar o programa '%program%'.", "The program '%program%' could not be started.", "No fue posible iniciar el programa '%program%'.", "Il n\x92" "a pas \xE9t\xE9 possible de d\xE9marrer le programme \xAB\xA0%program%\xA0\xBB."}},
     {{"EXP_ExceptMsg", "Houve uma ocorr\xEAncia inesperada:\n", "There was an unexpected occurrence:\n", "Hubo una ocurrencia inesperada:\n", "Il y a eu un \xE9v\xE9nement inattendu :\n"}},
 };
 const std::int32_t CrashTextTableRows = sizeof(CrashTextTable) / sizeof(CrashTextTable[0]);

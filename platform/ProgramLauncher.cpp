@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -125,10 +126,10 @@ bool OpenWithDesktop(const QUrl& url)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
-    return StartProgram(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    return StartProgram(QString::fromLatin1(kDesktopOpener), {url.toString(QUrl::FullyEncoded)});
 }
 
-TDesktopOpening::TDesktopOpening()
+TDesktopOpening::TDesktopOpening(std::function<void(const QUrl&)> notOpened) : m_notOpened(std::move(notOpened))
 {
     for (const char* scheme : kDesktopSchemes)
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
@@ -142,7 +143,10 @@ TDesktopOpening::~TDesktopOpening()
 
 void TDesktopOpening::Open(const QUrl& url)
 {
-    // The address itself may be a whole crash report: only its kind is told.
-    if (!OpenWithDesktop(url))
-        qWarning() << "The desktop's opener (xdg-open) did not start for a" << url.scheme() << "address";
+    if (OpenWithDesktop(url))
+        return;
+    // The address itself may be a whole crash report: only its kind is logged.
+    qWarning("The desktop's opener (%s) did not start for a %s address", kDesktopOpener, qPrintable(url.scheme()));
+    if (m_notOpened)
+        m_notOpened(url);
 }

@@ -11,7 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QUrl;
+
+// The desktop's opener, looked up on PATH; a failure to start it is told
+// under this name.
+inline constexpr char kDesktopOpener[] = "xdg-open";
 
 // Starts the program with the arguments in the working folder (the current
 // one when empty), detached: in a session of its own, not waited for, and
@@ -20,8 +26,9 @@ class QUrl;
 // be executed.
 bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder = {});
 
-// Hands an address to the desktop's opener, xdg-open, as its one argument;
-// true when the opener started. An address without a scheme is refused.
+// Hands an address to the desktop's opener (kDesktopOpener) as its one
+// argument; true when the opener started. An address without a scheme is
+// refused.
 bool OpenWithDesktop(const QUrl& url);
 
 // While it lives, QDesktopServices::openUrl opens file, http, https and
@@ -32,10 +39,16 @@ bool OpenWithDesktop(const QUrl& url);
 class TDesktopOpening : public QObject {
     Q_OBJECT
 public:
-    TDesktopOpening();
+    // notOpened hears of each address whose opener did not start: the
+    // caller of QDesktopServices::openUrl cannot, since its answer only says
+    // that the address was handed on. Without one, that is only logged.
+    explicit TDesktopOpening(std::function<void(const QUrl&)> notOpened = {});
     ~TDesktopOpening() override;
     TDesktopOpening(const TDesktopOpening&) = delete;
     TDesktopOpening& operator=(const TDesktopOpening&) = delete;
 
     Q_INVOKABLE void Open(const QUrl& url);
+
+private:
+    std::function<void(const QUrl&)> m_notOpened;
 };

@@ -783,11 +783,20 @@ QString TForm1::HelpPage(std::int32_t context, std::int32_t languageNumber) cons
     return QFileInfo::exists(inLanguage) || !QFileInfo::exists(portuguese) ? inLanguage : portuguese;
 }
 
+namespace {
+
+// An address as the boxes name it: a help page by its path.
+std::string AddressText(const QUrl& url)
+{
+    return FromQString(url.isLocalFile() ? url.toLocalFile() : url.toString());
+}
+
+} // namespace
+
 bool TForm1::OpenAddress(const QUrl& url)
 {
-    const std::string address = FromQString(url.isLocalFile() ? url.toLocalFile() : url.toString());
     if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
-        ShowError(FormatText(Text("MSG_FILE_NOT_FOUND"), {address}), FromQString(windowTitle()));
+        ShowError(FormatText(Text("MSG_FILE_NOT_FOUND"), {AddressText(url)}), FromQString(windowTitle()));
         return false;
     }
     // The desktop's opener is started here rather than through
@@ -795,8 +804,21 @@ bool TForm1::OpenAddress(const QUrl& url)
     // that the handler was called: a missing opener must reach the box.
     if (OpenUrl ? OpenUrl(url) : OpenWithDesktop(url))
         return true;
-    ShowError(FormatText(Text("MSG_ENDERECO_NAO_ABERTO"), {address}), FromQString(windowTitle()));
+    ShowAddressNotOpened(url);
     return false;
+}
+
+void TForm1::ShowAddressNotOpened(const QUrl& url)
+{
+    ShowError(FormatText(Text("MSG_ENDERECO_NAO_ABERTO"), {AddressText(url)}) + "\n\n" +
+                  FormatText(Text("MSG_PROGRAMA_NAO_INICIADO"), {kDesktopOpener}),
+              FromQString(windowTitle()));
+}
+
+void TForm1::TellAddressNotOpened(const QUrl& url)
+{
+    if (Form1)
+        Form1->ShowAddressNotOpened(url);
 }
 
 void TForm1::actHelpLinkQuorvelExecute(QAction* sender)

@@ -207,6 +207,10 @@ public:
     // Opens an address for OpenAddress; unset, the desktop opens it
     // (tests put their own hand here).
     std::function<bool(const QUrl& url)> OpenUrl;
+    // Tells, in the main window's box, an address whose opener did not
+    // start when others opened it (the plug-ins' links, which go through
+    // QDesktopServices); nothing while there is no main window.
+    static void TellAddressNotOpened(const QUrl& url);
     // The desktop session is ending: false when the open file refuses to close.
     bool QueryEndSession();
     // The ask-the-close-password time limit at the session's end (15 s).
@@ -369,6 +373,8 @@ private:
     void FormClose();
     bool FormMouseWheel(QWidget* under, int delta, Qt::KeyboardModifiers modifiers);
     void ShowError(const std::string& text, const std::string& title);
+    // The box of an address the desktop's opener did not start for.
+    void ShowAddressNotOpened(const QUrl& url);
     void FreeDataFile();
     TScrollBox* ScrollBoxOfServer(const TServidor* server) const;
     void MovePanelTo(TbsSkinPanel* panel, TScrollBox* box);

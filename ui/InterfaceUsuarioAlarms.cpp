@@ -47,6 +47,8 @@ Q_LOGGING_CATEGORY(lcReadings, "tavrol.link")
 namespace {
 
 constexpr int kMessageColumn = 3;
+// Column 0 of an alarm row: whether its alarm is active.
+constexpr int kActiveRole = Qt::UserRole + 20;
 
 // Red for an active alarm, black for an ended one; the message struck out
 // once the alarm is acknowledged.
@@ -59,7 +61,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const QModelIndex first = index.siblingAtColumn(0);
-        const QVariant active = first.data(Qt::UserRole + 20);
+        const QVariant active = first.data(kActiveRole);
         if (!active.isValid())
             return;
         option->palette.setColor(QPalette::Text, active.toBool() ? Qt::red : Qt::black);
@@ -107,7 +109,7 @@ void SyncRow(TAlarmeItemVwr& item)
     for (int column = AlarmFirstTextColumn; column < AlarmFirstTextColumn + 5; ++column)
         texts.push_back(FromQString(row->text(column)));
     row->SetSubItems(texts);
-    row->setData(0, Qt::UserRole + 20, item.IsActive);
+    row->setData(0, kActiveRole, item.IsActive);
 }
 
 } // namespace
@@ -123,6 +125,17 @@ void TForm1::CreateAlarmList()
     lvwAlarmes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwAlarmes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwAlarmes->setItemDelegate(new TAlarmRowDelegate(lvwAlarmes));
+    // The delegate paints every cell of a row by the state kept on its first
+    // cell, while the view repaints only the cell whose data changed: a new
+    // state repaints the whole row, or an ended alarm keeps its red in every
+    // cell whose text stayed the same.
+    connect(lvwAlarmes->model(), &QAbstractItemModel::dataChanged, lvwAlarmes,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                if (topLeft.column() != 0 || !(roles.contains(kActiveRole) || roles.contains(AcknowledgedRole)))
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                    lvwAlarmes->viewport()->update(lvwAlarmes->visualItemRect(lvwAlarmes->Item(row)));
+            });
     TListColumn check;
     check.Width = 26;
     check.MinWidth = 1;

@@ -196,7 +196,8 @@ void TForm1::actServerOpenRemoteExecute()
     }
     // Started with an argument list and never through a shell, so that no
     // server field can change what runs; the viewer does not wait for it.
-    (void)StartProgram(ToQString(program), RemoteArguments(*server, selectedId), ToQString(folder));
+    if (!StartProgram(ToQString(program), RemoteArguments(*server, selectedId), ToQString(folder)))
+        ShowError(FormatText(Text("MSG_PROGRAMA_NAO_INICIADO"), {program}), FromQString(windowTitle()));
 }
 
 void TForm1::ApplyGroupMembers(TGrupoServidor* group, TServidorList& members, TServidorList& nonMembers)

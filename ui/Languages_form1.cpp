@@ -159,6 +159,8 @@ const LanguageTable Form1Table[] = {
       "Unable to open the address '%s'. Check that a web browser is installed.",
       "No fue posible abrir la direcci\xF3n '%s'. Verifique que haya un navegador instalado.",
       "Il n\x92" "a pas \xE9t\xE9 possible d\x92" "ouvrir l\x92" "adresse \xAB\xA0%s\xA0\xBB. V\xE9rifiez qu\x92" "un navigateur est install\xE9."}},
+    {{"MSG_PROGRAMA_NAO_INICIADO", "N\xE3o foi poss\xEDvel iniciar o programa '%s'.", "The program '%s' could not be started.",
+      "No fue posible iniciar el programa '%s'.", "Il n\x92" "a pas \xE9t\xE9 possible de d\xE9marrer le programme \xAB\xA0%s\xA0\xBB."}},
     {{"MSG_DISCONNECTED", "Conex\xE3o perdida com o servidor '%s'.", "Connection lost with the server '%s'.",
       "Conexi\xF3n perdida con el servidor '%s'.", "Connexion coup\xE9" "e avec le serveur \xAB\xA0%s\xA0\xBB."}},
     {{"MSG_REMOVER_GRUPO", "Deseja remover o grupo '%s'?\n\nOs servidores do grupo ser\xE3o mantidos!", "Do you want to remove the group '%s'?\n\nThe servers in the group will be kept!",

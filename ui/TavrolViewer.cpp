@@ -116,8 +116,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     // Addresses opened on the desktop, the plug-ins' included, start the
-    // opener through the launcher.
-    const TDesktopOpening desktopOpening;
+    // opener through the launcher; one whose opener did not start is told
+    // in the main window's box.
+    const TDesktopOpening desktopOpening(&TForm1::TellAddressNotOpened);
     app.SetTitle("Tavrol Viewer");
     app.HelpFile = "Tavrol.chm";
     CrashReporter().Install();

@@ -286,7 +286,8 @@ TEST_F(CrashReporterTest, TheMailGoesToTheDesktopsOpenerWithTheOpenFileLimitTheP
         ASSERT_EQ(script->Boxes.size(), installed ? 2u : 3u);
         if (!installed) {
             EXPECT_EQ(script->Boxes[1].Type, mtWarning);
-            EXPECT_EQ(script->Boxes[1].Text, "N\xE3o foi poss\xEDvel enviar relat\xF3rio de erro");
+            EXPECT_EQ(script->Boxes[1].Text, "N\xE3o foi poss\xEDvel enviar relat\xF3rio de erro\n\n"
+                                             "N\xE3o foi poss\xEDvel iniciar o programa 'xdg-open'.");
             continue;
         }
         const QStringList seen = opener->Seen();
@@ -318,7 +319,8 @@ TEST_F(CrashReporterTest, AFrozenMainThreadIsReportedOnce)
 namespace {
 
 // Runs the crash probe with the settings and data folders under root.
-int RunProbe(const QString& root, const char* mode, QByteArray* output)
+int RunProbe(const QString& root, const char* mode, QByteArray* output, const QStringList& more = {},
+             const QString& probe = test::ToolPath(QStringLiteral("crash_probe")))
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -329,7 +331,7 @@ int RunProbe(const QString& root, const char* mode, QByteArray* output)
     if (std::strcmp(mode, "notify") != 0)
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("handle_segv=0:handle_abort=0:detect_leaks=0"));
     process.setProcessEnvironment(environment);
-    process.start(test::ToolPath(QStringLiteral("crash_probe")), {QString::fromLatin1(mode)});
+    process.start(probe, QStringList {QString::fromLatin1(mode)} + more);
     if (!process.waitForFinished(60000))
         return -1000;
     *output = process.readAllStandardOutput();
@@ -385,5 +387,37 @@ TEST(CrashProbe, TerminateAndFatalSignalWriteOneReportEach)
         EXPECT_EQ(CountOf(report, std::string(79, '-') + "\n"), 1) << c.mode; // the abort adds no second report
         EXPECT_NE(report.find("Database Path      : "), std::string::npos) << c.mode;
         EXPECT_EQ(ProbeReportMode(dir.Path()), 0600u) << c.mode;
+    }
+}
+
+// Restarting from the exception box starts the program again with its
+// arguments; a program that cannot start again is told in a box naming it.
+TEST(CrashProbe, ARestartStartsTheProgramAgainOrSaysItCouldNot)
+{
+    test::TempDir dir;
+    const QString probe = dir.Path() + QStringLiteral("/crash_probe");
+    ASSERT_TRUE(QFile::copy(test::ToolPath(QStringLiteral("crash_probe")), probe));
+    const QString restarted = dir.Path() + QStringLiteral("/restarted");
+    for (const bool startable : {true, false}) {
+        SCOPED_TRACE(startable ? "startable" : "unstartable");
+        QByteArray output;
+        QStringList arguments {restarted};
+        if (!startable)
+            arguments << QStringLiteral("unstartable");
+        EXPECT_EQ(RunProbe(dir.Path(), "restart", &output, arguments, probe), 1) << output.toStdString();
+        const QList<QByteArray> boxes = output.trimmed().split('\n');
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes[0].startsWith("BOX Ocorr\xEAncia em Crash Probe | ")) << boxes[0].toStdString();
+        if (startable) {
+            EXPECT_EQ(boxes.size(), 1);
+            ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(restarted); }));
+            QFile file(restarted);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "restart\n" + restarted.toLocal8Bit() + "\n");
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1].toStdString(), "BOX Ocorr\xEAncia em Crash Probe | N\xE3o foi poss\xEDvel iniciar o programa '" +
+                                              probe.toStdString() + "'.");
     }
 }

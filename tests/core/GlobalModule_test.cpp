@@ -72,7 +72,7 @@ TEST_F(GlobalModuleTest, SkinAndCrashTextsFollowTheLanguage)
         EXPECT_EQ(module.bsSkinData->ResourceStrings(), module.Data_PT_BR);
         EXPECT_EQ(module.CrashText("EXP_ExceptMsg"), "Houve uma ocorr\xEAncia inesperada:\n");
         EXPECT_EQ(module.CrashText("exp_titlebar"), "Ocorr\xEAncia em %appname%"); // names without regard to case
-        EXPECT_EQ(module.CrashTexts->size(), 43u);
+        EXPECT_EQ(module.CrashTexts->size(), 44u);
         EXPECT_EQ(module.CrashTexts->front(), "BTN_CONTINUE=Continuar");
         EXPECT_EQ(module.CrashTexts->at(18), "EXP_TITLEBAR=Ocorr\xEAncia em %appname%"); // keys upper-cased
     }

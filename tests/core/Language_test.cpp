@@ -276,7 +276,7 @@ TEST(LanguageTables, CoreTablesHoldTheirRows)
     ExpectWellFormed(SobreTable, SobreTableRows, "SobreTable");
     ExpectWellFormed(CrashTextTable, CrashTextTableRows, "CrashTextTable");
     ExpectWellFormed(SkinTextTable, SkinTextTableRows, "SkinTextTable");
-    EXPECT_EQ(CrashTextTableRows, 43);
+    EXPECT_EQ(CrashTextTableRows, 44);
     EXPECT_EQ(SkinTextTableRows, 116);
 
     const Language french(SobreTable, SobreTableRows, 4);

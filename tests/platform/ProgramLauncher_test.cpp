@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ProgramLauncher, AProgramGetsTheStartingLimitItsArgumentsAsTheyAreAndItsFolder)
@@ -74,6 +76,18 @@ TEST(ProgramLauncher, DesktopAddressesGoToTheOpenerWithTheStartingLimit)
     EXPECT_EQ(seen[0], limit.Starting());
     EXPECT_EQ(QUrl(seen[2]), address);
     EXPECT_EQ(seen[2], address.toString(QUrl::FullyEncoded));
+
+    // The caller of QDesktopServices::openUrl only learns that the opening
+    // was handed on: what did not start is told to the opening's teller.
+    std::vector<QUrl> notOpened;
+    {
+        const TDesktopOpening opening([&](const QUrl& url) { notOpened.push_back(url); });
+        EXPECT_TRUE(QDesktopServices::openUrl(address));
+        EXPECT_TRUE(notOpened.empty());
+        const test::FirstOnPath nothing(programs.Path() + QStringLiteral("/empty"), true);
+        EXPECT_TRUE(QDesktopServices::openUrl(address));
+    }
+    EXPECT_EQ(notOpened, std::vector<QUrl> {address});
 
     // An address without a scheme could read as an option.
     EXPECT_FALSE(OpenWithDesktop(QUrl(QStringLiteral("--help"))));

@@ -24,6 +24,7 @@
 #include "ui/InterfaceUsuario.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -442,12 +443,13 @@ TEST_F(MainWindowFrameTest, HelpOpensEachTopicsPageBesideTheProgramAndTheLinksTh
                                                 form->Text("HOME_PAGE_TAVROL"), form->Text("HOME_PAGE_FORUM")}));
     EXPECT_TRUE(script.Boxes.empty());
 
-    // No opener at all: the box names the address.
+    // No opener at all: the box names the address and the opener.
     const test::FirstOnPath nothing(programs.Path() + QStringLiteral("/none"), true);
     form->actHelpLinkForum->trigger();
     ASSERT_EQ(script.Boxes.size(), 1u);
     EXPECT_EQ(script.Boxes[0].Text, "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") +
-                                        "'. Check that a web browser is installed.");
+                                        "'. Check that a web browser is installed.\n\n"
+                                        "The program 'xdg-open' could not be started.");
 }
 
 TEST_F(MainWindowFrameTest, AHelpTopicIsThePageInTheLanguageOrElseThePortugueseOne)
@@ -505,8 +507,10 @@ TEST_F(MainWindowFrameTest, AMissingHelpPageOrAnAddressNothingOpensIsToldWithThe
     ASSERT_EQ(script.Boxes.size(), 3u);
     const std::string texts[] = {
         "File '" + FromQString(help) + "/en/instruments.html' not found.",
-        "Unable to open the address '" + file + "'. Check that a web browser is installed.",
-        "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") + "'. Check that a web browser is installed.",
+        "Unable to open the address '" + file +
+            "'. Check that a web browser is installed.\n\nThe program 'xdg-open' could not be started.",
+        "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") +
+            "'. Check that a web browser is installed.\n\nThe program 'xdg-open' could not be started.",
     };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(script.Boxes[i].Type, mtError);
@@ -537,6 +541,44 @@ TEST_F(MainWindowFrameTest, TheDesktopsOpenerGetsTheLinkWithTheOpenFileLimitTheV
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[0], limit.Starting());
     EXPECT_EQ(seen[2].toStdString(), form->Text("HOME_PAGE_FORUM"));
+}
+
+// An opener that is there but cannot start: the help, the web links and
+// what the plug-ins open through QDesktopServices (routed as start-up
+// routes it) are each told in a box naming the address and the opener.
+TEST_F(MainWindowFrameTest, AnOpenerThatCannotStartIsToldWithTheAddressAndItsName)
+{
+    test::TempDir programs;
+    QFile opener(programs.Path() + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\n");
+    opener.close();
+    ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    const test::FirstOnPath path(programs.Path(), true);
+    const QString help = dir.Path() + QStringLiteral("/help");
+    ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("/en")));
+    QFile page(help + QStringLiteral("/en/contents.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    form->HelpFolder = help;
+    const TDesktopOpening opening(&TForm1::TellAddressNotOpened);
+
+    form->actHelpContents->trigger();
+    form->actHelpLinkForum->trigger();
+    const QUrl gateway(QStringLiteral("https://gateway.example/relatorio"));
+    EXPECT_TRUE(QDesktopServices::openUrl(gateway));
+    const std::string told = "'. Check that a web browser is installed.\n\nThe program 'xdg-open' could not be started.";
+    const std::string texts[] = {
+        "Unable to open the address '" + FromQString(help) + "/en/contents.html" + told,
+        "Unable to open the address '" + form->Text("HOME_PAGE_FORUM") + told,
+        "Unable to open the address '" + FromQString(gateway.toString()) + told,
+    };
+    ASSERT_EQ(script.Boxes.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(script.Boxes[i].Type, mtError);
+        EXPECT_EQ(script.Boxes[i].Title, Caption());
+        EXPECT_EQ(script.Boxes[i].Text, texts[i]);
+    }
 }
 
 TEST_F(MainWindowFrameTest, TheFileDialogsFolderIsKeptAfterALaterCancel)

@@ -412,6 +412,79 @@ TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServ
     EXPECT_EQ(form->lvwAlarmes->Item(0)->SubItems().at(0), "Loja loja.vwr");
 }
 
+// A site of the given number of instruments, each with an alarm when asked.
+std::string AlarmedSiteOf(int count, bool alarmed)
+{
+    std::string instruments;
+    std::string alarms;
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        instruments += (i > 1 ? ", " : "") + std::string(R"({"endereco": )") + n + R"(, "id": )" +
+                       std::to_string(100 + i) + R"(, "status": 0, "descricao": "Camara )" + n +
+                       R"(", "modelo": 16, "tipo": 0, "Temperatura": -185})";
+        alarms += (i > 1 ? ", " : "") + std::string(R"({"addr": )") + n + R"(, "msg": "Temperatura alta"})";
+    }
+    return R"({"profile": 2, "instruments": [)" + instruments + R"(], "alarms": [)" + (alarmed ? alarms : "") +
+           "]}";
+}
+
+// What the screen shows of each text cell (columns 1 to 5) of the alarm rows
+// in view, one letter a cell: 'r' red ink, 'k' black ink only, '.' no ink.
+std::vector<std::string> ShownAlarmCells(TForm1& form)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
+    TqvSkinListView* list = form.lvwAlarmes;
+    const QPoint origin = list->viewport()->mapTo(&form, QPoint());
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->ItemCount(); ++i) {
+        if (!list->viewport()->rect().contains(list->visualItemRect(list->Item(i))))
+            continue;
+        std::string cells;
+        for (int column = 1; column <= 5; ++column) {
+            const QRect cell = list->visualRect(list->model()->index(i, column))
+                                   .intersected(list->viewport()->rect())
+                                   .translated(origin);
+            bool red = false;
+            bool black = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    red = red || (c.red() > 150 && c.green() < 100 && c.blue() < 100);
+                    black = black || (c.red() < 100 && c.green() < 100 && c.blue() < 100);
+                }
+            cells += red ? 'r' : (black ? 'k' : '.');
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Many alarms ending in one reply: each ended row turns black whole at once
+// on screen, not only in the cells whose text changed.
+TEST_F(MainWindowTest, AlarmsEndingTogetherTurnTheirWholeRowsBlackOnScreen)
+{
+    constexpr int kCount = 20;
+    WriteScenario(AlarmedSiteOf(kCount, true));
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch")});
+    form->show();
+    form->showNormal();
+    form->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("alarmes.vwr", sim.Port())));
+    form->ConnectServer(FirstServer());
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == kCount; }));
+    const std::vector<std::string> active = ShownAlarmCells(*form);
+    ASSERT_GE(active.size(), 2u);
+    EXPECT_EQ(active, std::vector<std::string>(active.size(), "rrrrr"));
+
+    WriteScenario(AlarmedSiteOf(kCount, false));
+    ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 0; }));
+    EXPECT_EQ(form->panelAlarmes->Caption(), "Alarms (0)");
+    EXPECT_EQ(ShownAlarmCells(*form), std::vector<std::string>(active.size(), "kkkkk"));
+}
+
 TEST_F(MainWindowTest, TheDataFilePasswordGuardsOpeningAndClosing)
 {
     const std::string path = MakeDataFile("senha.vwr", 5005, "abc123", true);
@@ -603,6 +676,82 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
     EXPECT_EQ(script.Boxes.size(), boxes);
     EXPECT_EQ(remote.Seen(), QStringList({limit.Starting(), install.Path()}) +
                                  TForm1::RemoteArguments(*FirstServer(), -1));
+}
+
+// A remote program that is there but cannot start (no run permission, no
+// program at all, an installation folder that is not there to run it in)
+// is told in an error box that names it, in the window's language.
+TEST_F(MainWindowTest, ARemoteProgramThatCannotStartIsToldInABoxNamingIt)
+{
+    test::TempDir install;
+    const auto machine = OpenRegistry(RegistryRoot::LocalMachine);
+    const auto installAt = [&](const QString& folder) {
+        machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                         "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
+                          folder);
+        machine->sync();
+    };
+    const auto place = [](const QString& path, const QByteArray& content, QFile::Permissions permissions) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QString folder = install.Path() + QLatin1Char('/');
+    const QString program = folder + QStringLiteral("TavrolRemote.exe");
+    const QByteArray shell = "#!/bin/sh\ntouch \"$0.ran\"\n";
+    struct Case {
+        const char* what;
+        QString location;
+        QString program;
+        QByteArray content;
+        QFile::Permissions permissions;
+    };
+    const Case cases[] = {
+        {"no run permission", folder, program, shell, QFile::ReadOwner | QFile::WriteOwner},
+        {"not a program", folder, program, "plain text\n", runnable},
+        // The folder written without its separator: the file is there, the
+        // folder it would run in is not.
+        {"no folder to run in", install.Path() + QStringLiteral("/gone"),
+         install.Path() + QStringLiteral("/goneTavrolRemote.exe"), shell, runnable},
+    };
+    const auto openRemote = [&] {
+        form->tvwServidores->setCurrentItem(FirstServer()->TreeNode);
+        const std::size_t boxes = script.Boxes.size();
+        form->actServerOpenRemoteExecute();
+        return script.Boxes.size() == boxes + 1 ? script.Boxes.back() : TMessageBox {};
+    };
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("remoto.vwr", 5005)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.program, c.content, c.permissions);
+        installAt(c.location);
+        const TMessageBox box = openRemote();
+        EXPECT_EQ(box.Type, mtError);
+        EXPECT_EQ(box.Title, FromQString(form->windowTitle()));
+        EXPECT_EQ(box.Text, "The program '" + FromQString(c.program) + "' could not be started.");
+        EXPECT_FALSE(QFile::exists(c.program + QStringLiteral(".ran")));
+    }
+
+    place(program, shell, QFile::ReadOwner | QFile::WriteOwner);
+    installAt(folder);
+    const std::string named = FromQString(program);
+    const std::string texts[] = {
+        "N\xE3o foi poss\xEDvel iniciar o programa '" + named + "'.",
+        "The program '" + named + "' could not be started.",
+        "No fue posible iniciar el programa '" + named + "'.",
+        "Il n\x92" "a pas \xE9t\xE9 possible de d\xE9marrer le programme \xAB\xA0" + named + "\xA0\xBB.",
+    };
+    for (const int language : {1, 2, 3, 4}) {
+        SCOPED_TRACE(language);
+        FreeForm();
+        UseLanguage(language);
+        MakeForm();
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("remoto" + std::to_string(language) + ".vwr", 5005)));
+        EXPECT_EQ(openRemote().Text, texts[language - 1]);
+    }
 }
 
 TEST(CommunicationMonitor, TheLimitsUpDownStandsBetweenTheWordsOfAWholeCaption)
