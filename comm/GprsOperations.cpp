@@ -145,6 +145,9 @@ void TGprsServerManager::EnterConfigMode(TServidorGprs* server)
 {
     if (IsBusy(server, true))
         return;
+    // The caller's steps are set already: no other operation may take them
+    // while the module wakes or answers.
+    server->CurrentOperation = GprsOperationConfigMode;
     RunOrWake(server, &TGprsServerManager::DoEnterConfigMode);
 }
 

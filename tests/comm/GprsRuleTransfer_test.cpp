@@ -1,6 +1,7 @@
 // The rule transfer without the editor window against tools/gprs-sim: a set
-// sent in pages, stored and read back; the sets and modules that fail it, and
-// what a failed or abandoned transfer leaves behind.
+// sent in pages, stored and read back; the sets and modules that fail it,
+// what a failed or abandoned transfer leaves behind, and a transfer the
+// module server keeps, which ends once whatever takes its steps.
 #include "comm/GprsRuleTransfer.h"
 #include "core/ManipulaDadosDB.h"
 #include "tests/comm/GprsServerFixture.h"
@@ -387,5 +388,104 @@ TEST_F(GprsRuleTransferTest, AKeptTransferKeepsItsServerBusyForEditorsUntilItEnd
         sim->Command("release");
         gprs::Pump(300);
         EXPECT_EQ(outcomes, std::vector<Outcome> {});
+    }
+}
+
+TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeavesItsServerFree)
+{
+    // Each way the user or the module may act while the module server keeps
+    // a transfer of one module, which holds its answer to one step
+    // meanwhile.
+    TServidorGprs* server = SiteWithStoredRules("141");
+    struct Case {
+        const char* name;
+        int answered; // the module's answers before it keeps one back; -1:
+                      // its link is lost first, and it is woken
+        int awaited;  // the command whose answer is kept back
+        std::function<void(gprs::GprsSim&)> act;
+        Outcome outcome;
+        std::vector<int> commands;
+        bool busyBox = false; // the act was refused with the busy box
+    };
+    const Case cases[] = {
+        {"left alone", 2, 13, {}, Outcome::Sent, {11, 12, 13, 14, 17}},
+        {"the clock set while configuration mode is entered", 0, 11,
+         [this, server](gprs::GprsSim&) { manager->SyncClock(server); }, Outcome::Sent, {11, 12, 13, 14, 17}, true},
+        {"a search while configuration mode is entered", 0, 11,
+         [this, server](gprs::GprsSim&) { manager->FindInstruments(server); }, Outcome::Sent,
+         {11, 12, 13, 14, 17}, true},
+        {"the clock set while the module is woken for configuration mode", -1, 0,
+         [this, server](gprs::GprsSim&) { manager->SyncClock(server); }, Outcome::Sent, {15, 11, 12, 13, 14, 17},
+         true},
+    };
+    // Its module reports CONEX=1, as one woken by the viewer does.
+    auto sim = Connected(server, "{}", {QStringLiteral("--conex"), QStringLiteral("1")});
+    // Such a module acknowledges its welcome: the viewer takes that before
+    // anything else goes out, or it would answer the next step.
+    const auto acks = [&] {
+        std::size_t n = 0;
+        for (const gprs::WirePackage& p : sim->Wire())
+            n += !p.FromViewer && p.Command == 49;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return acks() == 1; }));
+    gprs::Pump(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t rulesBefore = sim->With("RULES ").size();
+        const std::size_t seen = sim->FromViewer().size();
+        auto starter = std::make_unique<Rules>();
+        Fill(*starter, 60);
+        std::vector<Outcome> outcomes;
+        auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+        transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        const bool woken = c.answered < 0;
+        if (woken) {
+            sim->Command("close");
+            ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+        } else {
+            sim->Command("hold " + std::to_string(c.answered));
+        }
+        ASSERT_TRUE(transfer->Send(starter->list));
+        if (woken) {
+            EXPECT_TRUE(server->ConnectionRequested);
+            EXPECT_EQ(manager->AwaitedServer(), server);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() > seen + c.answered; }));
+            EXPECT_EQ(sim->FromViewer().back().Command, c.awaited);
+        }
+        // The starter's own transfer is its own business.
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        manager->KeepRuleTransfer(std::move(transfer));
+        starter.reset();
+        EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
+        // Meanwhile no editor of the server opens.
+        EXPECT_TRUE(manager->KeepsRuleTransferOf(server, true));
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Title, server->Name);
+        EXPECT_EQ(boxes.Boxes[0].Text, "Another process is in progress. Please wait...");
+        boxes.Boxes.clear();
+
+        if (c.act)
+            c.act(*sim);
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>(c.busyBox ? 1 : 0, "Another process is in progress. Please wait..."));
+        boxes.Boxes.clear();
+        sim->Command(woken ? "connect" : "release");
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        gprs::Pump(300);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {c.outcome});
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()), c.commands);
+        EXPECT_EQ(sim->With("RULES ").size(), rulesBefore + 1);
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        ExpectNothingPending(server);
+        // The module takes the next operation.
+        const std::vector<int> all = sim->ViewerCommands();
+        manager->SyncClock(server);
+        ASSERT_TRUE(sim->WaitForViewer(22, static_cast<int>(std::count(all.begin(), all.end(), 22)) + 1));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        EXPECT_TRUE(boxes.Boxes.empty());
     }
 }
