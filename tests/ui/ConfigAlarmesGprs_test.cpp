@@ -2,8 +2,8 @@
 // moved and removed; every check before a send; a set sent in pages to
 // tools/gprs-sim through the module server, stored, read back and compared;
 // a set too large for the module refused before anything goes out; a send
-// kept after the editor closed met by the send-function dialog; and the
-// hidden editor that re-sends a server's stored rules.
+// kept after the editor closed, cut short or met by the send-function
+// dialog; and the hidden editor that re-sends a server's stored rules.
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
 #include "platform/QtText.h"
@@ -432,6 +432,49 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_FALSE(waitDialogUp());
     EXPECT_EQ(server->CurrentOperation, 0);
     EXPECT_FALSE(server->NextStep);
+}
+
+TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNameUnlessTheUserCancelledIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(gprs::GprsSim&)> act;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the wait cancelled", [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, false},
+        {"another sleeping module woken",
+         [this](gprs::GprsSim&) { ASSERT_TRUE(AddServer("Nova", "", "9")->Connect()); }, true},
+        {"its link lost", [](gprs::GprsSim& sim) { sim.Command("close"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = Site(std::string("61") + std::to_string(&c - cases));
+        AddRule(camara, 1, GprsOpGreater, "Antiga", GprsTypeInt16, 8, 50);
+        const std::vector<StoredRule> stored = StoredRules(server);
+        auto sim = Connected(server);
+        CloseDuringSend(server, *sim);
+        boxes.Boxes.clear();
+        c.act(*sim);
+        sim->Command("release");
+        ASSERT_TRUE(WaitUntil([&] { return manager->KeptRuleTransfers() == 0; }, 5000));
+        gprs::Pump(300);
+        using Boxes = std::vector<std::tuple<TMsgDlgType, std::string, std::string>>;
+        const Boxes told {{mtError, server->Name, "Error sending alarm configurations!"}};
+        EXPECT_EQ(TakeBoxes(), c.told ? told : Boxes());
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(StoredRules(server), stored);
+        manager->CancelWait();
+        if (c.told)
+            continue;
+        // The server's editor opens again, and sends.
+        auto editor = Open(server);
+        EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (1)"));
+        ChooseVariable(NewRow(*editor, "Nova"), Temperatura);
+        EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+        EXPECT_EQ(StoredRules(server).size(), 2u);
+    }
 }
 
 TEST_F(ConfigAlarmesGprsTest, TheSendFunctionDialogOpenedDuringAKeptSendTakesNothingOfIt)
