@@ -60,6 +60,10 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
             break;
         if (server->CurrentOperation != 5)
             CloseProgress();
+        // Configuration mode is reached: the caller's next step is an
+        // operation of its own.
+        if (server->CurrentOperation == GprsOperationConfigMode)
+            server->CurrentOperation = 0;
         if (server->NextStep) {
             FireEvent(server->NextStep, server);
         } else {

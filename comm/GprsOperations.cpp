@@ -103,6 +103,11 @@ void TGprsServerManager::DropConnection(TServidorGprs* server)
         Monitor(" dropping " + thread->RemoteAddress());
         thread->Drop();
     }
+    // No answer comes on a dropped link, nor does a module come back for a
+    // step when it is not asked to: a transfer waiting for either ends now,
+    // before a following request (another module awaited instead, the
+    // user's reconnection) sets the server's fields anew.
+    AbandonTransfersOf(server, false);
     if (server == AwaitedServer()) {
         SetAwaitedServer(nullptr);
         CloseProgress();
@@ -145,6 +150,9 @@ void TGprsServerManager::EnterConfigMode(TServidorGprs* server)
 {
     if (IsBusy(server, true))
         return;
+    // The caller's steps are set already: no other operation may take them
+    // while the module wakes or answers.
+    server->CurrentOperation = GprsOperationConfigMode;
     RunOrWake(server, &TGprsServerManager::DoEnterConfigMode);
 }
 
@@ -249,6 +257,7 @@ void TGprsServerManager::CloseProgress()
 void TGprsServerManager::CancelWait()
 {
     if (TServidorGprs* server = AwaitedServer()) {
+        AbandonTransfersOf(server, true);
         server->CurrentOperation = 0;
         server->PendingAction = nullptr;
         server->NextStep = nullptr;
@@ -454,11 +463,27 @@ void TGprsServerManager::Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept)
             std::erase_if(m_keptTransfers, [held](const auto& each) { return each.get() == held; });
         });
     };
-    // Its steps went with the server: it would never end.
-    held->Transfer->OnServerFreed = [this, held] {
-        std::erase_if(m_keptTransfers, [held](const auto& each) { return each.get() == held; });
-    };
     m_keptTransfers.push_back(std::move(kept));
+}
+
+void TGprsServerManager::TransferStarted(TGprsRuleTransfer* transfer)
+{
+    if (std::find(m_transfers.begin(), m_transfers.end(), transfer) == m_transfers.end())
+        m_transfers.push_back(transfer);
+}
+
+void TGprsServerManager::TransferEnded(TGprsRuleTransfer* transfer)
+{
+    std::erase(m_transfers, transfer);
+}
+
+void TGprsServerManager::AbandonTransfersOf(TServidorGprs* server, bool cancelled)
+{
+    // Each leaves the list as it ends.
+    const std::vector<TGprsRuleTransfer*> running = m_transfers;
+    for (TGprsRuleTransfer* transfer : running)
+        if (transfer->Server() == server)
+            transfer->Abandon(cancelled);
 }
 
 bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)

@@ -6,6 +6,7 @@
 #include "platform/QtText.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace {
 
@@ -16,18 +17,18 @@ Q_LOGGING_CATEGORY(lcGprsRules, "tavrol.gprs.rules")
 TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
 {
     m_server.AddUnique(&server);
-    m_server.OnEntryFreed = [this](const TServidor*) {
-        m_running = false;
-        // Last: the handler may free this object.
-        FireEvent(OnServerFreed);
-    };
+    // Its steps went with the server: a transfer under way could never end.
+    m_server.OnEntryFreed = [this](const TServidor*) { Abandon(false); };
 }
 
 TGprsRuleTransfer::~TGprsRuleTransfer()
 {
+    if (!m_running)
+        return;
     // Steps set since by another operation are not ours to clear.
-    if (m_running)
+    if (OwnsSteps())
         ClearSteps();
+    Ended();
 }
 
 TServidorGprs* TGprsRuleTransfer::Server() const
@@ -35,11 +36,21 @@ TServidorGprs* TGprsRuleTransfer::Server() const
     return m_server.Count() > 0 ? static_cast<TServidorGprs*>(m_server.Get(0)) : nullptr;
 }
 
+bool TGprsRuleTransfer::OwnsSteps() const
+{
+    const TServidorGprs* server = Server();
+    if (!server)
+        return false;
+    const TStep* next = server->NextStep.target<TStep>();
+    const TStep* error = server->StepError.target<TStep>();
+    return next && next->Owner == this && error && error->Owner == this;
+}
+
 void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
 {
     TServidorGprs* server = Server();
-    server->NextStep = [this, next](TServidorGprs* s) { (this->*next)(s); };
-    server->StepError = [this](TServidorGprs* s) { OperationFailed(s); };
+    server->NextStep = TStep {this, next};
+    server->StepError = TStep {this, &TGprsRuleTransfer::OperationFailed};
 }
 
 void TGprsRuleTransfer::ClearSteps()
@@ -94,6 +105,7 @@ bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
         }
     }
     m_running = true;
+    m_manager.TransferStarted(this);
     SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
     m_manager.EnterConfigMode(server);
     return true;
@@ -174,9 +186,42 @@ void TGprsRuleTransfer::OperationFailed(TServidorGprs* server)
     Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
 }
 
-void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
+void TGprsRuleTransfer::Abandon(bool cancelled)
+{
+    if (!m_running)
+        return;
+    if (TServidorGprs* server = Server(); server && OwnsSteps()) {
+        ClearSteps();
+        // Nothing of it goes out later: no page waits for the module's next
+        // acknowledgement, no step for its return after a lost link.
+        server->PendingAction = nullptr;
+        server->CurrentOperation = 0;
+        server->ReceiveBuffer.Clear();
+        if (!m_reading)
+            server->AlarmSendBuffer.Clear();
+    }
+    if (!m_reading && m_rules)
+        RemovePlaceholders(*m_rules);
+    Ended();
+    const Outcome outcome = cancelled ? Outcome::Cancelled : m_reading ? Outcome::ReadFailed : Outcome::SendFailed;
+    // This runs inside what took the steps (a cancel, a dropped link, a
+    // server's destructor), which must not meet the handler's boxes halfway.
+    QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome] {
+        if (alive.lock())
+            FireEvent(OnFinished, outcome, std::string());
+    });
+}
+
+void TGprsRuleTransfer::Ended()
 {
     m_running = false;
+    m_manager.TransferEnded(this);
+}
+
+void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
+{
+    if (m_running)
+        Ended();
     FireEvent(OnFinished, outcome, reason);
 }
 

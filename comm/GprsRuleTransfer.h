@@ -26,6 +26,11 @@ class TServidorGprs;
 // caller, who frees them and keeps them alive meanwhile; a send puts them in
 // the order sent, a read replaces them, and every end leaves them without
 // placeholders.
+//
+// While it runs, the transfer is known to its manager: what takes its steps
+// without the module's answer (the wait cancelled, the module's link dropped
+// or ended, the server freed) ends it through Abandon, so that every
+// transfer started ends once, whichever way.
 class TGprsRuleTransfer {
 public:
     enum class Outcome {
@@ -33,9 +38,10 @@ public:
         Read,        // the module's set is in the rule list
         Refused,     // the set cannot go to a module (too large, unwritable): nothing sent
         Busy,        // the server runs another operation: nothing sent
-        SendFailed,  // the module could not take the set, or its link dropped
-        ReadFailed,  // the module could not give its set, or its link dropped
+        SendFailed,  // the module could not take the set, its link dropped, or its server went
+        ReadFailed,  // the module could not give its set, its link dropped, or its server went
         StoreFailed, // the module took the set but the data file did not store it
+        Cancelled,   // the user cancelled the wait: nothing more goes out
     };
 
     TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server);
@@ -45,11 +51,9 @@ public:
 
     // The end of a transfer, with the reason of a failure; run once per
     // transfer started, as its last act (the handler may free this object).
+    // An end through Abandon runs it from the event loop, after the act that
+    // took the steps, and not at all once this object has been freed.
     std::function<void(Outcome outcome, const std::string& reason)> OnFinished;
-    // The server was freed: its steps went with it, so a transfer under way
-    // never ends and OnFinished does not run. Run from inside the server's
-    // destructor; the handler may free this object.
-    std::function<void()> OnServerFreed;
 
     // Prepares and writes the set, then starts the steps; false when the
     // transfer does not start: OnFinished has then run with Refused or Busy,
@@ -57,7 +61,8 @@ public:
     // call then) or its server has been freed.
     bool Send(TqvAlarmGprsList& rules);
     bool Read(TqvAlarmGprsList& rules);
-    bool Running() const { return m_running; }
+    // Under way: started, not ended, and the server's steps are its own.
+    bool Running() const { return m_running && OwnsSteps(); }
     // Nil once the server has been freed.
     TServidorGprs* Server() const;
     TGprsServerManager& Manager() const { return m_manager; }
@@ -65,11 +70,28 @@ public:
     // of the keeper's list, which the steps use from then on; the caller's
     // list is left empty. For a keeper that outlives the caller.
     void MoveRulesTo(TqvAlarmGprsList& keeper);
+    // Something other than the module's answer took the steps, or will:
+    // ends a transfer under way as Cancelled (cancelled) or as failed, with
+    // its steps, the pages still to go and the pieces received taken out of
+    // the server when they are still its own. Nothing is sent. OnFinished
+    // runs from the event loop. Nothing happens once it has ended.
+    void Abandon(bool cancelled);
 
 private:
+    // A step of this transfer, set in the server's NextStep or StepError:
+    // named, so that the transfer knows the server's steps for its own.
+    struct TStep {
+        TGprsRuleTransfer* Owner;
+        void (TGprsRuleTransfer::*Run)(TServidorGprs* server);
+        void operator()(TServidorGprs* server) const { (Owner->*Run)(server); }
+    };
+
     bool Start(TqvAlarmGprsList& rules, bool reading);
+    bool OwnsSteps() const;
     void SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
     void ClearSteps();
+    // Leaves the manager's transfers under way.
+    void Ended();
     void ConfigModeEntered(TServidorGprs* server);
     void AlarmConfigSent(TServidorGprs* server);
     void AlarmConfigRead(TServidorGprs* server);
@@ -81,11 +103,15 @@ private:
     // Holds the one server; a server freed leaves it by itself.
     TServidorList m_server {false};
     TqvAlarmGprsList* m_rules = nullptr;
-    // From a start until OnFinished: the server's steps are this object's.
+    // From a start until its end; the server's steps are this object's
+    // meanwhile unless another took them.
     bool m_running = false;
     bool m_reading = false;
     bool m_storeFailed = false;
     std::string m_reason;
+    // Lives as long as this object: an OnFinished posted by Abandon runs
+    // only while it does.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // A rule transfer and the rules it carries, kept by the module server for a

@@ -175,6 +175,11 @@ TGprsServerManager::TGprsServerManager(QObject* owner)
 TGprsServerManager::~TGprsServerManager()
 {
     m_destroying = true;
+    // A transfer that outlives the manager (an editor's, at the program's
+    // end) lets go of its server and of this object now.
+    const std::vector<TGprsRuleTransfer*> running = m_transfers;
+    for (TGprsRuleTransfer* transfer : running)
+        transfer->Abandon(false);
     m_connectTimer.stop();
     m_watchTimer.stop();
     m_socket->Close();
@@ -422,6 +427,10 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
         CloseProgress();
         FireEvent(awaited->StepError, awaited);
         SetAwaitedServer(nullptr);
+    } else if (TServidorGprs* linked = id != -1 ? ServerOfConnection(id) : nullptr) {
+        // Another server is awaited meanwhile: a rule transfer of this one
+        // would wait for its answer for ever.
+        AbandonTransfersOf(linked, false);
     }
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);

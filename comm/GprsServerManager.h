@@ -191,7 +191,8 @@ public:
     // open on the server before it ends. The box says so when asked, as for
     // a busy server.
     bool KeepsRuleTransferOf(TServidorGprs* server, bool tell);
-    // The rule transfers kept now; one whose server is freed goes at once.
+    // The rule transfers kept now; each leaves once it has ended and told
+    // its end, a server freed ending it too.
     std::size_t KeptRuleTransfers() const { return m_keptTransfers.size(); }
 
     // The module-answer checks, main thread (public for the timers' tests).
@@ -200,6 +201,14 @@ public:
     void UpdateNoResponseAlarm(TServidorGprs* server);
 
 private:
+    friend class TGprsRuleTransfer;
+    // A rule transfer enters at its start and leaves at its end: the wait
+    // cancelled and the module's link dropped or ended take its steps
+    // without an answer, and end it (TGprsRuleTransfer::Abandon).
+    void TransferStarted(TGprsRuleTransfer* transfer);
+    void TransferEnded(TGprsRuleTransfer* transfer);
+    void AbandonTransfersOf(TServidorGprs* server, bool cancelled);
+
     void Accept(int socket);
     // Room for one more connection on the accepted socket: under the cap,
     // and descriptors left for its thread and the reserve.
@@ -253,7 +262,7 @@ private:
     void SendRulesFromEditor(TServidorGprs* server);
     void SendStoredRules(TServidorGprs* server);
     // Holds the transfer until its end, after the OnFinished it has, then
-    // frees it with its rules; at once when its server is freed.
+    // frees it with its rules.
     void Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept);
     void SendNextAlarmPage(TServidorGprs* server);
     void DoReadAlarmConfig(TServidorGprs* server);
@@ -293,9 +302,12 @@ private:
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
     bool m_destroying = false;
+    // The rule transfers under way, of any starter; not owned. Before the
+    // kept ones, which leave it as they go.
+    std::vector<TGprsRuleTransfer*> m_transfers;
     // The rule transfers the manager keeps (its own re-sends of stored
     // rules, and those of editors closed meanwhile), each freed once it has
-    // ended, when its server is freed, or with the manager.
+    // ended or with the manager.
     std::vector<std::unique_ptr<TGprsKeptRuleTransfer>> m_keptTransfers;
 
     IGprsMainWindow* m_window = nullptr;

@@ -10,6 +10,14 @@
 
 class TServidorGprs;
 
+// The CurrentOperation of configuration mode entered for a caller that goes
+// on from there (the alarm-rule transfer, the send-function dialog): until
+// the module has answered, the server is busy for every other operation, so
+// none takes the caller's steps. The other codes: 1 connection request, 3
+// instrument search, 4 reading and 5 sending alarm rules, 6 clock, 8
+// function value.
+constexpr std::int32_t GprsOperationConfigMode = 7;
+
 // A step of a GPRS module operation, run with the server it concerns.
 using GprsStep = std::function<void(TServidorGprs* server)>;
 

@@ -609,8 +609,12 @@ bool TfrmConfigAlarmesGprs::HandOverTransfer()
     if (!Running() || GprsServer != &m_transfer->Manager())
         return false;
     // The rules a read brings go with the transfer: a read cut short by the
-    // close shows nothing, so it is not told as done. Its failure is told.
-    m_transfer->OnFinished = [texts = OutcomeTexts()](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
+    // close shows nothing, so it is not told as done. Its failure is told,
+    // titled with the server, since no window of it is left to say which.
+    TOutcomeTexts texts = OutcomeTexts();
+    if (const TServidorGprs* server = m_transfer->Server())
+        texts.ErrorTitle = server->Name;
+    m_transfer->OnFinished = [texts](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
         if (outcome != TGprsRuleTransfer::Outcome::Read)
             TellOutcome(texts, outcome, reason);
     };
@@ -620,7 +624,8 @@ bool TfrmConfigAlarmesGprs::HandOverTransfer()
 
 TfrmConfigAlarmesGprs::TOutcomeTexts TfrmConfigAlarmesGprs::OutcomeTexts() const
 {
-    return {FromQString(windowTitle()), Text("MSG_ENVIADOS_SUCESSO"), Text("MSG_LEITURA_SUCESSO"), Text("ERR_ENVIO"),
+    const std::string title = FromQString(windowTitle());
+    return {title, title, Text("MSG_ENVIADOS_SUCESSO"), Text("MSG_LEITURA_SUCESSO"), Text("ERR_ENVIO"),
             Text("ERR_RECEBER")};
 }
 
@@ -639,13 +644,14 @@ void TfrmConfigAlarmesGprs::TellOutcome(const TOutcomeTexts& texts, TGprsRuleTra
     case Outcome::Refused:
     case Outcome::SendFailed:
     case Outcome::StoreFailed:
-        Tell(texts.Title, texts.SendError + detail, true);
+        Tell(texts.ErrorTitle, texts.SendError + detail, true);
         break;
     case Outcome::ReadFailed:
-        Tell(texts.Title, texts.ReadError + detail, true);
+        Tell(texts.ErrorTitle, texts.ReadError + detail, true);
         break;
-    case Outcome::Busy:
-        break; // the module server has told it
+    case Outcome::Busy:      // the module server has told it
+    case Outcome::Cancelled: // the user's own act
+        break;
     }
 }
 

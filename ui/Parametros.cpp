@@ -110,6 +110,11 @@ void TfrmParametros::FormShow()
     m_server.Clear();
     if (!server || !GprsServer)
         return; // nothing to send through: the button stays disabled
+    // The steps of an operation under way (a rule transfer kept after its
+    // editor closed, say) are not this dialog's to take, nor is its
+    // configuration mode to leave when the dialog closes.
+    if (GprsServer->IsBusy(server, true))
+        return;
     m_server.AddUnique(server);
     QPointer<TfrmParametros> self(this);
     server->NextStep = [self](TServidorGprs*) {

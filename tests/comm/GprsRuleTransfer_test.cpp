@@ -1,6 +1,7 @@
 // The rule transfer without the editor window against tools/gprs-sim: a set
-// sent in pages, stored and read back; the sets and modules that fail it, and
-// what a failed or abandoned transfer leaves behind.
+// sent in pages, stored and read back; the sets and modules that fail it,
+// what a failed or abandoned transfer leaves behind, and a transfer the
+// module server keeps, which ends once whatever takes its steps.
 #include "comm/GprsRuleTransfer.h"
 #include "core/ManipulaDadosDB.h"
 #include "tests/comm/GprsServerFixture.h"
@@ -92,8 +93,13 @@ protected:
     }
     std::vector<std::string> StoredMessages(TServidorGprs* server)
     {
+        // Read for a copy of the server, with the file's instruments: a
+        // disconnected server holds none.
+        TServidorGprs copy;
+        copy.Id = server->Id;
+        EXPECT_TRUE(db->LoadInstruments(copy)) << db->GetLastError();
         Rules stored;
-        Stored(server, stored);
+        Stored(&copy, stored);
         std::vector<std::string> messages;
         for (std::int32_t i = 0; i < stored.list.Count(); ++i)
             messages.push_back(stored.list.Get(i)->MsgErro);
@@ -339,29 +345,113 @@ TEST_F(GprsRuleTransferTest, ATransferKeptByTheModuleServerAfterItsStarterWentEn
     ExpectNothingPending(server);
 }
 
-TEST_F(GprsRuleTransferTest, AKeptTransferKeepsItsServerBusyForEditorsUntilItEndsAndGoesAtOnceWithItsServer)
+TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeavesItsServerFree)
 {
-    TServidorGprs* server = SiteWithStoredRules("131");
-    auto sim = Connected(server);
-    for (const bool freed : {false, true}) {
-        SCOPED_TRACE(freed ? "server freed" : "ended");
+    // Each way the user or the module may act while the module server keeps
+    // a transfer of one module, which holds its answer to one step
+    // meanwhile; in this order, since the last frees the server.
+    TServidorGprs* server = SiteWithStoredRules("141");
+    TServidorGprs* other = AddServer("Outra", "142", "142");
+    struct Case {
+        const char* name;
+        int answered; // the module's answers before it keeps one back; -1:
+                      // its link is lost first, and it is woken
+        int awaited;  // the command whose answer is kept back
+        std::function<void(gprs::GprsSim&)> act;
+        Outcome outcome;
+        std::vector<int> commands;
+        bool busyBox = false; // the act was refused with the busy box
+    };
+    const Case cases[] = {
+        {"left alone", 2, 13, {}, Outcome::Sent, {11, 12, 13, 14, 17}},
+        {"the wait cancelled", 2, 13, [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, Outcome::Cancelled,
+         {11, 12, 13}},
+        {"the clock set while configuration mode is entered", 0, 11,
+         [this, server](gprs::GprsSim&) { manager->SyncClock(server); }, Outcome::Sent, {11, 12, 13, 14, 17}, true},
+        {"a search while configuration mode is entered", 0, 11,
+         [this, server](gprs::GprsSim&) { manager->FindInstruments(server); }, Outcome::Sent,
+         {11, 12, 13, 14, 17}, true},
+        {"the clock set while the module is woken for configuration mode", -1, 0,
+         [this, server](gprs::GprsSim&) { manager->SyncClock(server); }, Outcome::Sent, {15, 11, 12, 13, 14, 17},
+         true},
+        {"another sleeping module woken", 2, 13,
+         [this](gprs::GprsSim&) {
+             // A module that never called in is awaited with the wait
+             // dialog: the one awaited before is dropped.
+             ASSERT_TRUE(AddServer("Nova", "", "9")->Connect());
+         },
+         Outcome::SendFailed, {11, 12, 13}},
+        {"its link lost while another server is awaited", 2, 13,
+         [this, other](gprs::GprsSim& sim) {
+             manager->SyncClock(other);
+             ASSERT_EQ(manager->AwaitedServer(), other);
+             sim.Command("close");
+         },
+         Outcome::SendFailed, {11, 12, 13}},
+        {"the user disconnects", 2, 13, [server](gprs::GprsSim&) { server->Disconnect(); }, Outcome::SendFailed,
+         {11, 12, 13}},
+        {"its server freed", 2, 13, [this, server](gprs::GprsSim&) { servers.Remove(server); }, Outcome::SendFailed,
+         {11, 12, 13}},
+    };
+    auto otherSim = Connected(other);
+    // Its module reports CONEX=1, as one woken by the viewer does.
+    auto sim = Connected(server, "{}", {QStringLiteral("--conex"), QStringLiteral("1")});
+    // Such a module acknowledges its welcome: the viewer takes that before
+    // anything else goes out, or it would answer the next step.
+    const auto acks = [&] {
+        std::size_t n = 0;
+        for (const gprs::WirePackage& p : sim->Wire())
+            n += !p.FromViewer && p.Command == 49;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return acks() == 1; }));
+    gprs::Pump(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!server->IsConnected() || server->LinkState != 1) {
+            // The module calls in again; a user's disconnect let go of the
+            // server's instruments.
+            if (server->Instruments.Count() == 0) {
+                ASSERT_TRUE(db->LoadInstruments(*server)) << db->GetLastError();
+                camara = server->FindInstrument(5);
+                balcao = server->FindInstrument(9);
+            }
+            const std::size_t acked = acks();
+            server->SetStatus(0);
+            sim->Command("connect");
+            ASSERT_TRUE(WaitUntil([&] { return acks() > acked; }));
+            gprs::Pump(100);
+            ASSERT_EQ(server->LinkState, 1);
+        }
+        const std::vector<std::string> before = StoredMessages(server);
+        const std::size_t rulesBefore = sim->With("RULES ").size();
+        const std::size_t seen = sim->FromViewer().size();
         auto starter = std::make_unique<Rules>();
         Fill(*starter, 60);
         std::vector<Outcome> outcomes;
         auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
         transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
-        // Configuration mode and the first page are answered; the second
-        // page waits.
-        const std::size_t before = sim->FromViewer().size();
-        sim->Command("hold 2");
+        const bool woken = c.answered < 0;
+        if (woken) {
+            sim->Command("close");
+            ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+        } else {
+            sim->Command("hold " + std::to_string(c.answered));
+        }
         ASSERT_TRUE(transfer->Send(starter->list));
-        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 3; }));
-        EXPECT_EQ(sim->FromViewer().back().Command, 13);
+        if (woken) {
+            EXPECT_TRUE(server->ConnectionRequested);
+            EXPECT_EQ(manager->AwaitedServer(), server);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() > seen + c.answered; }));
+            EXPECT_EQ(sim->FromViewer().back().Command, c.awaited);
+        }
         // The starter's own transfer is its own business.
         EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
         manager->KeepRuleTransfer(std::move(transfer));
         starter.reset();
         EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
+        // Meanwhile no editor of the server opens.
         EXPECT_TRUE(manager->KeepsRuleTransferOf(server, false));
         EXPECT_TRUE(boxes.Boxes.empty());
         EXPECT_TRUE(manager->KeepsRuleTransferOf(server, true));
@@ -370,22 +460,65 @@ TEST_F(GprsRuleTransferTest, AKeptTransferKeepsItsServerBusyForEditorsUntilItEnd
         EXPECT_EQ(boxes.Boxes[0].Text, "Another process is in progress. Please wait...");
         boxes.Boxes.clear();
 
-        if (!freed) {
-            sim->Command("release");
-            ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
-            EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
-            gprs::Pump(50);
-            EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
-            EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
-            ExpectNothingPending(server);
-            continue;
-        }
-        // Its steps go with the server: the transfer could never end, and
-        // goes with it, rules and all.
-        servers.Remove(server);
-        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
-        sim->Command("release");
+        if (c.act)
+            c.act(*sim);
+        const bool freed = servers.IndexOf(server) < 0;
+        EXPECT_EQ(BoxTexts(),
+                  std::vector<std::string>(c.busyBox ? 1 : 0, "Another process is in progress. Please wait..."));
+        boxes.Boxes.clear();
+        sim->Command(woken ? "connect" : "release");
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
         gprs::Pump(300);
-        EXPECT_EQ(outcomes, std::vector<Outcome> {});
+        EXPECT_EQ(outcomes, std::vector<Outcome> {c.outcome});
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()), c.commands);
+        EXPECT_EQ(sim->With("RULES ").size(), rulesBefore + (c.outcome == Outcome::Sent));
+        if (freed)
+            break;
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        ExpectNothingPending(server);
+        if (c.outcome != Outcome::Sent) {
+            EXPECT_EQ(StoredMessages(server), before);
+        }
+        // A module still linked takes the next operation.
+        if (server->IsConnected() && server->LinkState == 1) {
+            const std::vector<int> all = sim->ViewerCommands();
+            manager->SyncClock(server);
+            ASSERT_TRUE(sim->WaitForViewer(22, static_cast<int>(std::count(all.begin(), all.end(), 22)) + 1));
+            ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        }
+        EXPECT_TRUE(boxes.Boxes.empty());
+        // Another server's wait, when the act began one, is ended.
+        manager->CancelWait();
+        gprs::Pump(50);
     }
+}
+
+TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAndEndsWithTheWait)
+{
+    TServidorGprs* server = SiteWithStoredRules("151");
+    auto sim = Connected(server);
+    Rules rules;
+    Fill(rules, 60);
+    std::vector<Outcome> outcomes;
+    auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+    transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    sim->Command("hold 2");
+    ASSERT_TRUE(transfer->Send(rules.list));
+    ASSERT_TRUE(sim->WaitForViewer(13));
+    manager->KeepRuleTransfer(std::move(transfer));
+    ASSERT_TRUE(manager->KeepsRuleTransferOf(server, false));
+    // As a window that clears the server's steps when it closes.
+    server->NextStep = nullptr;
+    server->StepError = nullptr;
+    EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+    EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
+    // It still ends, once, with the wait for the server.
+    manager->CancelWait();
+    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+    gprs::Pump(100);
+    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
+    EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+    sim->Command("release");
 }

@@ -1,8 +1,9 @@
 // The GPRS alarm-rule editor driven as a user drives it: rows added, edited,
 // moved and removed; every check before a send; a set sent in pages to
 // tools/gprs-sim through the module server, stored, read back and compared;
-// a set too large for the module refused before anything goes out; and the
-// hidden editor that re-sends a server's stored rules.
+// a set too large for the module refused before anything goes out; a send
+// kept after the editor closed, cut short or met by the send-function
+// dialog; and the hidden editor that re-sends a server's stored rules.
 #include "core/Instrumento.h"
 #include "core/ServidorGPRS.h"
 #include "platform/QtText.h"
@@ -16,6 +17,7 @@
 #include "ui/CadAlarmeGprs.h"
 #include "ui/ConfigAlarmesGprs.h"
 #include "ui/GprsDialogs.h"
+#include "ui/Parametros.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,6 +71,24 @@ protected:
         editor->show();
         QCoreApplication::processEvents();
         return editor;
+    }
+    // An editor closed while the module holds back its answer to the one
+    // rule sent (configuration mode answered, AddAlarm not): the module
+    // server keeps the send.
+    void CloseDuringSend(TServidorGprs* server, gprs::GprsSim& sim)
+    {
+        auto editor = Open(server);
+        TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
+        ChooseVariable(row, Temperatura);
+        TypeValue(row->edtValor1, "7.5");
+        const std::size_t before = sim.FromViewer().size();
+        sim.Command("hold 1");
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return sim.FromViewer().size() >= before + 2; }));
+        ASSERT_EQ(sim.FromViewer().back().Command, 6);
+        QTest::mouseClick(editor->btnFechar, Qt::LeftButton);
+        editor.reset();
+        ASSERT_EQ(manager->KeptRuleTransfers(), 1u);
     }
     // Sends and waits for the editor's box.
     std::string Send(TfrmConfigAlarmesGprs& editor)
@@ -412,6 +432,86 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_FALSE(waitDialogUp());
     EXPECT_EQ(server->CurrentOperation, 0);
     EXPECT_FALSE(server->NextStep);
+}
+
+TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNameUnlessTheUserCancelledIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(gprs::GprsSim&)> act;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the wait cancelled", [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, false},
+        {"another sleeping module woken",
+         [this](gprs::GprsSim&) { ASSERT_TRUE(AddServer("Nova", "", "9")->Connect()); }, true},
+        {"its link lost", [](gprs::GprsSim& sim) { sim.Command("close"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = Site(std::string("61") + std::to_string(&c - cases));
+        AddRule(camara, 1, GprsOpGreater, "Antiga", GprsTypeInt16, 8, 50);
+        const std::vector<StoredRule> stored = StoredRules(server);
+        auto sim = Connected(server);
+        CloseDuringSend(server, *sim);
+        boxes.Boxes.clear();
+        c.act(*sim);
+        sim->Command("release");
+        ASSERT_TRUE(WaitUntil([&] { return manager->KeptRuleTransfers() == 0; }, 5000));
+        gprs::Pump(300);
+        using Boxes = std::vector<std::tuple<TMsgDlgType, std::string, std::string>>;
+        const Boxes told {{mtError, server->Name, "Error sending alarm configurations!"}};
+        EXPECT_EQ(TakeBoxes(), c.told ? told : Boxes());
+        EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(StoredRules(server), stored);
+        manager->CancelWait();
+        if (c.told)
+            continue;
+        // The server's editor opens again, and sends.
+        auto editor = Open(server);
+        EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara (1)"));
+        ChooseVariable(NewRow(*editor, "Nova"), Temperatura);
+        EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+        EXPECT_EQ(StoredRules(server).size(), 2u);
+    }
+}
+
+TEST_F(ConfigAlarmesGprsTest, TheSendFunctionDialogOpenedDuringAKeptSendTakesNothingOfIt)
+{
+    TServidorGprs* server = Site("620");
+    auto sim = Connected(server);
+    CloseDuringSend(server, *sim);
+    boxes.Boxes.clear();
+    const std::size_t before = sim->FromViewer().size();
+    {
+        TfrmParametros dialog;
+        dialog.SetInstrumento(camara);
+        dialog.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtWarning, server->Name, "Another process is in progress. Please wait..."}}));
+        EXPECT_FALSE(dialog.btnEnviar->isEnabled());
+        dialog.reject();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    // Neither the dialog's configuration mode nor its leaving went out.
+    gprs::Pump(300);
+    EXPECT_EQ(sim->FromViewer().size(), before);
+
+    sim->Command("release");
+    ASSERT_TRUE(WaitForBox(5000));
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                               {mtWarning, kTitle, "Alarm configurations successfully sent!"}}));
+    gprs::Pump(100);
+    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpEqual, 75, 0}}));
+    std::size_t length = 0;
+    const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
+    EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {set});
+    EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+    EXPECT_FALSE(server->NextStep);
+    EXPECT_EQ(server->CurrentOperation, 0);
 }
 
 TEST_F(ConfigAlarmesGprsTest, RowsAreAddedMovedAndRemovedAmongTheirInstrumentsRules)

@@ -2,8 +2,9 @@
 // tools/gprs-sim through real sockets, driven from its menus as a user
 // drives it: modules calling in and their alarms, the listener's status and
 // retry, an instrument search with lost instruments, the alarm rules edited
-// in the editor the window opens, the clock, a function sent, the time-out
-// dialog of a module that does not call in, and renaming an instrument.
+// in the editor the window opens and a send kept after it closed, the clock,
+// a function sent, the time-out dialog of a module that does not call in,
+// and renaming an instrument.
 #include "comm/GprsPayloads.h"
 #include "comm/GprsTimings.h"
 #include "components/qvSkinListView.h"
@@ -490,6 +491,54 @@ TEST_F(MainWindowGprsTest, AnEditorClosedDuringASendKeepsTheServersEditorShutUnt
     });
     form->actServGprsConfigAlrms->trigger();
     EXPECT_EQ(caption, "Camara (1)");
+}
+
+TEST_F(MainWindowGprsTest, EscOnTheWaitWindowEndsAKeptSendAndTheServersEditorOpensAgain)
+{
+    TServidorGprs* server = CamaraSite("Loja G", "777");
+    GprsSim* sim = module.get();
+    boxes.Boxes.clear();
+    // The module answers configuration mode and keeps its answer to the
+    // rules back while the user closes the editor.
+    InNextModal([&](QWidget* shown) {
+        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
+        ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(editor);
+        TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
+        ChooseVariable(row, 0);
+        const std::size_t before = sim->FromViewer().size();
+        sim->Command("hold 1");
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
+        test::Click(editor, "btnFechar");
+    });
+    Select(server->TreeNode);
+    form->actServGprsConfigAlrms->trigger();
+    ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
+
+    // Esc on the wait window, whose Cancel the send hides.
+    auto* wait = form->findChild<TProgresso*>();
+    ASSERT_NE(wait, nullptr);
+    ASSERT_TRUE(wait->isVisible());
+    QTest::keyClick(wait, Qt::Key_Escape);
+    sim->Command("release");
+    ASSERT_TRUE(WaitUntil([&] { return GprsServer->KeptRuleTransfers() == 0; }, 5000));
+    gprs::Pump(300);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
+    EXPECT_EQ(StoredRules(server), std::vector<StoredRule> {});
+
+    // The editor opens on the set the data file still holds.
+    bool opened = false;
+    InNextModal([&](QWidget* shown) {
+        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(editor->lstInstrumentos->item(0)->text(), QStringLiteral("Camara"));
+        test::Click(editor, "btnFechar");
+    });
+    form->actServGprsConfigAlrms->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
 }
 
 TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGroup)
