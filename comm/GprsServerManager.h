@@ -292,7 +292,9 @@ private:
     std::vector<TGprsConnThread*> m_connections;
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
-    bool m_destroying = false;
+    // Set as the destructor begins; the connection threads' end handlers
+    // read it too.
+    std::atomic<bool> m_destroying {false};
     // The rule transfers the manager keeps (its own re-sends of stored
     // rules, and those of editors closed meanwhile), each freed once it has
     // ended, when its server is freed, or with the manager.
