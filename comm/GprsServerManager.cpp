@@ -188,13 +188,11 @@ TGprsServerManager::~TGprsServerManager()
         std::lock_guard guard(m_connectionsLock);
         threads.swap(m_connections);
     }
-    for (TGprsConnThread* thread : threads) {
-        // A thread that has ended already ran its finished handler, whose
-        // connection the disconnect frees.
-        thread->EndSeen();
-        disconnect(thread, nullptr, this, nullptr);
+    // The threads keep their finished handlers: a handler may be running
+    // now, and what it uses is let go of only once its end has been seen,
+    // when the thread is deleted below.
+    for (TGprsConnThread* thread : threads)
         thread->Drop();
-    }
     // A thread may be waiting for a hand-over to the main thread; it finds
     // itself dropped there and goes on to its end.
     for (TGprsConnThread* thread : threads) {
@@ -378,11 +376,12 @@ void TGprsServerManager::Accept(int socket)
     connect(
         thread, &QThread::finished, this,
         [this, thread, guarded = QPointer<TGprsConnThread>(thread)] {
-            PostQueuedCall(this, [this, guarded] {
-                // The manager's destructor frees the threads it finds still running.
-                if (guarded && !m_destroying)
-                    OnConnThreadTerminate(guarded);
-            });
+            // The manager's destructor frees the threads it finds still running.
+            if (!m_destroying.load())
+                PostQueuedCall(this, [this, guarded] {
+                    if (guarded && !m_destroying.load())
+                        OnConnThreadTerminate(guarded);
+                });
             thread->MarkEnded();
         },
         Qt::DirectConnection);

@@ -301,7 +301,9 @@ private:
     std::vector<TGprsConnThread*> m_connections;
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
-    bool m_destroying = false;
+    // Set as the destructor begins; the connection threads' end handlers
+    // read it too.
+    std::atomic<bool> m_destroying {false};
     // The rule transfers under way, of any starter; not owned. Before the
     // kept ones, which leave it as they go.
     std::vector<TGprsRuleTransfer*> m_transfers;

@@ -35,7 +35,7 @@ QString RootPrefix(TqvRegKey root)
 
 } // namespace
 
-std::unique_ptr<QSettings> TqvRegistryStorage::Open() const
+RegistryHandle TqvRegistryStorage::Open() const
 {
     return OpenRegistry(m_rootReg == TqvRegKey::hkLocalMachine ? RegistryRoot::LocalMachine
                                                                 : RegistryRoot::CurrentUser);

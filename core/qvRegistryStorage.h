@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/Registry.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <string>
 #include <utility>
 
-class QSettings;
 class QWidget;
 
 // The registry's predefined roots.
@@ -56,7 +56,7 @@ public:
     std::pair<std::string, std::string> SplitKeyPath(const std::string& key) const;
 
 private:
-    std::unique_ptr<QSettings> Open() const;
+    RegistryHandle Open() const;
     QString SettingsKey(const std::string& key) const;
     void Write(const std::string& key, const QVariant& value) const;
 

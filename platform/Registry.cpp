@@ -2,18 +2,33 @@
 
 #include "platform/QtText.h"
 
-std::unique_ptr<QSettings> OpenRegistry(RegistryRoot root)
+namespace {
+
+std::recursive_mutex& SettingsLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+} // namespace
+
+RegistryHandle::RegistryHandle(RegistryRoot root) : m_lock(SettingsLock())
 {
     const auto scope = root == RegistryRoot::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Quorvel"),
-                                                QStringLiteral("TavrolViewer"));
+    m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Quorvel"),
+                                             QStringLiteral("TavrolViewer"));
     // Per-user values never fall back to machine-wide ones, as in the registry.
-    settings->setFallbacksEnabled(false);
-    return settings;
+    m_settings->setFallbacksEnabled(false);
+}
+
+RegistryHandle OpenRegistry(RegistryRoot root)
+{
+    return RegistryHandle(root);
 }
 
 void RedirectRegistry(const QString& folder)
 {
+    const std::lock_guard guard(SettingsLock());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + QStringLiteral("/user"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, folder + QStringLiteral("/machine"));
 }
@@ -31,7 +46,9 @@ QString RegistryGroupPath(const std::string& keyPath)
 
 std::string ReadMachineSetting(const std::string& name, const std::string& fallback)
 {
-    const auto settings = OpenRegistry(RegistryRoot::LocalMachine);
+    // The text is copied out and the value freed while the handle holds the
+    // lock: the value shares its storage with the settings cache.
+    const RegistryHandle settings(RegistryRoot::LocalMachine);
     const QString key = RegistryGroupPath(std::string(kViewerKey) + "\\" + name);
     const QVariant value = settings->value(key);
     if (!value.isValid())

@@ -7,6 +7,13 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
 using namespace std::chrono_literals;
 using gprs::GprsServerTest;
 using gprs::GprsSim;
@@ -213,4 +220,43 @@ TEST_F(GprsServerTest, APackageOfAConnectionWithoutItsServerIsAnError)
     EXPECT_EQ(errors[0], "0 1 Should have a connected server! Please inform Quorvel Controls.");
     gprs::Pump(300);
     EXPECT_EQ(sim->Count("RECV"), 1);
+}
+
+// A module server freed as its connections end (stopped, or their modules
+// gone) waits for each thread and lets go of what the threads used only once
+// it has seen them end; no end is reported by a server being freed. The
+// freeing comes at a different moment of the threads' ends in each round.
+TEST(GprsServerManagerEnd, FreedAsItsConnectionsEndReportsNothing)
+{
+    constexpr int kModules = 6;
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        auto manager = std::make_unique<TGprsServerManager>();
+        int reported = 0;
+        manager->OnCliDisconnect = [&](TGprsServerManager*, std::int32_t) { ++reported; };
+        ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(manager->BoundPort()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::vector<int> modules;
+        for (int i = 0; i < kModules; ++i) {
+            modules.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+            ASSERT_GE(modules.back(), 0);
+            ASSERT_EQ(::connect(modules.back(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return manager->LiveConnections() == kModules; }));
+        if (round % 2 == 0)
+            manager->Stop();
+        else
+            for (const int module : modules)
+                ::shutdown(module, SHUT_RDWR);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(5 * (round / 2));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        manager.reset();
+        EXPECT_EQ(reported, 0);
+        for (const int module : modules)
+            ::close(module);
+    }
 }
