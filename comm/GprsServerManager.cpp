@@ -165,6 +165,8 @@ TGprsServerManager::TGprsServerManager(QObject* owner)
       m_language(GprsServerTable, GprsServerTableRows, CurrentLanguageNumber())
 {
     setObjectName(QStringLiteral("GprsServer"));
+    // The connection threads' ends come to it from the threads themselves.
+    ReceiveQueuedCalls(this);
     m_connectTimer.setInterval(static_cast<int>(GprsTimings().ConnectCheckPeriod.count()));
     connect(&m_connectTimer, &QTimer::timeout, this, [this] { OnConnectTimer(); });
     m_watchTimer.setInterval(static_cast<int>(GprsTimings().WatchPeriod.count()));

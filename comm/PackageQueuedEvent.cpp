@@ -18,6 +18,8 @@ QObject* receiver = nullptr;
 
 void SetPackageQueuedReceiver(QObject* object)
 {
+    if (object)
+        ReceiveQueuedCalls(object);
     std::lock_guard guard(receiverLock);
     receiver = object;
 }
@@ -28,8 +30,8 @@ void PostPackageQueued(std::int32_t serverId)
     if (!receiver)
         return;
     // A queued call that delivers the message, rather than a posted event,
-    // so that the thread checker sees the hand-over; the call is dropped
-    // with its receiver.
+    // so that the polling threads stay out of Qt's queue of posted events;
+    // the call is dropped with its receiver.
     QObject* const target = receiver;
     PostQueuedCall(target, [target, serverId, posted = std::chrono::steady_clock::now()] {
         TPackageQueuedEvent message(serverId, posted);

@@ -6,6 +6,7 @@
 #include "comm/Packages.h"
 #include "comm/TransacComm.h"
 #include "core/LinkErrorTable.h"
+#include "core/MainThreadCall.h"
 #include "core/UdmGlobal.h"
 #include "platform/Exception.h"
 #include "platform/QtText.h"
@@ -58,7 +59,13 @@ TThreadComunica::TThreadComunica(std::shared_ptr<PolledServer> server)
         std::lock_guard guard(m_waitLock);
         m_waitEvent.notify_all();
     });
-    connect(this, &QThread::finished, this, [this] { FreeWhenIdle(); });
+    // finished is emitted on the polling thread as it ends: its handling is
+    // handed to the main thread as our own queued call, so that the thread
+    // stays out of Qt's queue of posted events.
+    ReceiveQueuedCalls(this);
+    connect(
+        this, &QThread::finished, this, [this] { PostQueuedCall(this, [this] { FreeWhenIdle(); }); },
+        Qt::DirectConnection);
 }
 
 TThreadComunica::~TThreadComunica()

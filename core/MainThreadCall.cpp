@@ -1,37 +1,142 @@
 #include "core/MainThreadCall.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 
 namespace {
 
-// A call posted to the main thread, handed over on the standard library's
-// lock in both directions rather than through a blocking queued connection:
-// Qt orders those on its own futex-based locks, which thread checkers cannot
-// see, so that every access around the call would be reported as a race.
-//
-// The poster holds the lock from before it posts until it waits, and the
-// main thread takes the lock before it touches anything the poster made (the
-// posted functor included), so the lock alone orders the two.
+Q_LOGGING_CATEGORY(lcMainThreadCall, "tavrol.mainthread")
+
+// Calls handed to the main thread from other threads wait in a list of ours,
+// under our lock, and wake the main thread through an eventfd that a socket
+// notifier of its event loop watches. Qt's queue of posted events is not
+// used for them: the main thread posts into that queue all the time (deferred
+// deletes, zero-time timers, repaints), and Qt guards it with locks that
+// thread checkers cannot see, so every worker's post that met one of the
+// main thread's there would be reported as a race. Our lock alone orders a
+// call with what its poster did before it, in both directions.
+struct QueuedCall {
+    // Nil for a synchronised call, which is never dropped unrun while the
+    // main thread's loop lives.
+    const QObject* Receiver = nullptr;
+    std::function<void()> Call;
+};
+
+class CallBox;
+
+std::mutex g_lock;
+std::condition_variable g_changed;
+// All guarded by g_lock.
+std::deque<QueuedCall> g_calls;
+std::unordered_set<const QObject*> g_receivers;
+CallBox* g_box = nullptr;
+
+// The main thread's end of the list: made with the application object, as
+// its child, and freed with it.
+class CallBox : public QObject {
+public:
+    explicit CallBox(QCoreApplication* application)
+        : QObject(application), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (m_wake < 0) {
+            qCCritical(lcMainThreadCall) << "No eventfd for calls to the main thread:" << strerror(errno);
+            return;
+        }
+        m_notifier = new QSocketNotifier(m_wake, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { Drain(); });
+        const std::lock_guard guard(g_lock);
+        g_box = this;
+    }
+
+    ~CallBox() override
+    {
+        std::deque<QueuedCall> dropped;
+        {
+            const std::lock_guard guard(g_lock);
+            if (g_box == this)
+                g_box = nullptr;
+            dropped.swap(g_calls);
+            g_receivers.clear();
+        }
+        // Freed outside the lock: a synchronised call dropped unrun lets its
+        // caller go on, which takes the lock.
+        dropped.clear();
+        if (m_wake >= 0)
+            ::close(m_wake);
+    }
+
+    // Under g_lock.
+    void WakeLocked() const
+    {
+        if (m_wake >= 0)
+            (void)eventfd_write(m_wake, 1);
+    }
+
+private:
+    // Runs the calls waiting as it starts, one at a time and in order; one
+    // that opens a nested loop (a box) leaves the next ones to that loop.
+    void Drain()
+    {
+        eventfd_t count = 0;
+        (void)eventfd_read(m_wake, &count);
+        std::size_t waiting = 0;
+        {
+            const std::lock_guard guard(g_lock);
+            waiting = g_calls.size();
+        }
+        for (; waiting > 0; --waiting) {
+            QueuedCall next;
+            bool live = false;
+            {
+                const std::lock_guard guard(g_lock);
+                if (g_calls.empty())
+                    return;
+                next = std::move(g_calls.front());
+                g_calls.pop_front();
+                live = !next.Receiver || g_receivers.contains(next.Receiver);
+                if (!g_calls.empty())
+                    WakeLocked();
+            }
+            // A dropped call is freed here too, outside the lock.
+            if (live)
+                next.Call();
+        }
+    }
+
+    int m_wake;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+void MakeCallBox()
+{
+    new CallBox(QCoreApplication::instance());
+}
+
+Q_COREAPP_STARTUP_FUNCTION(MakeCallBox)
+
+// What a synchronised call's caller waits for.
 struct PostedCall {
     const std::function<void()>* call = nullptr;
     bool done = false;
     std::exception_ptr error;
 };
 
-std::mutex g_lock;
-std::condition_variable g_changed;
-// Set while this thread holds g_lock around posting: an event Qt drops at
-// once, inside the post, is finished without taking the lock again.
-thread_local bool t_posting = false;
-
-void FinishLocked(PostedCall& posted, std::exception_ptr error)
+void Finish(PostedCall& posted, std::exception_ptr error)
 {
+    const std::lock_guard<std::mutex> guard(g_lock);
     if (posted.done)
         return;
     posted.error = std::move(error);
@@ -39,18 +144,8 @@ void FinishLocked(PostedCall& posted, std::exception_ptr error)
     g_changed.notify_all();
 }
 
-void Finish(PostedCall& posted, std::exception_ptr error)
-{
-    if (t_posting) {
-        FinishLocked(posted, std::move(error));
-        return;
-    }
-    const std::lock_guard<std::mutex> guard(g_lock);
-    FinishLocked(posted, std::move(error));
-}
-
-// Owned by the posted event. An event that is dropped unrun (its application
-// going away) still lets its poster go on, as a blocking queued call does.
+// Held by the queued call. A call dropped unrun (its application going away)
+// still lets its caller go on.
 class CallRunner {
 public:
     explicit CallRunner(std::shared_ptr<PostedCall> posted) : m_posted(std::move(posted)) {}
@@ -58,7 +153,6 @@ public:
     CallRunner& operator=(const CallRunner&) = delete;
     ~CallRunner() { Finish(*m_posted, {}); }
 
-    // Entered with g_lock released again by the caller, once taken.
     void Run()
     {
         std::exception_ptr error;
@@ -85,20 +179,14 @@ void RunOnMainThread(const std::function<void()>& call)
         call();
         return;
     }
-    std::unique_lock<std::mutex> lock(g_lock);
     const auto posted = std::make_shared<PostedCall>();
     posted->call = &call;
     auto runner = std::make_shared<CallRunner>(posted);
-    t_posting = true;
-    QMetaObject::invokeMethod(
-        application,
-        [runner = std::move(runner)] {
-            // Taken before the capture is read: see above.
-            { const std::lock_guard<std::mutex> guard(g_lock); }
-            runner->Run();
-        },
-        Qt::QueuedConnection);
-    t_posting = false;
+    std::unique_lock<std::mutex> lock(g_lock);
+    if (!g_box)
+        return;
+    g_calls.push_back({nullptr, [runner = std::move(runner)] { runner->Run(); }});
+    g_box->WakeLocked();
     g_changed.wait(lock, [&] { return posted->done; });
     // Taken out under the lock: the main thread may drop the shared record
     // last, and must then find no exception in it that this thread still uses.
@@ -109,16 +197,35 @@ void RunOnMainThread(const std::function<void()>& call)
         std::rethrow_exception(error);
 }
 
+void ReceiveQueuedCalls(QObject* receiver)
+{
+    const std::lock_guard guard(g_lock);
+    if (!g_box || !g_receivers.insert(receiver).second)
+        return;
+    // On the main thread, as the receiver goes: no call of it runs after.
+    QObject::connect(receiver, &QObject::destroyed, g_box, [receiver] {
+        std::deque<QueuedCall> dropped;
+        {
+            const std::lock_guard taken(g_lock);
+            g_receivers.erase(receiver);
+            std::deque<QueuedCall> kept;
+            for (QueuedCall& each : g_calls)
+                (each.Receiver == receiver ? dropped : kept).push_back(std::move(each));
+            g_calls.swap(kept);
+        }
+        // Freed outside the lock, as the calls' captures please.
+    });
+}
+
 void PostQueuedCall(QObject* receiver, std::function<void()> call)
 {
-    // Posted under the lock and read only once the lock has been taken, for
-    // the same reason as above.
-    const std::lock_guard<std::mutex> guard(g_lock);
-    QMetaObject::invokeMethod(
-        receiver,
-        [call = std::move(call)] {
-            { const std::lock_guard<std::mutex> taken(g_lock); }
-            call();
-        },
-        Qt::QueuedConnection);
+    const std::lock_guard guard(g_lock);
+    if (!g_box)
+        return;
+    if (!g_receivers.contains(receiver)) {
+        qCWarning(lcMainThreadCall) << "A call posted to an object that takes no queued calls was dropped";
+        return;
+    }
+    g_calls.push_back({receiver, std::move(call)});
+    g_box->WakeLocked();
 }

@@ -2,6 +2,14 @@
 
 #include <functional>
 
+class QObject;
+
+// Calls handed to the main thread from other threads. They wait in a list of
+// ours and are run by the main thread's event loop (nested loops included),
+// in the order posted, both kinds together. They never go through Qt's queue
+// of posted events, which the main thread shares with Qt's own posts under
+// locks that thread checkers cannot see.
+
 // The synchronised call of a worker thread: runs the call on the main thread
 // and waits for it (directly when called on the main thread; not at all once
 // the application object is gone). An exception the call raises is carried
@@ -9,10 +17,13 @@
 // thread may wait for.
 void RunOnMainThread(const std::function<void()>& call);
 
-class QObject;
+// Makes receiver, an object of the main thread, one that PostQueuedCall
+// posts to; its calls not yet run are dropped as it is destroyed. Main
+// thread, before any other thread posts to it; again for the same object
+// does nothing.
+void ReceiveQueuedCalls(QObject* receiver);
 
-// Runs call later on receiver's thread, from its event loop (a queued call),
-// unless receiver is gone first. Use it for calls posted from one thread to
-// another: the thread checker is told of the hand-over that Qt's event queue
-// makes, which it cannot see on its own.
+// Runs call later on the main thread, from its event loop, unless receiver
+// is destroyed first. A call to an object that ReceiveQueuedCalls has not
+// made a receiver is dropped (and logged). Any thread.
 void PostQueuedCall(QObject* receiver, std::function<void()> call);

@@ -1,5 +1,6 @@
 #include "ui/TelaMonitor.h"
 
+#include "core/MainThreadCall.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>
@@ -47,6 +48,8 @@ std::string FormatMonitorLine(const QDateTime& time, const std::string& text)
 TfrmTelaMonitor::TfrmTelaMonitor(QWidget* owner) : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("frmTelaMonitor"));
+    // Its lines come from the connection threads.
+    ReceiveQueuedCalls(this);
     setWindowTitle(QStringLiteral("Monitor"));
     resize(781, 428);
     Panel1 = new QWidget(this);
@@ -150,18 +153,25 @@ bool TfrmTelaMonitor::IsMonitoring()
         }
     }
     if (stopped)
-        QCoreApplication::postEvent(this, new QEvent(kStateChanged));
+        PostQueuedCall(this, [this] {
+            QEvent changed(kStateChanged);
+            QCoreApplication::sendEvent(this, &changed);
+        });
     return false;
 }
 
 void TfrmTelaMonitor::PostLine(const std::string& text)
 {
     const std::string line = FormatMonitorLine(QDateTime::currentDateTime(), text);
-    char* copy = new char[line.size() + 1];
-    std::memcpy(copy, line.c_str(), line.size() + 1);
-    // postEvent takes the event over in every case, so the copy is freed
-    // with it also when the post cannot be delivered.
-    QCoreApplication::postEvent(this, new TMonitorLineEvent(copy));
+    // A queued call that delivers the message, rather than a posted event,
+    // so that the connection threads stay out of Qt's queue of posted
+    // events; the call is dropped with the window.
+    PostQueuedCall(this, [this, line] {
+        char* copy = new char[line.size() + 1];
+        std::memcpy(copy, line.c_str(), line.size() + 1);
+        TMonitorLineEvent message(copy);
+        QCoreApplication::sendEvent(this, &message);
+    });
 }
 
 bool TfrmTelaMonitor::event(QEvent* event)
