@@ -98,6 +98,18 @@ protected:
                 then();
         });
     }
+    // Gives the window a help folder that holds the English contents page
+    // alone, and answers it (empty where it could not be made).
+    QString HelpWithContentsOnly()
+    {
+        const QString help = dir.Path() + QStringLiteral("/help");
+        QFile page(help + QStringLiteral("/en/contents.html"));
+        if (!QDir().mkpath(help + QStringLiteral("/en")) || !page.open(QIODevice::WriteOnly))
+            return {};
+        page.close();
+        form->HelpFolder = help;
+        return help;
+    }
     // The servers the data file holds, read by another connection to it.
     static int StoredServerCount(const std::string& path)
     {
@@ -488,12 +500,8 @@ TEST_F(MainWindowFrameTest, AMissingHelpPageOrAnAddressNothingOpensIsToldWithThe
         asked.push_back(url.toString().toStdString());
         return opens;
     };
-    const QString help = dir.Path() + QStringLiteral("/help");
-    ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("/en")));
-    QFile page(help + QStringLiteral("/en/contents.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    form->HelpFolder = help;
+    const QString help = HelpWithContentsOnly();
+    ASSERT_FALSE(help.isEmpty());
 
     // No page: nothing is asked to open it.
     form->actHelpInstrSuportados->trigger();
@@ -555,12 +563,8 @@ TEST_F(MainWindowFrameTest, AnOpenerThatCannotStartIsToldWithTheAddressAndItsNam
     opener.close();
     ASSERT_TRUE(opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     const test::FirstOnPath path(programs.Path(), true);
-    const QString help = dir.Path() + QStringLiteral("/help");
-    ASSERT_TRUE(QDir().mkpath(help + QStringLiteral("/en")));
-    QFile page(help + QStringLiteral("/en/contents.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.close();
-    form->HelpFolder = help;
+    const QString help = HelpWithContentsOnly();
+    ASSERT_FALSE(help.isEmpty());
     const TDesktopOpening opening(&TForm1::TellAddressNotOpened);
 
     form->actHelpContents->trigger();

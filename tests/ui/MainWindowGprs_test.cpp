@@ -137,6 +137,31 @@ protected:
         return nullptr;
     }
     void Select(QTreeWidgetItem* node) { form->tvwServidores->setCurrentItem(node); }
+    // The user sends one new rule from the server's editor (with the value
+    // typed when given); the module answers configuration mode and keeps
+    // its answer to the rules back while the user closes the editor, so
+    // that the server keeps the send.
+    void KeepASend(TServidorGprs* server, const char* value = nullptr)
+    {
+        GprsSim* sim = module.get();
+        InNextModal([&](QWidget* shown) {
+            auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
+            ASSERT_NE(editor, nullptr);
+            QApplication::setActiveWindow(editor);
+            TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
+            ChooseVariable(row, 0);
+            if (value)
+                TypeValue(row->edtValor1, value);
+            const std::size_t before = sim->FromViewer().size();
+            sim->Command("hold 1");
+            QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
+            EXPECT_EQ(sim->FromViewer().back().Command, 6);
+            test::Click(editor, "btnFechar");
+        });
+        Select(server->TreeNode);
+        form->actServGprsConfigAlrms->trigger();
+    }
     // The user connects the server; its module, woken, calls in with the
     // scenario and reports its instruments, setups and alarms.
     std::unique_ptr<GprsSim> ConnectModule(TServidorGprs* server, const std::string& scenario)
@@ -442,24 +467,7 @@ TEST_F(MainWindowGprsTest, AnEditorClosedDuringASendKeepsTheServersEditorShutUnt
     TServidorGprs* server = CamaraSite("Loja F", "666");
     GprsSim* sim = module.get();
     boxes.Boxes.clear();
-    // One new rule sent; the module answers configuration mode and keeps
-    // its answer to the rules back while the user closes the editor.
-    InNextModal([&](QWidget* shown) {
-        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
-        ASSERT_NE(editor, nullptr);
-        QApplication::setActiveWindow(editor);
-        TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
-        ChooseVariable(row, 0);
-        TypeValue(row->edtValor1, "7.5");
-        const std::size_t before = sim->FromViewer().size();
-        sim->Command("hold 1");
-        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
-        EXPECT_EQ(sim->FromViewer().back().Command, 6);
-        test::Click(editor, "btnFechar");
-    });
-    Select(server->TreeNode);
-    form->actServGprsConfigAlrms->trigger();
+    KeepASend(server, "7.5");
 
     // Meanwhile the server's editor does not open: it would show the set
     // from before the one under way, and send that back.
@@ -498,22 +506,7 @@ TEST_F(MainWindowGprsTest, EscOnTheWaitWindowEndsAKeptSendAndTheServersEditorOpe
     TServidorGprs* server = CamaraSite("Loja G", "777");
     GprsSim* sim = module.get();
     boxes.Boxes.clear();
-    // The module answers configuration mode and keeps its answer to the
-    // rules back while the user closes the editor.
-    InNextModal([&](QWidget* shown) {
-        auto* editor = qobject_cast<TfrmConfigAlarmesGprs*>(shown);
-        ASSERT_NE(editor, nullptr);
-        QApplication::setActiveWindow(editor);
-        TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
-        ChooseVariable(row, 0);
-        const std::size_t before = sim->FromViewer().size();
-        sim->Command("hold 1");
-        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
-        test::Click(editor, "btnFechar");
-    });
-    Select(server->TreeNode);
-    form->actServGprsConfigAlrms->trigger();
+    KeepASend(server);
     ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
 
     // Esc on the wait window, whose Cancel the send hides.
