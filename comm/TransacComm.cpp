@@ -12,12 +12,21 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,6 +44,71 @@ constexpr const char* kBadPort = "PORTA_INVALIDA";
 // Bytes taken from the socket at a time, so that the receive bound is
 // checked before much more than it is held.
 constexpr qint64 kReadChunk = qint64{1} << 20;
+
+// A host name looked up by the system's resolver on a thread of its own.
+// The links' threads do not use Qt's lookup of names: its cache and its
+// pool of threads are shared by every thread behind locks that thread
+// checkers cannot see. A lookup whose link stops waiting ends unseen.
+class THostLookup {
+public:
+    explicit THostLookup(const std::string& name) : m_state(std::make_shared<State>())
+    {
+        // Names beyond ASCII are looked up in their ASCII form, as Qt's
+        // own lookup does.
+        const QByteArray ascii = QUrl::toAce(ToQString(name));
+        if (ascii.isEmpty()) {
+            m_state->Finished = true;
+            return;
+        }
+        std::thread([state = m_state, ascii = ascii.toStdString()] {
+            addrinfo hints {};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_ADDRCONFIG;
+            addrinfo* found = nullptr;
+            std::vector<std::string> addresses;
+            if (getaddrinfo(ascii.c_str(), nullptr, &hints, &found) == 0) {
+                for (const addrinfo* each = found; each; each = each->ai_next) {
+                    char text[NI_MAXHOST];
+                    if (getnameinfo(each->ai_addr, each->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0
+                        && std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                        addresses.emplace_back(text);
+                }
+                freeaddrinfo(found);
+            }
+            const std::lock_guard guard(state->Lock);
+            state->Addresses = std::move(addresses);
+            state->Finished = true;
+        }).detach();
+    }
+
+    bool Finished() const
+    {
+        const std::lock_guard guard(m_state->Lock);
+        return m_state->Finished;
+    }
+
+    // In the resolver's order; none when the name was not found.
+    std::vector<QHostAddress> Addresses() const
+    {
+        const std::lock_guard guard(m_state->Lock);
+        std::vector<QHostAddress> addresses;
+        for (const std::string& text : m_state->Addresses)
+            addresses.emplace_back(ToQString(text));
+        return addresses;
+    }
+
+private:
+    struct State {
+        mutable std::mutex Lock;
+        bool Finished = false;              // guarded by Lock
+        std::vector<std::string> Addresses; // guarded by Lock
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// How often a link's thread looks whether its lookup has ended.
+constexpr auto kLookupCheck = std::chrono::milliseconds(10);
 
 } // namespace
 
@@ -86,6 +160,9 @@ void TransacComm::MakeSocket()
     if (m_socket)
         return;
     m_socket = new QTcpSocket();
+    // The link speaks straight to its server, as a plain socket does: no
+    // system proxy is asked for, whose lookup Qt shares among all threads.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     m_timer = new QTimer();
     m_timer->setSingleShot(true);
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { SocketRead(); });
@@ -191,10 +268,32 @@ bool TransacComm::Connect(const std::string& host, int port, std::chrono::millis
     m_socket->abort();
     m_received.Discard();
     m_step = TSocketStep::Connecting;
-    m_socket->connectToHost(ToQString(host), static_cast<quint16>(port));
-    while (m_socket->state() != QAbstractSocket::ConnectedState && !m_errorFlag && !m_abort.load()
-           && m_socket->state() != QAbstractSocket::UnconnectedState)
-        Pump(Clock::now() + std::chrono::seconds(1));
+    std::vector<QHostAddress> addresses;
+    if (QHostAddress literal; literal.setAddress(ToQString(host))) {
+        addresses.push_back(literal);
+    } else {
+        const THostLookup lookup(host);
+        while (!lookup.Finished() && !m_abort.load())
+            Pump(Clock::now() + kLookupCheck);
+        addresses = lookup.Addresses();
+        if (addresses.empty() && !m_abort.load())
+            SocketError(TSocketErrorKind::Lookup, WinsockCode(QAbstractSocket::HostNotFoundError));
+    }
+    // Each address in turn until one connects; the last one's failure is
+    // the one told.
+    for (const QHostAddress& address : addresses) {
+        if (m_abort.load())
+            break;
+        m_errorFlag = false;
+        m_errorCode = LinkErrorNone;
+        m_socket->connectToHost(address, static_cast<quint16>(port));
+        while (m_socket->state() != QAbstractSocket::ConnectedState && !m_errorFlag && !m_abort.load()
+               && m_socket->state() != QAbstractSocket::UnconnectedState)
+            Pump(Clock::now() + std::chrono::seconds(1));
+        if (m_socket->state() == QAbstractSocket::ConnectedState)
+            break;
+        m_socket->abort();
+    }
     m_step = TSocketStep::Waiting;
     if (m_abort.load())
         m_socket->abort();

@@ -313,20 +313,25 @@ TEST_F(ThreadComunicaTest, FailuresToConnectOrLogInAreShownAndEndTheThread)
                               QStringLiteral("1"), QStringLiteral("--refuse-login-from"), QStringLiteral("2")});
     const struct {
         const char* what;
+        const char* host;
         int port;
         const char* password;
         const char* shown; // the error box's text; nullptr: the link is lost instead
     } cases[] = {
-        {"connection refused", closedPort, "segredo",
+        {"connection refused", "127.0.0.1", closedPort, "segredo",
          "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o servidor\nWinsock 10061: Connection refused."},
-        {"login refused", refusing.Port(), "errada", "Senha incorreta"},
-        {"profile not a number", badProfile.Port(), "segredo", "'x1' is not a valid integer value"},
-        {"replayed login refused", replayRefused.Port(), "segredo", nullptr},
+        // A name no host can have: no resolver is asked.
+        {"host name not found", "no such host", refusing.Port(), "segredo",
+         "N\xE3o foi poss\xEDvel estabelecer conex\xE3o com o servidor\nWinsock 11001: Host not found."},
+        {"login refused", "localhost", refusing.Port(), "errada", "Senha incorreta"},
+        {"profile not a number", "127.0.0.1", badProfile.Port(), "segredo", "'x1' is not a valid integer value"},
+        {"replayed login refused", "127.0.0.1", replayRefused.Port(), "segredo", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TMessageScript boxes;
         Server(c.port, 0).SetPassword(c.password);
+        server->SetHost(c.host);
         connects = disconnects = losses = 0;
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return disconnects == 1; }));
@@ -580,4 +585,41 @@ TEST_F(ThreadComunicaTest, APortOutsideOneTo65535IsShownAndNeverConnects)
     }
     QCoreApplication::processEvents();
     EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+// Servers named by host name are looked up by their threads at once; in the
+// thread build no lookup is shared behind locks the checker cannot see.
+TEST_F(ThreadComunicaTest, ServersNamedByHostAreLookedUpTogether)
+{
+    MonitorSim sim;
+    constexpr int kServers = 4;
+    std::vector<std::unique_ptr<TServidorLocal>> servers;
+    std::vector<QPointer<QObject>> threads;
+    int connected = 0;
+    for (int i = 0; i < kServers; ++i) {
+        auto& named = *servers.emplace_back(std::make_unique<TServidorLocal>());
+        named.Id = 100 + i;
+        named.Name = "Loja " + std::to_string(i);
+        named.SetHost("localhost");
+        named.SetPort(sim.Port());
+        named.SetUser("operador");
+        named.SetPassword("segredo");
+        named.OnConnect = [&](TServidor*) { ++connected; };
+    }
+    const auto replies = [&](std::int32_t id) { return std::count(receiver.ids.begin(), receiver.ids.end(), id); };
+    for (int round = 1; round <= 2; ++round) {
+        threads.clear();
+        for (auto& named : servers) {
+            named->Connect();
+            threads.emplace_back(dynamic_cast<QObject*>(named->Thread()));
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return connected == kServers * round
+                   && std::all_of(servers.begin(), servers.end(), [&](auto& s) { return replies(s->Id) >= round; });
+        }));
+        for (auto& named : servers)
+            named->Disconnect();
+        ASSERT_TRUE(WaitUntil([&] { return std::all_of(threads.begin(), threads.end(), [](auto& t) { return t.isNull(); }); }));
+    }
+
 }
