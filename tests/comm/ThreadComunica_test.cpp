@@ -98,8 +98,8 @@ protected:
         }
         SetPackageQueuedReceiver(nullptr);
         LinkTimings() = m_saved;
-        // Posted messages of a thread that was already posting go with the receiver.
-        QCoreApplication::removePostedEvents(&receiver);
+        // Messages of a thread that was already posting are dropped with
+        // the receiver, as the fixture goes.
     }
 
     // A server of this test, at the simulator's port.
