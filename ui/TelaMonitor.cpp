@@ -20,23 +20,17 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstring>
 
 TfrmTelaMonitor* frmTelaMonitor = nullptr;
 
 namespace {
 
-// The heap copy of one line travels inside the event; the receiver frees it.
+// One line for the log, delivered on the main thread.
 class TMonitorLineEvent : public QEvent {
 public:
-    explicit TMonitorLineEvent(char* line) : QEvent(WM_MONITOR_LINE), Line(line) {}
-    ~TMonitorLineEvent() override { delete[] Line; }
-    char* Line;
+    explicit TMonitorLineEvent(const char* line) : QEvent(WM_MONITOR_LINE), Line(line) {}
+    const char* Line;
 };
-
-// A recording stopped by the limit on another thread reaches the controls
-// through this event.
-constexpr QEvent::Type kStateChanged = static_cast<QEvent::Type>(QEvent::User + 3763);
 
 } // namespace
 
@@ -152,11 +146,10 @@ bool TfrmTelaMonitor::IsMonitoring()
             return true;
         }
     }
+    // A recording stopped by the limit on another thread reaches the
+    // controls on the main thread.
     if (stopped)
-        PostQueuedCall(this, [this] {
-            QEvent changed(kStateChanged);
-            QCoreApplication::sendEvent(this, &changed);
-        });
+        PostQueuedCall(this, [this] { ShowRecordingState(); });
     return false;
 }
 
@@ -167,9 +160,7 @@ void TfrmTelaMonitor::PostLine(const std::string& text)
     // so that the connection threads stay out of Qt's queue of posted
     // events; the call is dropped with the window.
     PostQueuedCall(this, [this, line] {
-        char* copy = new char[line.size() + 1];
-        std::memcpy(copy, line.c_str(), line.size() + 1);
-        TMonitorLineEvent message(copy);
+        TMonitorLineEvent message(line.c_str());
         QCoreApplication::sendEvent(this, &message);
     });
 }
@@ -189,10 +180,6 @@ bool TfrmTelaMonitor::event(QEvent* event)
                 piece.pop_back();
             mmMonitor->appendPlainText(ToQString(piece));
         }
-        return true;
-    }
-    if (event->type() == kStateChanged) {
-        ShowRecordingState();
         return true;
     }
     return QWidget::event(event);

@@ -16,7 +16,8 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 
-// Window message 3763: one line for the monitor's log, posted from any thread.
+// Window message 3763: one line for the monitor's log, delivered on the main
+// thread (PostLine hands it over from any thread).
 inline constexpr QEvent::Type WM_MONITOR_LINE = static_cast<QEvent::Type>(3763);
 
 // The communication monitor: a log of time-stamped lines about the GPRS

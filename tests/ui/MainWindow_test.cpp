@@ -641,6 +641,17 @@ TEST_F(MainWindowTest, GroupsGetNodesAndPagesAndADroppedGroupKeepsItsServers)
     EXPECT_NE(script.Boxes.back().Text.find("The servers in the group will be kept!"), std::string::npos);
 }
 
+// The remote client's installation folder, as its installer records it
+// machine-wide.
+void InstallRemoteAt(const QString& folder)
+{
+    const RegistryHandle machine(RegistryRoot::LocalMachine);
+    machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
+                                     "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
+                      folder);
+    machine->sync();
+}
+
 TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
 {
     TServidorLocal server;
@@ -664,11 +675,7 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
     // open-file limit the viewer had before start-up raised its own.
     test::TempDir install;
     const test::ProbeProgram remote(install.Path(), QStringLiteral("TavrolRemote.exe"));
-    const auto machine = OpenRegistry(RegistryRoot::LocalMachine);
-    machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
-                                     "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
-                      install.Path() + QLatin1Char('/'));
-    machine->sync();
+    InstallRemoteAt(install.Path() + QLatin1Char('/'));
     const test::RaisedDescriptorLimit limit;
     ASSERT_TRUE(limit.Ready());
     const std::size_t boxes = script.Boxes.size();
@@ -684,13 +691,6 @@ TEST_F(MainWindowTest, TheRemoteProgramGetsAnArgumentListAndAMissingOneIsSaid)
 TEST_F(MainWindowTest, ARemoteProgramThatCannotStartIsToldInABoxNamingIt)
 {
     test::TempDir install;
-    const auto machine = OpenRegistry(RegistryRoot::LocalMachine);
-    const auto installAt = [&](const QString& folder) {
-        machine->setValue(QStringLiteral("SOFTWARE/Microsoft/Windows/CurrentVersion/Uninstall/"
-                                         "{5E2B71D8-3C94-4A06-B1F7-62D0AE8C941B}_is1/InstallLocation"),
-                          folder);
-        machine->sync();
-    };
     const auto place = [](const QString& path, const QByteArray& content, QFile::Permissions permissions) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -727,7 +727,7 @@ TEST_F(MainWindowTest, ARemoteProgramThatCannotStartIsToldInABoxNamingIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         place(c.program, c.content, c.permissions);
-        installAt(c.location);
+        InstallRemoteAt(c.location);
         const TMessageBox box = openRemote();
         EXPECT_EQ(box.Type, mtError);
         EXPECT_EQ(box.Title, FromQString(form->windowTitle()));
@@ -736,7 +736,7 @@ TEST_F(MainWindowTest, ARemoteProgramThatCannotStartIsToldInABoxNamingIt)
     }
 
     place(program, shell, QFile::ReadOwner | QFile::WriteOwner);
-    installAt(folder);
+    InstallRemoteAt(folder);
     const std::string named = FromQString(program);
     const std::string texts[] = {
         "N\xE3o foi poss\xEDvel iniciar o programa '" + named + "'.",
