@@ -441,6 +441,13 @@ TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceFailsEachRequestWithout
         }
         transport.ReleaseSocket();
     }));
+    // The thread's end as the thread checker can see it. QThread::wait
+    // orders the end under Qt's own locks only, so that what Qt made on the
+    // thread (its queue of posted events) would be reported as freed with
+    // the thread object unordered.
+    std::atomic<bool> ended {false};
+    QObject::connect(owner.get(), &QThread::finished, owner.get(), [&ended] { ended.store(true); },
+                     Qt::DirectConnection);
     owner->start();
 
     ASSERT_TRUE(test::WaitUntil([&] { return accepted.load() >= 200 || owner->isFinished(); }));
@@ -453,6 +460,7 @@ TEST_F(TransacCommTest, AServerThatAcceptsAndClosesAtOnceFailsEachRequestWithout
     transport.Abort();
     EXPECT_TRUE(owner->wait(QDeadlineTimer(2000)));
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 500ms);
+    EXPECT_TRUE(ended.load());
 
     EXPECT_TRUE(reached);
     EXPECT_FALSE(tooDeep.load()) << "the stack grew past " << kTooDeep << " bytes after " << accepted.load()
