@@ -39,6 +39,9 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
     auto* thread = qobject_cast<TGprsConnThread*>(sender);
     if (!thread)
         throw Exception("Parameter 'Sender' must be a TGprsConnThread class");
+    // What the module sends is nobody's operation, also when it comes while
+    // a box of one waits; the steps it runs bring their own owners.
+    TStepOwnerScope nobody(*this, nullptr);
     const std::uint16_t command = received.GetCommand();
     if (!thread->Authenticated()) {
         if (command == static_cast<std::uint16_t>(TGprsCommand::Auth))
@@ -81,6 +84,21 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
             server->StepError = nullptr;
             server->NextStep = nullptr;
             server->CurrentOperation = 0;
+        } else if (server->CurrentOperation != 0 &&
+                   (server->CurrentOperation == GprsOperationConfigMode ||
+                    (!server->NextStep && !server->PendingAction))) {
+            // Refused, and nobody waits to be told (a window closed before
+            // the module answered): configuration mode is not entered, so
+            // nothing goes on from there, and an operation with nothing
+            // left to run is over. Else the server would stay busy until
+            // its link drops.
+            if (server->CurrentOperation == GprsOperationConfigMode)
+                server->NextStep = nullptr;
+            server->CurrentOperation = 0;
+            if (server == AwaitedServer()) {
+                SetAwaitedServer(nullptr);
+                CloseProgress();
+            }
         }
         break;
     case TGprsCommand::GetAlarmCfg:

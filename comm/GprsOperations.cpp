@@ -45,9 +45,21 @@ TGprsCommand PageCommand(TGprsAlarmPageKind kind)
 
 } // namespace
 
+void TGprsServerManager::TManagerStep::operator()(TServidorGprs* server) const
+{
+    TStepOwnerScope scope(*Manager, Owner);
+    (Manager->*Run)(server);
+}
+
 std::function<void(TServidorGprs*)> TGprsServerManager::StepOf(Step step)
 {
-    return [this, step](TServidorGprs* server) { (this->*step)(server); };
+    return TManagerStep {this, step, m_stepOwner};
+}
+
+bool TGprsServerManager::IsStepOf(const std::function<void(TServidorGprs*)>& step, const void* owner)
+{
+    const TManagerStep* mine = step.target<TManagerStep>();
+    return mine && owner && mine->Owner == owner;
 }
 
 bool TGprsServerManager::IsBusy(TServidorGprs* server, bool tell)
@@ -71,6 +83,15 @@ void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
 
 void TGprsServerManager::RequestConnection(TServidorGprs* server)
 {
+    if (server->LinkUp()) {
+        // Its link ending already, it is woken as any other; its end, when
+        // reported, tells the lost link.
+        const TGprsConnThread* thread = FindConnection(server->ConnectionId);
+        if (thread && !thread->Terminated()) {
+            ReadLinkedModule(server);
+            return;
+        }
+    }
     if (!SendWakeSms(server)) {
         DropConnection(server);
         return;
@@ -84,6 +105,19 @@ void TGprsServerManager::RequestConnection(TServidorGprs* server)
     m_connectTimer.start();
     server->ConnectionRequested = true;
     server->CurrentOperation = 1;
+}
+
+void TGprsServerManager::ReadLinkedModule(TServidorGprs* server)
+{
+    // What runs on the server is left alone.
+    if (server->CurrentOperation != 0 || server->NextStep || server->StepError || server->PendingAction)
+        return;
+    // As after its call: configuration mode, then the instrument list, the
+    // setups of new instruments and the current alarms, and out again.
+    server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
+    server->LinkState = 2;
+    server->CurrentOperation = 1;
+    Send(server, TGprsCommand::SetCfgMode, " ");
 }
 
 void TGprsServerManager::RequestConnectionForStep(TServidorGprs* server)

@@ -23,12 +23,18 @@ TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs&
 
 TGprsRuleTransfer::~TGprsRuleTransfer()
 {
-    if (!m_running)
-        return;
     // Steps set since by another operation are not ours to clear.
-    if (OwnsSteps())
-        ClearSteps();
-    Ended();
+    ClearSteps();
+    if (m_running)
+        Ended();
+}
+
+void TGprsRuleTransfer::TStep::operator()(TServidorGprs* server) const
+{
+    if (!Owner->m_running)
+        return;
+    TGprsServerManager::TStepOwnerScope scope(Owner->m_manager, Owner);
+    (Owner->*Run)(server);
 }
 
 TServidorGprs* TGprsRuleTransfer::Server() const
@@ -36,14 +42,17 @@ TServidorGprs* TGprsRuleTransfer::Server() const
     return m_server.Count() > 0 ? static_cast<TServidorGprs*>(m_server.Get(0)) : nullptr;
 }
 
+bool TGprsRuleTransfer::IsOwn(const std::function<void(TServidorGprs*)>& step) const
+{
+    const TStep* mine = step.target<TStep>();
+    return (mine && mine->Owner == this) || TGprsServerManager::IsStepOf(step, this);
+}
+
 bool TGprsRuleTransfer::OwnsSteps() const
 {
     const TServidorGprs* server = Server();
-    if (!server)
-        return false;
-    const TStep* next = server->NextStep.target<TStep>();
-    const TStep* error = server->StepError.target<TStep>();
-    return next && next->Owner == this && error && error->Owner == this;
+    return server && server->NextStep.target<TStep>() && IsOwn(server->NextStep) &&
+           server->StepError.target<TStep>() && IsOwn(server->StepError);
 }
 
 void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
@@ -55,10 +64,20 @@ void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*)
 
 void TGprsRuleTransfer::ClearSteps()
 {
-    if (TServidorGprs* server = Server()) {
+    TServidorGprs* server = Server();
+    if (!server)
+        return;
+    if (IsOwn(server->NextStep))
         server->NextStep = nullptr;
+    if (IsOwn(server->StepError))
         server->StepError = nullptr;
-    }
+    if (IsOwn(server->PendingAction))
+        server->PendingAction = nullptr;
+    // While it runs no other operation starts on the server (each asks
+    // whether it is busy first), so these are the transfer's own.
+    const std::int32_t operation = server->CurrentOperation;
+    if (m_running && (operation == GprsOperationConfigMode || operation == (m_reading ? 4 : 5)))
+        server->CurrentOperation = 0;
 }
 
 void TGprsRuleTransfer::MoveRulesTo(TqvAlarmGprsList& keeper)
@@ -107,6 +126,7 @@ bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
     m_running = true;
     m_manager.TransferStarted(this);
     SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
+    TGprsServerManager::TStepOwnerScope scope(m_manager, this);
     m_manager.EnterConfigMode(server);
     return true;
 }
@@ -174,42 +194,54 @@ void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
 
 void TGprsRuleTransfer::OperationFailed(TServidorGprs* server)
 {
+    // Nothing of a failed send goes out later: no page waits for the
+    // module's next acknowledgement, or for its return after a lost link.
     ClearSteps();
-    server->ReceiveBuffer.Clear();
-    if (!m_reading) {
-        // Nothing of a failed send goes out later: no page waits for the
-        // module's next acknowledgement, or for its return after a lost link.
-        server->PendingAction = nullptr;
+    if (m_reading) {
+        server->ReceiveBuffer.Clear();
+    } else {
         server->AlarmSendBuffer.Clear();
         RemovePlaceholders(*m_rules);
     }
     Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
 }
 
-void TGprsRuleTransfer::Abandon(bool cancelled)
+bool TGprsRuleTransfer::Stop()
 {
     if (!m_running)
-        return;
-    if (TServidorGprs* server = Server(); server && OwnsSteps()) {
-        ClearSteps();
+        return false;
+    if (TServidorGprs* server = Server()) {
         // Nothing of it goes out later: no page waits for the module's next
         // acknowledgement, no step for its return after a lost link.
-        server->PendingAction = nullptr;
-        server->CurrentOperation = 0;
-        server->ReceiveBuffer.Clear();
-        if (!m_reading)
+        ClearSteps();
+        if (m_reading)
+            server->ReceiveBuffer.Clear();
+        else
             server->AlarmSendBuffer.Clear();
     }
     if (!m_reading && m_rules)
         RemovePlaceholders(*m_rules);
     Ended();
+    return true;
+}
+
+void TGprsRuleTransfer::Abandon(bool cancelled)
+{
+    if (!Stop())
+        return;
     const Outcome outcome = cancelled ? Outcome::Cancelled : m_reading ? Outcome::ReadFailed : Outcome::SendFailed;
     // This runs inside what took the steps (a cancel, a dropped link, a
     // server's destructor), which must not meet the handler's boxes halfway.
+    // A module server that is ending by then tells no operation's end.
     QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome] {
-        if (alive.lock())
+        if (alive.lock() && !m_manager.m_destroying.load())
             FireEvent(OnFinished, outcome, std::string());
     });
+}
+
+void TGprsRuleTransfer::Release()
+{
+    (void)Stop();
 }
 
 void TGprsRuleTransfer::Ended()

@@ -18,11 +18,11 @@ class TServidorGprs;
 //
 // Main thread. The steps run through the server's NextStep and StepError,
 // which call back into this object: it must live until OnFinished has run,
-// or be destroyed before (which takes its steps out of the server; the
-// package already sent still gets its answer, which then calls nothing, and
-// pages already under way still go out: the module may then hold a set the
-// data file does not, so a caller that goes while a transfer runs hands it
-// to TGprsServerManager::KeepRuleTransfer instead). The rules belong to the
+// or be destroyed before (which takes its steps out of the server, the
+// pages still to go with them; the package already sent still gets its
+// answer, which then calls nothing: the module is left in configuration
+// mode with part of a set, so a caller that goes while a transfer runs
+// hands it to TGprsServerManager::KeepRuleTransfer instead). The rules belong to the
 // caller, who frees them and keeps them alive meanwhile; a send puts them in
 // the order sent, a read replaces them, and every end leaves them without
 // placeholders.
@@ -72,24 +72,37 @@ public:
     void MoveRulesTo(TqvAlarmGprsList& keeper);
     // Something other than the module's answer took the steps, or will:
     // ends a transfer under way as Cancelled (cancelled) or as failed, with
-    // its steps, the pages still to go and the pieces received taken out of
-    // the server when they are still its own. Nothing is sent. OnFinished
-    // runs from the event loop. Nothing happens once it has ended.
+    // whatever of it the server still holds taken out (see ClearSteps), the
+    // pages still to go and the pieces received with it. Nothing is sent.
+    // OnFinished runs from the event loop, unless the module server is
+    // ending by then. Nothing happens once it has ended.
     void Abandon(bool cancelled);
+    // The module server itself ends: as Abandon, but nothing is told.
+    void Release();
 
 private:
     // A step of this transfer, set in the server's NextStep or StepError:
-    // named, so that the transfer knows the server's steps for its own.
+    // named, so that the transfer knows the server's steps for its own. One
+    // that runs after its transfer ended does nothing.
     struct TStep {
         TGprsRuleTransfer* Owner;
         void (TGprsRuleTransfer::*Run)(TServidorGprs* server);
-        void operator()(TServidorGprs* server) const { (Owner->*Run)(server); }
+        void operator()(TServidorGprs* server) const;
     };
 
     bool Start(TqvAlarmGprsList& rules, bool reading);
+    // A step of this transfer: its own, or one the module server set for it.
+    bool IsOwn(const std::function<void(TServidorGprs*)>& step) const;
     bool OwnsSteps() const;
     void SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
+    // Takes each of the server's slots (NextStep, StepError, PendingAction)
+    // that holds a step of this transfer out, and its operation while the
+    // server still runs it; what another set stays. A module's own flow may
+    // have replaced one of them meanwhile: the others must not outlive the
+    // transfer, which they would call when freed.
     void ClearSteps();
+    // Abandon and Release: false when it was not under way.
+    bool Stop();
     // Leaves the manager's transfers under way.
     void Ended();
     void ConfigModeEntered(TServidorGprs* server);

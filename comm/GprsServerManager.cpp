@@ -178,10 +178,11 @@ TGprsServerManager::~TGprsServerManager()
 {
     m_destroying = true;
     // A transfer that outlives the manager (an editor's, at the program's
-    // end) lets go of its server and of this object now.
+    // end) lets go of its server and of this object now, and tells nothing:
+    // the program is closing, and the waits below run the event loop.
     const std::vector<TGprsRuleTransfer*> running = m_transfers;
     for (TGprsRuleTransfer* transfer : running)
-        transfer->Abandon(false);
+        transfer->Release();
     m_connectTimer.stop();
     m_watchTimer.stop();
     m_socket->Close();
@@ -412,6 +413,7 @@ void TGprsServerManager::Accept(int socket)
 
 void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
 {
+    TStepOwnerScope nobody(*this, nullptr);
     std::int32_t id = -1;
     {
         std::lock_guard guard(m_connectionsLock);
@@ -428,11 +430,12 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
         CloseProgress();
         FireEvent(awaited->StepError, awaited);
         SetAwaitedServer(nullptr);
-    } else if (TServidorGprs* linked = id != -1 ? ServerOfConnection(id) : nullptr) {
-        // Another server is awaited meanwhile: a rule transfer of this one
-        // would wait for its answer for ever.
-        AbandonTransfersOf(linked, false);
     }
+    // No answer comes on a link that ended: a rule transfer of its server
+    // still waiting for one (another server awaited meanwhile, or its
+    // error step replaced by a flow of the module's own) ends now.
+    if (TServidorGprs* linked = id != -1 ? ServerOfConnection(id) : nullptr)
+        AbandonTransfersOf(linked, false);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ICommMonitor;
@@ -239,11 +240,43 @@ private:
 
     // Operation steps: each sends one package.
     using Step = void (TGprsServerManager::*)(TServidorGprs* server);
+    // A step of the manager's own as it waits in a server's slots, named so
+    // that an operation knows the steps set for it: Owner is the operation
+    // whose steps were being set when it was made (nil for the module's own
+    // flows), and it sets them again while it runs, so that every step it
+    // leaves behind is that operation's too.
+    struct TManagerStep {
+        TGprsServerManager* Manager;
+        Step Run;
+        const void* Owner;
+        void operator()(TServidorGprs* server) const;
+    };
+    // While it lives, the steps the manager sets are the owner's.
+    class TStepOwnerScope {
+    public:
+        TStepOwnerScope(TGprsServerManager& manager, const void* owner)
+            : m_manager(manager), m_outer(std::exchange(manager.m_stepOwner, owner))
+        {
+        }
+        ~TStepOwnerScope() { m_manager.m_stepOwner = m_outer; }
+        TStepOwnerScope(const TStepOwnerScope&) = delete;
+        TStepOwnerScope& operator=(const TStepOwnerScope&) = delete;
+
+    private:
+        TGprsServerManager& m_manager;
+        const void* m_outer;
+    };
     std::function<void(TServidorGprs*)> StepOf(Step step);
+    // A step of the manager's set for that owner.
+    static bool IsStepOf(const std::function<void(TServidorGprs*)>& step, const void* owner);
     // Runs the step now, or keeps it pending and wakes the module when its
     // link is lost.
     void RunOrWake(TServidorGprs* server, Step step);
     void RequestConnectionForStep(TServidorGprs* server);
+    // A server connected again while its module's link is up: nothing is
+    // woken or awaited; unless something runs on it, the module's
+    // instruments and current alarms are read again on that link.
+    void ReadLinkedModule(TServidorGprs* server);
     void Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload);
     void Send(TServidorGprs* server, TGprsCommand command, const std::string& text);
     void ShowProgressText(const char* key);
@@ -304,6 +337,8 @@ private:
     // Set as the destructor begins; the connection threads' end handlers
     // read it too.
     std::atomic<bool> m_destroying {false};
+    // The operation whose steps are being set (TStepOwnerScope); nil outside any.
+    const void* m_stepOwner = nullptr;
     // The rule transfers under way, of any starter; not owned. Before the
     // kept ones, which leave it as they go.
     std::vector<TGprsRuleTransfer*> m_transfers;

@@ -38,9 +38,12 @@ bool TServidorGprs::Connect()
     UserDisconnected = false;
     if (!OnConnectRequest)
         return false;
-    RequestTime = Now();
-    SetStatus(0);
-    LinkState = 0;
+    // A connected module is not asked to call, nor waited for.
+    if (!LinkUp()) {
+        RequestTime = Now();
+        SetStatus(0);
+        LinkState = 0;
+    }
     FireEvent(OnConnectRequest, this);
     return true;
 }

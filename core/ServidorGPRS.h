@@ -101,9 +101,14 @@ public:
     void Assign(const TServidor* source) override;
     // True while Status is 1.
     bool IsConnected() const override { return Status() == 1; }
+    // Connected, and the module's link is up: it authenticated on a
+    // connection whose end has not been reported.
+    bool LinkUp() const { return IsConnected() && ConnectionId != -1; }
     bool SameAs(const TServidor* other) const override;
     // False, with nothing else changed but UserDisconnected, when no
-    // OnConnectRequest is set.
+    // OnConnectRequest is set. A module whose link is up stays connected:
+    // Status, LinkState and RequestTime are left as they are, and the GPRS
+    // module server wakes nothing.
     bool Connect() override;
     void Disconnect() override;
     std::string GetHint() const override;

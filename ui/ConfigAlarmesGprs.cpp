@@ -134,15 +134,11 @@ TfrmConfigAlarmesGprs::~TfrmConfigAlarmesGprs()
     // A transfer under way is not dropped: the pages already started reach
     // the module, which would then hold a set the data file does not, and
     // stay in configuration mode with the wait dialog up. Otherwise the
-    // transfer takes its steps out of the server.
-    const bool handedOver = HandOverTransfer();
+    // transfer takes its own steps out of the server, and only those: the
+    // editor sets none of its own.
+    (void)HandOverTransfer();
     m_transfer.reset();
     FreeRules();
-    TServidorGprs* server = Servidor();
-    if (server && !handedOver) {
-        server->NextStep = nullptr;
-        server->StepError = nullptr;
-    }
 }
 
 TServidorGprs* TfrmConfigAlarmesGprs::Servidor() const

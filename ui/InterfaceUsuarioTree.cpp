@@ -202,7 +202,8 @@ TGrupoServidor* TForm1::FindGroup(std::int32_t id) const
 
 void TForm1::ConnectServer(TServidor* server)
 {
-    if (server->Connect() && server->TreeNode)
+    // A module whose link is up stays connected, and shown so.
+    if (server->Connect() && server->TreeNode && server->Status() == 0)
         SetNodeImage(server->TreeNode, IsGprs(server) ? 13 : 2);
 }
 

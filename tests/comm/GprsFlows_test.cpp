@@ -625,3 +625,90 @@ TEST_F(GprsServerTest, TheAwaitedModulesDropFailsItsStep)
     EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 2);
     EXPECT_EQ(server->CurrentOperation, 0);
 }
+
+TEST_F(GprsServerTest, ARefusedConfigurationEntryThatNobodyWaitsForLeavesItsServerFree)
+{
+    // As the send-function dialog closed before the module answered: its
+    // steps set, configuration mode asked for, the steps taken back and
+    // configuration mode left; the module refuses both.
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    auto sim = Connected(server, "{\"refuse\": [11, 17]}");
+    int called = 0;
+    server->NextStep = [&called](TServidorGprs*) { ++called; };
+    server->StepError = [&called](TServidorGprs*) { ++called; };
+    manager->EnterConfigMode(server);
+    EXPECT_TRUE(manager->IsBusy(server, false));
+    server->NextStep = nullptr;
+    server->StepError = nullptr;
+    manager->ExitConfigMode(server);
+    const auto refusals = [&] {
+        int n = 0;
+        for (const gprs::WirePackage& p : sim->Wire())
+            n += !p.FromViewer && p.Command == 50;
+        return n;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return refusals() == 2; }));
+    gprs::Pump(200);
+    EXPECT_EQ(called, 0);
+    EXPECT_FALSE(manager->IsBusy(server, false));
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    // Its wait window is closed.
+    const auto& log = window.progressLog;
+    EXPECT_LT(std::find(log.rbegin(), log.rend(), "finish"), std::find(log.rbegin(), log.rend(), "show"));
+
+    // The next operation goes out.
+    manager->SyncClock(server);
+    ASSERT_TRUE(sim->WaitForViewer(22));
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 17, 22}));
+}
+
+TEST_F(GprsServerTest, AConnectedModuleConnectedAgainIsReadOnItsLinkWithNoWakeUpNorTimeout)
+{
+    GprsTimings().ConnectTimeout = 0s;
+    GprsTimings().ConnectCheckPeriod = 20ms;
+    TServidorGprs* server = AddServer("Loja 1", "111", "5511");
+    AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server, "{\"instruments\": [[5,12]]}");
+    const TDateTime requested = server->RequestTime;
+
+    // Connected again (connect all): it stays connected and its instrument
+    // list and current alarms are read again, as after its call.
+    ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(server->Status(), 1);
+    EXPECT_EQ(server->RequestTime, requested);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 21, 16, 23, 18, 17}));
+    EXPECT_EQ(server->LinkState, 1);
+    // Its keep-alives go on past the connection time-out.
+    for (int i = 0; i < 3; ++i) {
+        sim->Command("keepalive");
+        gprs::Pump(400);
+    }
+    EXPECT_EQ(server->Status(), 1);
+    EXPECT_TRUE(Plugin().messages.empty());
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(window.progressMade, 0);
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // While an operation runs on it, nothing of that operation is touched.
+    sim->Command("hold 0");
+    manager->SyncClock(server);
+    ASSERT_TRUE(sim->WaitForViewer(22));
+    ASSERT_TRUE(server->Connect());
+    gprs::Pump(300);
+    EXPECT_EQ(server->CurrentOperation, 6);
+    EXPECT_TRUE(server->StepError);
+    EXPECT_EQ(sim->ViewerCommands().back(), 22);
+    sim->Command("release");
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+
+    // A module whose link is down is woken, as before.
+    sim->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(server->Status(), 0);
+    EXPECT_EQ(Plugin().messages.size(), 1u);
+}

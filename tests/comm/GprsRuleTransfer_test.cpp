@@ -280,8 +280,9 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_EQ(server->CurrentOperation, 6);
     server->CurrentOperation = 0;
 
-    // Freed half-way, the transfer takes its steps out of the server: the
-    // pages go on to the end, and the module's answers call nothing freed.
+    // Freed half-way, the transfer takes its steps out of the server, the
+    // pages still to go with them: the module's answer to the page under
+    // way calls nothing freed, and sends nothing more.
     auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
     bool finished = false;
     transfer->OnFinished = [&](Outcome, const std::string&) { finished = true; };
@@ -291,9 +292,11 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     transfer.reset();
     EXPECT_FALSE(server->NextStep);
     EXPECT_FALSE(server->StepError);
-    ASSERT_TRUE(sim->WaitForViewer(14));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
-    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12, 13, 14}));
+    EXPECT_FALSE(server->PendingAction);
+    EXPECT_EQ(server->CurrentOperation, 0);
+    ASSERT_TRUE(WaitUntil([&] { return sim->Count("SENT") >= 3; }));
+    gprs::Pump(300);
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12}));
     EXPECT_FALSE(finished);
 
     // A transfer outlives its server without reading it.
@@ -521,4 +524,128 @@ TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAnd
     EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
     EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
     sim->Command("release");
+}
+
+TEST_F(GprsRuleTransferTest, AnEndedTransferLeavesNoStepOfItsOwnWhenTheModulesFlowTookAnother)
+{
+    // The module reports its instruments unasked while its last page is
+    // held, and acknowledges neither the keep-alive it gets back nor the
+    // reading of its alarms: the page's acknowledgement runs that reading,
+    // which replaces the transfer's next step alone. Whatever then ends the
+    // transfer, no step of it is left in the server, and none runs later.
+    struct Case {
+        const char* name;
+        bool kept;    // handed to the module server before the module's flow
+        bool dropped; // the user disconnects; else its holder frees it
+        std::vector<Outcome> outcomes;
+    };
+    const Case cases[] = {
+        {"kept, the link dropped", true, true, {Outcome::SendFailed}},
+        {"held by its editor, the link dropped", false, true, {Outcome::SendFailed}},
+        {"held by its editor, which closes", false, false, {}},
+    };
+    int imei = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        auto sim = Connected(server, "{\"instruments\": [[5,12],[9,30]], \"ignore\": [16, 23]}");
+        Rules rules;
+        Fill(rules, 60);
+        std::vector<Outcome> outcomes;
+        auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+        transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        sim->Command("hold 3");
+        ASSERT_TRUE(transfer->Send(rules.list));
+        if (c.kept)
+            manager->KeepRuleTransfer(std::move(transfer));
+        ASSERT_TRUE(sim->WaitForViewer(14));
+        sim->Command("send 21 050c091e");
+        ASSERT_TRUE(sim->WaitForViewer(16));
+        sim->Command("release");
+        ASSERT_TRUE(sim->WaitForViewer(23));
+        ASSERT_TRUE(sim->WaitForViewer(18));
+        gprs::Pump(100);
+        ASSERT_FALSE(server->NextStep);
+        ASSERT_TRUE(server->StepError);
+
+        if (c.dropped)
+            server->Disconnect();
+        else
+            transfer.reset();
+        gprs::Pump(100);
+        EXPECT_EQ(outcomes, c.outcomes);
+        EXPECT_FALSE(server->StepError);
+        EXPECT_FALSE(server->PendingAction);
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+
+        // The module, linked again, answers with an error unasked: nothing
+        // of the ended transfer runs.
+        if (c.dropped) {
+            server->SetStatus(0);
+            sim->Command("connect");
+            ASSERT_TRUE(WaitUntil([&] { return server->IsConnected(); }));
+        }
+        const std::size_t seen = sim->Wire().size();
+        sim->Command("send 50 4552524f");
+        ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > seen; }));
+        gprs::Pump(200);
+        EXPECT_EQ(outcomes, c.outcomes);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_EQ(server->CurrentOperation, 0);
+        transfer.reset();
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3 || server->LinkState == 4; }));
+        manager->CancelWait();
+    }
+}
+
+TEST_F(GprsRuleTransferTest, TheModuleServersEndTellsNoTransfersEndWhileAConnectionIsSlowToEnd)
+{
+    // One transfer kept by the module server, one its editor still holds;
+    // each module holds its answer to the first page.
+    Rules kept, held;
+    TServidorGprs* server = SiteWithStoredRules("161");
+    Fill(kept, 60);
+    TServidorGprs* other = SiteWithStoredRules("162");
+    Fill(held, 60);
+    auto sim = Connected(server);
+    auto otherSim = Connected(other);
+    std::vector<Outcome> outcomes;
+    const auto record = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    auto keptTransfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+    keptTransfer->OnFinished = record;
+    auto heldTransfer = std::make_unique<TGprsRuleTransfer>(*manager, *other);
+    heldTransfer->OnFinished = record;
+    sim->Command("hold 1");
+    otherSim->Command("hold 1");
+    ASSERT_TRUE(keptTransfer->Send(kept.list));
+    ASSERT_TRUE(heldTransfer->Send(held.list));
+    ASSERT_TRUE(sim->WaitForViewer(12));
+    ASSERT_TRUE(otherSim->WaitForViewer(12));
+    manager->KeepRuleTransfer(std::move(keptTransfer));
+
+    // The connection waits out its spacing before it answers a keep-alive
+    // when the program closes: the manager's end waits for it.
+    GprsTimings().Spacing = std::chrono::milliseconds(1500);
+    const std::size_t lines = monitor.Lines().size();
+    sim->Command("keepalive");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> all = monitor.Lines();
+        return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end(),
+                           [](const std::string& line) { return line.rfind(" <-- 0 48", 0) == 0; });
+    }));
+    // Handed over and answered: the reply waits.
+    gprs::Pump(100);
+    const auto begun = std::chrono::steady_clock::now();
+    manager.reset();
+    EXPECT_GT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(200));
+    gprs::Pump(100);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(boxes.Boxes.empty());
+    // The editor's transfer lets go of its server without the module server.
+    EXPECT_FALSE(other->NextStep);
+    EXPECT_FALSE(other->StepError);
+    heldTransfer.reset();
+    EXPECT_TRUE(outcomes.empty());
 }

@@ -261,6 +261,21 @@ TEST_F(MainWindowGprsTest, ModulesCallInTheirInstrumentsAndAlarmsReachTheWindowA
     EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
     EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
 
+    // Connect all while both modules are connected: they stay connected and
+    // shown so, nothing wakes them, and each is read again on its link.
+    form->actServerConnectAll->trigger();
+    EXPECT_EQ(a->Status(), 1);
+    EXPECT_EQ(b->Status(), 1);
+    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
+    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
+    ASSERT_TRUE(simA->WaitForViewer(17, 2));
+    ASSERT_TRUE(simB->WaitForViewer(17, 2));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0 && b->CurrentOperation == 0; }));
+    EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
+    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
+    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
+    EXPECT_TRUE(boxes.Boxes.empty());
+
     // The links drop: with an active alarm 12, without 15.
     simA->Command("close");
     simB->Command("close");
