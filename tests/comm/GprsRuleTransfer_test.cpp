@@ -286,6 +286,7 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
     bool finished = false;
     transfer->OnFinished = [&](Outcome, const std::string&) { finished = true; };
+    sim->Command("hold 1");
     ASSERT_TRUE(transfer->Send(rules.list));
     EXPECT_FALSE(transfer->Send(rules.list)); // one at a time
     ASSERT_TRUE(sim->WaitForViewer(12));
@@ -294,6 +295,7 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_FALSE(server->StepError);
     EXPECT_FALSE(server->PendingAction);
     EXPECT_EQ(server->CurrentOperation, 0);
+    sim->Command("release");
     ASSERT_TRUE(WaitUntil([&] { return sim->Count("SENT") >= 3; }));
     gprs::Pump(300);
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12}));
@@ -625,9 +627,9 @@ TEST_F(GprsRuleTransferTest, TheModuleServersEndTellsNoTransfersEndWhileAConnect
     ASSERT_TRUE(otherSim->WaitForViewer(12));
     manager->KeepRuleTransfer(std::move(keptTransfer));
 
-    // The connection waits out its spacing before it answers a keep-alive
-    // when the program closes: the manager's end waits for it.
-    GprsTimings().Spacing = std::chrono::milliseconds(1500);
+    // The connection is slow to end when the program closes: its monitor
+    // line of a keep-alive takes its time. The manager's end waits for it.
+    monitor.slowReceivedLineMs = 1500;
     const std::size_t lines = monitor.Lines().size();
     sim->Command("keepalive");
     ASSERT_TRUE(WaitUntil([&] {
@@ -635,11 +637,9 @@ TEST_F(GprsRuleTransferTest, TheModuleServersEndTellsNoTransfersEndWhileAConnect
         return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end(),
                            [](const std::string& line) { return line.rfind(" <-- 0 48", 0) == 0; });
     }));
-    // Handed over and answered: the reply waits.
-    gprs::Pump(100);
     const auto begun = std::chrono::steady_clock::now();
     manager.reset();
-    EXPECT_GT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(200));
+    EXPECT_GT(std::chrono::steady_clock::now() - begun, std::chrono::milliseconds(500));
     gprs::Pump(100);
     EXPECT_TRUE(outcomes.empty());
     EXPECT_TRUE(boxes.Boxes.empty());

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gprs {
@@ -171,9 +172,14 @@ public:
     void PostLine(const std::string& text) override
     {
         const auto now = std::chrono::steady_clock::now();
-        std::lock_guard guard(m_lock);
-        m_lines.push_back(text);
-        m_times.push_back(now);
+        {
+            std::lock_guard guard(m_lock);
+            m_lines.push_back(text);
+            m_times.push_back(now);
+        }
+        // A slow monitor holds the connection that writes what it received.
+        if (const int ms = slowReceivedLineMs.load(); ms > 0 && text.rfind(" <-- ", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
     std::vector<std::string> Lines() const
     {
@@ -201,6 +207,8 @@ public:
         return false;
     }
     std::atomic<bool> monitoring {true};
+    // Milliseconds each line of a received package takes to be written.
+    std::atomic<int> slowReceivedLineMs {0};
 
 private:
     mutable std::mutex m_lock;
