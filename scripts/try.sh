@@ -50,9 +50,10 @@ monitor_port=$(sed -n 's/^PORT //p' "$demo/monitor-sim.log" | head -1)
   --settings "$XDG_DATA_HOME/Quorvel/TavrolViewer/cfViewer.db" --plugin sms.fake_to_test >/dev/null
 
 # The GPRS module (scripts/demo/gprs-module.sh): connecting the "Demo GPRS
-# module" in the viewer sends the wake-up through the test SMS plug-in; the
-# module keeps calling in (as a woken module does, CONEX=1) until the viewer
-# welcomes it.
+# module" in the viewer sends the wake-up through the test SMS plug-in, and
+# the module, which calls in every few seconds until the viewer welcomes it,
+# is connected within seconds; it then keeps its link with a KeepAlive and
+# calls again whenever the link ends.
 scripts/demo/gprs-module.sh "$gprs_port" 356000000000001 "$demo/gprs-sim.log" \
   --scenario-json '{"instruments": [[1, 16]]}' &
 groups+=($!)
