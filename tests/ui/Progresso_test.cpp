@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -364,36 +365,50 @@ protected:
 // A send shows the wait while the editor is modal: the wait takes the
 // keyboard, above the editor, so that Esc cancels the wait rather than
 // closing the editor (whose own Esc closes it); once the wait is gone the
-// editor has the keyboard again.
+// editor has the keyboard again. With Cancel hidden (a module slow to answer)
+// and shown (a module whose link is down, woken and awaited).
 TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTheEditorStillOpen)
 {
     TServidorGprs* server = AddServer("Loja 700", "700", "700");
     AddInstrument(server, 5, 12, "Camara");
     auto sim = Connected(server);
-    TfrmConfigAlarmesGprs editor(&mainWindow);
-    editor.SetServidor(server);
-    editor.setWindowModality(Qt::ApplicationModal);
-    editor.show();
-    ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }));
-    gprsui::ChooseVariable(gprsui::NewRow(editor, "Quente"), 0);
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool cancelShown;
+    } cases[] = {
+        {"the module keeps back its answer to configuration mode", [&] { sim->Command("hold 0"); }, false},
+        {"the module's link is down",
+         [&] {
+             sim->Command("release");
+             sim->Command("close");
+             ASSERT_TRUE(test::WaitUntil([&] { return server->LinkState == 3; }));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmConfigAlarmesGprs editor(&mainWindow);
+        editor.SetServidor(server);
+        editor.setWindowModality(Qt::ApplicationModal);
+        editor.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }));
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(test::WaitUntil([&] { return realWindow.last && realWindow.last->isVisible(); }));
+        QPointer<TProgresso> wait(realWindow.last);
+        EXPECT_EQ(wait->CancelVisible(), c.cancelShown);
+        EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(wait); }, 2000));
 
-    // The module keeps back its answer to configuration mode: the wait says
-    // so, without its Cancel button.
-    sim->Command("hold 0");
-    QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
-    ASSERT_TRUE(test::WaitUntil([&] { return realWindow.last && realWindow.last->isVisible(); }));
-    QPointer<TProgresso> wait(realWindow.last);
-    EXPECT_FALSE(wait->CancelVisible());
-    EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(wait); }, 2000));
-
-    // Esc as the keyboard sends it: to the window that has the focus.
-    QWindow* focused = QGuiApplication::focusWindow();
-    ASSERT_NE(focused, nullptr);
-    QTest::keyClick(focused, Qt::Key_Escape);
-    EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
-    EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    EXPECT_EQ(server->CurrentOperation, 0);
-    EXPECT_TRUE(editor.isVisible());
-    EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }, 2000));
-    sim->Command("release");
+        // Esc as the keyboard sends it: to the window that has the focus.
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }, 2000));
+        realWindow.last = nullptr;
+    }
 }
