@@ -70,7 +70,8 @@ bool TqvRegistryStorage::ReadBoolean(const std::string& key, bool fallback) cons
 
 int TqvRegistryStorage::ReadInteger(const std::string& key, int fallback) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     bool ok = false;
     const int result = value.toInt(&ok);
     return value.isValid() && ok ? result : fallback;
@@ -78,19 +79,22 @@ int TqvRegistryStorage::ReadInteger(const std::string& key, int fallback) const
 
 std::string TqvRegistryStorage::ReadString(const std::string& key, const std::string& fallback) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     return value.isValid() ? FromQString(value.toString()) : fallback;
 }
 
 QString TqvRegistryStorage::ReadWideString(const std::string& key, const QString& fallback) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     return value.isValid() ? value.toString() : fallback;
 }
 
 double TqvRegistryStorage::ReadFloat(const std::string& key, double fallback) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     const QByteArray bytes = value.toByteArray();
     if (!value.isValid() || bytes.size() != static_cast<qsizetype>(sizeof(double)))
         return fallback;
@@ -101,7 +105,8 @@ double TqvRegistryStorage::ReadFloat(const std::string& key, double fallback) co
 
 int TqvRegistryStorage::ReadBinary(const std::string& key, void* buffer, int size) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     if (!value.isValid())
         throw Exception("Unable to read value '" + SplitKeyPath(key).second + "'");
     const QByteArray bytes = value.toByteArray();
@@ -113,7 +118,8 @@ int TqvRegistryStorage::ReadBinary(const std::string& key, void* buffer, int siz
 
 QStringList TqvRegistryStorage::ReadMultiSz(const std::string& key, const QStringList& fallback) const
 {
-    const QVariant value = Open()->value(SettingsKey(key));
+    const RegistryHandle settings = Open();
+    const QVariant value = settings->value(SettingsKey(key));
     return value.isValid() ? value.toStringList() : fallback;
 }
 

@@ -56,6 +56,9 @@ public:
     std::pair<std::string, std::string> SplitKeyPath(const std::string& key) const;
 
 private:
+    // Every read keeps the handle until its value is converted and freed: a
+    // value shares its storage with the settings cache the handle's lock
+    // guards.
     RegistryHandle Open() const;
     QString SettingsKey(const std::string& key) const;
     void Write(const std::string& key, const QVariant& value) const;

@@ -49,20 +49,13 @@ monitor_port=$(sed -n 's/^PORT //p' "$demo/monitor-sim.log" | head -1)
   --gprs "$gprs_port" --imei 356000000000001 \
   --settings "$XDG_DATA_HOME/Quorvel/TavrolViewer/cfViewer.db" --plugin sms.fake_to_test >/dev/null
 
-# The GPRS module: connecting the "Demo GPRS module" in the viewer sends the
-# wake-up through the test SMS plug-in; the module keeps calling in (as a
-# woken module does, CONEX=1) until the viewer welcomes it.
-(
-  until python3 -c "import socket; socket.create_connection(('127.0.0.1', $gprs_port), 1).close()" 2>/dev/null; do
-    sleep 1
-  done
-  while sleep 5; do
-    grep -q ' 57454c434f4d45 ok' "$demo/gprs-sim.log" 2>/dev/null && continue
-    echo close
-    echo connect
-  done | python3 tools/gprs-sim/gprs_sim.py --port "$gprs_port" --imei 356000000000001 --conex 1 \
-    --scenario-json '{"instruments": [[1, 16]]}' >"$demo/gprs-sim.log" 2>&1
-) &
+# The GPRS module (scripts/demo/gprs-module.sh): connecting the "Demo GPRS
+# module" in the viewer sends the wake-up through the test SMS plug-in, and
+# the module, which calls in every few seconds until the viewer welcomes it,
+# is connected within seconds; it then keeps its link with a KeepAlive and
+# calls again whenever the link ends.
+scripts/demo/gprs-module.sh "$gprs_port" 356000000000001 "$demo/gprs-sim.log" \
+  --scenario-json '{"instruments": [[1, 16]]}' &
 groups+=($!)
 
 set +m

@@ -11,12 +11,16 @@
 #include "ui/FormControls.h"
 #include "ui/ScreenScale.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 TProgresso::TProgresso(QWidget* owner) : QDialog(owner)
 {
@@ -154,8 +158,12 @@ void TProgresso::Show()
             return;
         m_steppedBack = false;
         ShowAgain();
-    } else {
-        show();
+    } else if (!isVisible()) {
+        // Asked again while it shows (every step of an operation does),
+        // it leaves the keyboard where the user put it meanwhile.
+        QWidget* from = WindowWithKeyboard();
+        m_keyboardFrom = from != this ? from : nullptr;
+        ShowWithKeyboard();
     }
     // Painted at once, though the caller goes on without the event loop;
     // no other event is handled meanwhile.
@@ -257,14 +265,68 @@ void TProgresso::ComeBack()
 void TProgresso::ShowAgain()
 {
     m_comingBack = true;
-    show();
+    ShowWithKeyboard();
     m_comingBack = false;
+}
+
+QWidget* TProgresso::WindowWithKeyboard()
+{
+    // The window the keys go to. (QApplication::activeWindow may be empty
+    // for a window shown again that never lost the window system's focus.)
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->windowHandle() == focus)
+            return window;
+    return nullptr;
+}
+
+void TProgresso::ShowWithKeyboard()
+{
+    // A window under a modal one takes neither keys nor clicks: a wait begun
+    // from a modal window (the alarm-rule editor sending) stands above it,
+    // so that its Cancel and Esc reach it. Otherwise it stands above its
+    // owner, as Qt has it.
+    create();
+    QWidget* above = QApplication::activeModalWidget();
+    if (!above || above == this)
+        above = parentWidget() ? parentWidget()->window() : nullptr;
+    windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);
+    show();
+    // The window system may show a window without the keyboard (a window
+    // manager keeps it where the user last clicked).
+    activateWindow();
+}
+
+void TProgresso::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (std::exchange(m_handKeyboardBack, false))
+        HandKeyboardBack();
+}
+
+void TProgresso::HandKeyboardBack()
+{
+    // A modal window open now is the only one that can take it.
+    QWidget* back = QApplication::activeModalWidget();
+    if (!back || back == this)
+        back = m_keyboardFrom;
+    if ((!back || !back->isVisible()) && parentWidget())
+        back = parentWidget()->window();
+    if (back && back->isVisible())
+        back->activateWindow();
+    m_keyboardFrom = nullptr;
 }
 
 void TProgresso::closeEvent(QCloseEvent* event)
 {
     if (!m_finished)
         SignalCancel();
+    // The keyboard goes back once the dialog is hidden, unless the user had
+    // taken it elsewhere. (isActiveWindow counts a tool window as active
+    // whenever its owner is.)
+    m_handKeyboardBack = WindowWithKeyboard() == this;
     // Closed as asked: the dialog's own reject would keep it open.
     event->accept();
 }

@@ -32,6 +32,11 @@ class TLabel;
 // and it comes back where it was once the last one is gone, unless it was
 // finished meanwhile; that is still the same showing. A modal window that
 // was open before (an editor waiting for its module) stays under it.
+//
+// A showing takes the keyboard, so that Esc reaches the wait whatever window
+// began it (a window manager may leave it where the user last clicked); it
+// takes it again when it comes back after a question. When it closes with
+// the keyboard, the window it took it from has it again.
 class TProgresso : public QDialog, public IGprsProgress {
     Q_OBJECT
 public:
@@ -66,6 +71,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +91,9 @@ private:
     void ComeBack();
     // Shown after stepping back: the same showing, where it was.
     void ShowAgain();
+    void ShowWithKeyboard();
+    void HandKeyboardBack();
+    static QWidget* WindowWithKeyboard();
 
     std::int32_t m_shownLanguage = 0;
     bool m_finished = false;
@@ -99,4 +108,8 @@ private:
     std::vector<QPointer<QWidget>> m_questions;
     bool m_steppedBack = false;
     bool m_comingBack = false;
+    // The window that had the keyboard when this showing began; it gets it
+    // back when the dialog closes holding it.
+    QPointer<QWidget> m_keyboardFrom;
+    bool m_handKeyboardBack = false;
 };

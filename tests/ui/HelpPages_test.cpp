@@ -1,6 +1,9 @@
 // The help built beside the program (tools/help-pages): every page in the
 // four languages, links that lead to pages and places that are there, and the
 // supported-instruments page listing exactly the models of the registry.
+#include "core/Language.h"
+#include "core/Languages.h"
+#include "platform/QtText.h"
 #include "viewers/ManipulaModelosVwr.h"
 #include "viewers/VwrBaseInstrument.h"
 
@@ -76,6 +79,25 @@ TEST(HelpPages, TheSupportedInstrumentsPageListsEveryModelOfTheRegistryWithItsCo
                 codes.insert(code.toInt());
         }
         EXPECT_EQ(listed, expected) << language;
+    }
+}
+
+// A module's commands are offered while its server is connected, also with
+// the module's link down: the page tells what the user then meets, the wait
+// window with its message and its Cancel button, in the window's own words.
+TEST(HelpPages, TheModuleRowsOfTheContentsPageQuoteTheWaitForTheModulesCall)
+{
+    const QRegularExpression row(QStringLiteral("<tr id=\"menu-module\">(.*?)</tr>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    for (int number = 1; number <= 4; ++number) {
+        const char* const language = kLanguages[number - 1];
+        const Language wait(ProgressoTable, ProgressoTableRows, number);
+        const QRegularExpressionMatch found
+            = row.match(ReadPage(HelpFolder() + QLatin1Char('/') + QLatin1String(language) + QStringLiteral("/contents.html")));
+        ASSERT_TRUE(found.hasMatch()) << language;
+        const QString text = found.captured(1).simplified();
+        EXPECT_TRUE(text.contains(ToQString(wait.Text("Label6")))) << language << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(ToQString(wait.Text("btnCancel")))) << language << ": " << text.toStdString();
     }
 }
 

@@ -7,17 +7,28 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGauge.h"
 #include "tests/comm/GprsServerFixture.h"
+#include "tests/ui/GprsWindowsSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/BarraProgresso.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// Whether the keys typed now go to the window. (QTest's wait for an active
+// window also counts a window whose owner is active.)
+bool HasKeyboard(QWidget* window)
+{
+    return window && window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
+}
 
 class ProgressoTest : public test::ViewerTest {
 protected:
@@ -160,16 +171,17 @@ TEST_F(ProgressoTest, EscAloneCancelsEvenWithCancelHidden)
 namespace {
 
 // The module server's window handing out the real wait dialog, as the main
-// window does.
+// window does (with itself as the owner).
 class WindowWithRealProgress : public gprs::FakeMainWindow {
 public:
     std::unique_ptr<IGprsProgress> CreateProgress() override
     {
-        auto made = std::make_unique<TProgresso>();
+        auto made = std::make_unique<TProgresso>(owner);
         last = made.get();
         ++made_;
         return made;
     }
+    QWidget* owner = nullptr;
     TProgresso* last = nullptr;
     int made_ = 0;
 };
@@ -245,6 +257,8 @@ TEST_F(ProgressoTest, AQuestionAskedWhileItWaitsShowsAboveItAndTheWaitComesBackA
     EXPECT_EQ(SkinMessageBox().MessageDlg("Send the alarms?", "Alarms", mtWarning, {mbOK, mbCancel}), mrOk);
     EXPECT_EQ(waitShown, (std::vector<bool> {false, false}));
     EXPECT_TRUE(test::WaitUntil([&] { return dialog->isVisible(); }));
+    // Back with the keyboard, as it took it when it first showed.
+    EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(dialog.get()); }, 2000));
     EXPECT_EQ(dialog->pos(), place);
     EXPECT_EQ(dialog->Label1->Caption(), "Exiting configuration...");
     test::Click(dialog.get(), "btnCancel");
@@ -318,4 +332,83 @@ TEST_F(ProgressoTest, DialogsShownDuringTheWaitStandAboveItAndEarlierOnesStayUnd
     editor.exec();
     EXPECT_TRUE(shownOverEditor);
     EXPECT_TRUE(overEditor.isVisible());
+}
+
+namespace {
+
+// The alarm-rule editor as the main window runs it (modally, over the main
+// window), with the real wait dialog, owned by the main window.
+class ProgressoOverTheEditor : public gprsui::GprsWindowsTest {
+protected:
+    void SetUp() override
+    {
+        gprsui::GprsWindowsTest::SetUp();
+        mainWindow.show();
+        realWindow.owner = &mainWindow;
+        realWindow.defaultPlugin = window.defaultPlugin;
+        manager->SetMainWindow(&realWindow);
+    }
+    void TearDown() override
+    {
+        // The module server frees its wait dialog before the fixture frees
+        // the dialogs left open.
+        manager->CancelWait();
+        gprs::Pump(50);
+        gprsui::GprsWindowsTest::TearDown();
+    }
+    QWidget mainWindow;
+    WindowWithRealProgress realWindow;
+};
+
+} // namespace
+
+// A send shows the wait while the editor is modal: the wait takes the
+// keyboard, above the editor, so that Esc cancels the wait rather than
+// closing the editor (whose own Esc closes it); once the wait is gone the
+// editor has the keyboard again. With Cancel hidden (a module slow to answer)
+// and shown (a module whose link is down, woken and awaited).
+TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTheEditorStillOpen)
+{
+    TServidorGprs* server = AddServer("Loja 700", "700", "700");
+    AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server);
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        bool cancelShown;
+    } cases[] = {
+        {"the module keeps back its answer to configuration mode", [&] { sim->Command("hold 0"); }, false},
+        {"the module's link is down",
+         [&] {
+             sim->Command("release");
+             sim->Command("close");
+             ASSERT_TRUE(test::WaitUntil([&] { return server->LinkState == 3; }));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmConfigAlarmesGprs editor(&mainWindow);
+        editor.SetServidor(server);
+        editor.setWindowModality(Qt::ApplicationModal);
+        editor.show();
+        ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }));
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(test::WaitUntil([&] { return realWindow.last && realWindow.last->isVisible(); }));
+        QPointer<TProgresso> wait(realWindow.last);
+        EXPECT_EQ(wait->CancelVisible(), c.cancelShown);
+        EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(wait); }, 2000));
+
+        // Esc as the keyboard sends it: to the window that has the focus.
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }, 2000));
+        realWindow.last = nullptr;
+    }
 }
