@@ -25,8 +25,12 @@ TGprsRuleTransfer::~TGprsRuleTransfer()
 {
     // Steps set since by another operation are not ours to clear.
     ClearSteps();
-    if (m_running)
-        Ended();
+    if (!m_running)
+        return;
+    // The pages still to go leave with the step that would send them.
+    if (TServidorGprs* server = Server(); server && !m_reading)
+        server->AlarmSendBuffer.Clear();
+    Ended();
 }
 
 void TGprsRuleTransfer::TStep::operator()(TServidorGprs* server) const

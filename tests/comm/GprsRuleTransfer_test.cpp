@@ -294,6 +294,7 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_FALSE(server->NextStep);
     EXPECT_FALSE(server->StepError);
     EXPECT_FALSE(server->PendingAction);
+    EXPECT_TRUE(server->AlarmSendBuffer.Empty());
     EXPECT_EQ(server->CurrentOperation, 0);
     sim->Command("release");
     ASSERT_TRUE(WaitUntil([&] { return sim->Count("SENT") >= 3; }));
