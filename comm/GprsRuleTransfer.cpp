@@ -55,8 +55,11 @@ bool TGprsRuleTransfer::IsOwn(const std::function<void(TServidorGprs*)>& step) c
 bool TGprsRuleTransfer::OwnsSteps() const
 {
     const TServidorGprs* server = Server();
-    return server && server->NextStep.target<TStep>() && IsOwn(server->NextStep) &&
-           server->StepError.target<TStep>() && IsOwn(server->StepError);
+    if (!server)
+        return false;
+    const TStep* next = server->NextStep.target<TStep>();
+    const TStep* error = server->StepError.target<TStep>();
+    return next && next->Owner == this && error && error->Owner == this;
 }
 
 void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
@@ -196,17 +199,10 @@ void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
         Finish(Outcome::Sent, {});
 }
 
-void TGprsRuleTransfer::OperationFailed(TServidorGprs* server)
+void TGprsRuleTransfer::OperationFailed(TServidorGprs*)
 {
-    // Nothing of a failed send goes out later: no page waits for the
-    // module's next acknowledgement, or for its return after a lost link.
-    ClearSteps();
-    if (m_reading) {
-        server->ReceiveBuffer.Clear();
-    } else {
-        server->AlarmSendBuffer.Clear();
-        RemovePlaceholders(*m_rules);
-    }
+    // Nothing of a failed transfer goes on later.
+    (void)Stop();
     Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
 }
 

@@ -136,7 +136,7 @@ TfrmConfigAlarmesGprs::~TfrmConfigAlarmesGprs()
     // stay in configuration mode with the wait dialog up. Otherwise the
     // transfer takes its own steps out of the server, and only those: the
     // editor sets none of its own.
-    (void)HandOverTransfer();
+    HandOverTransfer();
     m_transfer.reset();
     FreeRules();
 }
@@ -598,12 +598,12 @@ void TfrmConfigAlarmesGprs::TransferFinished(TGprsRuleTransfer::Outcome outcome,
     FireEvent(OnOperationEnded, outcome);
 }
 
-bool TfrmConfigAlarmesGprs::HandOverTransfer()
+void TfrmConfigAlarmesGprs::HandOverTransfer()
 {
     // Without the module server the transfer cannot go on (the program is
     // ending); it is dropped as before.
     if (!Running() || GprsServer != &m_transfer->Manager())
-        return false;
+        return;
     // The rules a read brings go with the transfer: a read cut short by the
     // close shows nothing, so it is not told as done. Its failure is told,
     // titled with the server, since no window of it is left to say which.
@@ -615,7 +615,6 @@ bool TfrmConfigAlarmesGprs::HandOverTransfer()
             TellOutcome(texts, outcome, reason);
     };
     GprsServer->KeepRuleTransfer(std::move(m_transfer));
-    return true;
 }
 
 TfrmConfigAlarmesGprs::TOutcomeTexts TfrmConfigAlarmesGprs::OutcomeTexts() const

@@ -129,8 +129,8 @@ private:
     bool StartTransfer(bool reading);
     void TransferFinished(TGprsRuleTransfer::Outcome outcome, const std::string& reason);
     // Gives the running transfer to the module server, told to say its
-    // outcome as the window would; false when there is none to give.
-    bool HandOverTransfer();
+    // outcome as the window would, when there is one to give.
+    void HandOverTransfer();
     // What the editor says at the end of a transfer, taken from the window
     // so that a transfer that outlives it still says it.
     struct TOutcomeTexts {
