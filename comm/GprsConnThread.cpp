@@ -215,17 +215,24 @@ void TGprsConnThread::DrainQueue()
 {
     std::exception_ptr failure;
     for (;;) {
-        std::unique_ptr<TGprsPackage> next;
         {
             std::lock_guard guard(m_sendLock);
             if (m_outgoing.empty()) {
                 m_answering = false;
                 break;
             }
-            next = std::move(m_outgoing.front());
+        }
+        // The next package stays in the queue while its spacing runs, so
+        // that an operation ended meanwhile can still take it back.
+        SleepUntil(Clock::time_point {Clock::duration(m_lastTraffic.load())} + GprsTimings().Spacing);
+        std::unique_ptr<TGprsPackage> next;
+        {
+            std::lock_guard guard(m_sendLock);
+            if (m_outgoing.empty())
+                continue;
+            next = std::move(m_outgoing.front().Package);
             m_outgoing.pop_front();
         }
-        SleepUntil(Clock::time_point {Clock::duration(m_lastTraffic.load())} + GprsTimings().Spacing);
         try {
             SendPackage(std::move(next));
         } catch (...) {
@@ -238,16 +245,24 @@ void TGprsConnThread::DrainQueue()
         std::rethrow_exception(failure);
 }
 
-void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package)
+void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag)
 {
     {
         std::lock_guard guard(m_sendLock);
         if (m_answering) {
-            m_outgoing.push_back(std::move(package));
+            m_outgoing.push_back({tag, std::move(package)});
             return;
         }
     }
     SendPackage(std::move(package));
+}
+
+std::size_t TGprsConnThread::Withdraw(std::uint64_t tag)
+{
+    if (tag == 0)
+        return 0;
+    std::lock_guard guard(m_sendLock);
+    return std::erase_if(m_outgoing, [tag](const TQueued& queued) { return queued.Tag == tag; });
 }
 
 bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)

@@ -84,8 +84,12 @@ public:
     // Main thread: while a received package is being answered (from the
     // hand-over until the queue has been drained) the package waits in the
     // queue; otherwise it is sent at once, the caller waiting for the spacing.
-    // Raises the null-payload Exception for an empty payload.
-    void QueuePackage(std::unique_ptr<TGprsPackage> package);
+    // Raises the null-payload Exception for an empty payload. The tag names
+    // the operation it belongs to (0: none), for Withdraw.
+    void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag = 0);
+    // Main thread: the packages of that tag that wait in the queue, not yet
+    // on the wire, are discarded; how many.
+    std::size_t Withdraw(std::uint64_t tag);
     // Any thread: ends the connection (the socket is shut down at once and
     // closed by the thread as it ends).
     void Drop();
@@ -156,6 +160,11 @@ private:
     std::condition_variable m_sendTurn;
     bool m_sending = false;  // a send holds the turn
     bool m_answering = false; // a received package is being answered
-    std::deque<std::unique_ptr<TGprsPackage>> m_outgoing;
+    struct TQueued {
+        std::uint64_t Tag;
+        std::unique_ptr<TGprsPackage> Package;
+    };
+    // A package leaves it only once its spacing has passed, as it goes out.
+    std::deque<TQueued> m_outgoing;
     bool m_socketOpen = true;
 };

@@ -2,6 +2,7 @@
 #include "comm/GprsConnThread.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
+#include "comm/GprsRuleTransfer.h"
 #include "comm/GprsServerManager.h"
 #include "core/AlarmeListVwr.h"
 #include "core/EstruturaAlarmesGprs.h"
@@ -53,6 +54,9 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
     TServidorGprs* server = ServerOfConnection(thread->ConnectionId());
     if (!server)
         throw Exception("Should have a connected server! Please inform Quorvel Controls.");
+    // Anything but a keep-alive is the module going on with its operation.
+    if (command != static_cast<std::uint16_t>(TGprsCommand::KeepAlive))
+        server->Operation.LastTraffic = std::chrono::steady_clock::now();
 
     switch (static_cast<TGprsCommand>(command)) {
     case TGprsCommand::KeepAlive:
@@ -62,9 +66,9 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
         if (server->RunPendingAction())
             break;
         if (server->CurrentOperation != 5)
-            CloseProgress();
+            CloseProgressOf(server);
         // Configuration mode is reached: the caller's next step is an
-        // operation of its own.
+        // operation of its own, chained on this one.
         if (server->CurrentOperation == GprsOperationConfigMode)
             server->CurrentOperation = 0;
         if (server->NextStep) {
@@ -72,34 +76,16 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
         } else {
             if (server->CurrentOperation == 6)
                 ClearClockAlarm(server);
-            server->StepError = nullptr;
-            server->CurrentOperation = 0;
+            EndOperation(server, TGprsOperationEnd::Finished);
         }
         break;
     case TGprsCommand::Ack_ERROR_QVCel:
     case TGprsCommand::TooManyAlarms:
-        if (server->StepError) {
-            CloseProgress();
-            FireEvent(server->StepError, server);
-            server->StepError = nullptr;
-            server->NextStep = nullptr;
-            server->CurrentOperation = 0;
-        } else if (server->CurrentOperation != 0 &&
-                   (server->CurrentOperation == GprsOperationConfigMode ||
-                    (!server->NextStep && !server->PendingAction))) {
-            // Refused, and nobody waits to be told (a window closed before
-            // the module answered): configuration mode is not entered, so
-            // nothing goes on from there, and an operation with nothing
-            // left to run is over. Else the server would stay busy until
-            // its link drops.
-            if (server->CurrentOperation == GprsOperationConfigMode)
-                server->NextStep = nullptr;
-            server->CurrentOperation = 0;
-            if (server == AwaitedServer()) {
-                SetAwaitedServer(nullptr);
-                CloseProgress();
-            }
-        }
+        // The step is refused: its operation ends, told through its error
+        // step when it has one. Nothing goes on from a refused step, and an
+        // operation that nobody waits for would keep its server busy.
+        if (server->StepError || server->CurrentOperation != 0)
+            EndOperation(server, TGprsOperationEnd::Refused);
         break;
     case TGprsCommand::GetAlarmCfg:
     case TGprsCommand::AlarmInfoAppend:
@@ -119,7 +105,7 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
         const bool decoded = DecodeAlarmRecords(server);
         if (server->CurrentOperation == 1)
             server->PendingAction = StepOf(&TGprsServerManager::FinishSearch);
-        CloseProgress();
+        CloseProgressOf(server);
         if (decoded)
             reply.Build(TGprsCommand::Ack_OK, "OK");
         else
@@ -169,19 +155,24 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
         reply.Build(TGprsCommand::Ack_ERROR, "Unknow command '" + std::to_string(command) + "'");
         break;
     }
+    // A rule transfer whose next step the module's own flow took has
+    // nothing left to run: it ends now, as a refused step would.
+    for (const TGprsRuleTransfer* transfer : m_transfers)
+        if (transfer->Server() == server && transfer->Orphaned()) {
+            EndOperation(server, TGprsOperationEnd::Refused);
+            break;
+        }
 }
 
 void TGprsServerManager::FinishStep(TServidorGprs* server)
 {
     if (server->RunPendingAction())
         return;
-    CloseProgress();
-    if (server->NextStep) {
+    CloseProgressOf(server);
+    if (server->NextStep)
         FireEvent(server->NextStep, server);
-    } else {
-        server->StepError = nullptr;
-        server->CurrentOperation = 0;
-    }
+    else
+        EndOperation(server, TGprsOperationEnd::Finished);
 }
 
 void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)

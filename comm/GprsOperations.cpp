@@ -8,6 +8,7 @@
 #include "comm/GprsPackage.h"
 #include "comm/GprsRuleTransfer.h"
 #include "comm/GprsServerManager.h"
+#include "comm/GprsTimings.h"
 #include "comm/SmsPlugin.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Formata.h"
@@ -71,6 +72,117 @@ bool TGprsServerManager::IsBusy(TServidorGprs* server, bool tell)
     return true;
 }
 
+void TGprsServerManager::BeginOperation(TServidorGprs* server, std::int32_t code)
+{
+    server->CurrentOperation = code;
+    if (server->Operation.Serial == 0)
+        server->Operation.Serial = ++m_operationSerial;
+    server->Operation.LastTraffic = std::chrono::steady_clock::now();
+    if (!m_stepWatchTimer.isActive()) {
+        const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10,
+                                                                       1000);
+        m_stepWatchTimer.start(static_cast<int>(period));
+    }
+}
+
+void TGprsServerManager::EndOperation(TServidorGprs* server, TGprsOperationEnd why)
+{
+    using End = TGprsOperationEnd;
+    const TGprsOperationTaken taken = std::exchange(server->Operation, {});
+    server->CurrentOperation = 0;
+    const GprsStep failed = std::exchange(server->StepError, nullptr);
+    server->NextStep = nullptr;
+    server->PendingAction = nullptr;
+    const bool quiet = why == End::Closed;
+    const bool awaited = server == AwaitedServer();
+    // Its rule transfers, as they run now: one its error step ends ends by
+    // itself; one begun from that step's box is another's.
+    std::vector<TGprsRuleTransfer*> transfers;
+    for (TGprsRuleTransfer* transfer : m_transfers)
+        if (transfer->Server() == server)
+            transfers.push_back(transfer);
+
+    TGprsConnThread* link = LiveLinkOf(server);
+    if (link)
+        link->Withdraw(taken.Serial);
+    // A module that refused to enter configuration mode is not in it; one
+    // whose last step was answered, or whose caller keeps it there, is left
+    // as it is; a link that ends or is dropped takes nothing more.
+    const bool refusedEntry =
+        why == End::Refused && taken.LastSent == static_cast<std::uint16_t>(TGprsCommand::SetCfgMode);
+    if (link && taken.ConfigMode && !refusedEntry &&
+        (why == End::Refused || why == End::Cancelled || why == End::Unanswered))
+        Send(server, TGprsCommand::ExitCfgMode, " ");
+    if (awaited) {
+        SetAwaitedServer(nullptr);
+        CloseProgress();
+    }
+    const bool tell = !quiet && (why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited));
+    if (tell && failed)
+        failed(server);
+    for (TGprsRuleTransfer* transfer : transfers) {
+        if (std::find(m_transfers.begin(), m_transfers.end(), transfer) == m_transfers.end())
+            continue;
+        if (quiet)
+            transfer->Release();
+        else
+            transfer->Abandon(why == End::Cancelled);
+    }
+}
+
+void TGprsServerManager::EndOperationsQuietly()
+{
+    ++m_quietEnds;
+    if (Servers)
+        for (std::int32_t i = 0; i < Servers->Count(); ++i)
+            if (auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i)))
+                EndOperation(server, TGprsOperationEnd::Closed);
+    // What remains is of no server of the file any more.
+    const std::vector<TGprsRuleTransfer*> running = m_transfers;
+    for (TGprsRuleTransfer* transfer : running)
+        transfer->Release();
+    m_keptTransfers.clear();
+    SetAwaitedServer(nullptr);
+    CloseProgress();
+}
+
+TGprsConnThread* TGprsServerManager::LiveLinkOf(const TServidorGprs* server) const
+{
+    if (server->ConnectionId == -1)
+        return nullptr;
+    TGprsConnThread* thread = FindConnection(server->ConnectionId);
+    return thread && !thread->Terminated() ? thread : nullptr;
+}
+
+void TGprsServerManager::OnStepWatchTimer()
+{
+    bool watching = false;
+    const auto now = std::chrono::steady_clock::now();
+    for (std::int32_t i = 0; Servers && i < Servers->Count(); ++i) {
+        auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+        if (!server || server->CurrentOperation == 0)
+            continue;
+        watching = true;
+        // A wait window offers Cancel; a module whose link is down is the
+        // connection time-out's.
+        const TGprsOperationTaken& taken = server->Operation;
+        if (server == AwaitedServer() || !LiveLinkOf(server) || now - taken.LastTraffic < GprsTimings().PackageTimeout)
+            continue;
+        qCInfo(lcGprsOps) << "The module of" << ToQString(server->Name) << "did not answer after command"
+                          << taken.LastSent << "; its operation ends";
+        EndOperation(server, TGprsOperationEnd::Unanswered);
+    }
+    if (!watching)
+        m_stepWatchTimer.stop();
+}
+
+void TGprsServerManager::CloseProgressOf(TServidorGprs* server)
+{
+    const TServidorGprs* awaited = AwaitedServer();
+    if (!awaited || awaited == server)
+        CloseProgress();
+}
+
 void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
 {
     if (server->LinkState == 3) {
@@ -84,13 +196,16 @@ void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
 void TGprsServerManager::RequestConnection(TServidorGprs* server)
 {
     if (server->LinkUp()) {
-        // Its link ending already, it is woken as any other; its end, when
-        // reported, tells the lost link.
-        const TGprsConnThread* thread = FindConnection(server->ConnectionId);
-        if (thread && !thread->Terminated()) {
+        if (LiveLinkOf(server)) {
             ReadLinkedModule(server);
             return;
         }
+        // Its link has ended in its thread, and that end has not come here
+        // yet: it is taken in now rather than after this request, which it
+        // would undo, and the module is woken as any whose link is down.
+        if (TGprsConnThread* thread = FindConnection(server->ConnectionId))
+            TakeInLinkEnd(thread);
+        server->SetConnecting();
     }
     if (!SendWakeSms(server)) {
         DropConnection(server);
@@ -100,11 +215,11 @@ void TGprsServerManager::RequestConnection(TServidorGprs* server)
         AwaitInstead(server);
         ShowProgress();
     }
+    BeginOperation(server, 1);
     server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
     server->LinkState = 2;
     m_connectTimer.start();
     server->ConnectionRequested = true;
-    server->CurrentOperation = 1;
 }
 
 void TGprsServerManager::ReadLinkedModule(TServidorGprs* server)
@@ -113,10 +228,11 @@ void TGprsServerManager::ReadLinkedModule(TServidorGprs* server)
     if (server->CurrentOperation != 0 || server->NextStep || server->StepError || server->PendingAction)
         return;
     // As after its call: configuration mode, then the instrument list, the
-    // setups of new instruments and the current alarms, and out again.
+    // setups of new instruments and the current alarms, and out again. No
+    // window waits for it: a step left unanswered ends it by itself.
+    BeginOperation(server, 1);
     server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
     server->LinkState = 2;
-    server->CurrentOperation = 1;
     Send(server, TGprsCommand::SetCfgMode, " ");
 }
 
@@ -138,21 +254,17 @@ void TGprsServerManager::DropConnection(TServidorGprs* server)
         thread->Drop();
     }
     // No answer comes on a dropped link, nor does a module come back for a
-    // step when it is not asked to: a transfer waiting for either ends now,
-    // before a following request (another module awaited instead, the
-    // user's reconnection) sets the server's fields anew.
-    AbandonTransfersOf(server, false);
-    if (server == AwaitedServer()) {
-        SetAwaitedServer(nullptr);
-        CloseProgress();
-    }
+    // step when it is not asked to: its operation ends now, before a
+    // following request (another module awaited instead, the user's
+    // reconnection) sets the server's fields anew.
+    EndOperation(server, TGprsOperationEnd::Dropped);
 }
 
 void TGprsServerManager::FindInstruments(TServidorGprs* server)
 {
     if (IsBusy(server, true))
         return;
-    server->CurrentOperation = 3;
+    BeginOperation(server, 3);
     server->NewInstrumentsFound = false;
     RunOrWake(server, &TGprsServerManager::EnterConfigForSearch);
 }
@@ -168,7 +280,7 @@ void TGprsServerManager::SendAlarmConfig(TServidorGprs* server)
         FailStep(server);
         return;
     }
-    server->CurrentOperation = 5;
+    BeginOperation(server, 5);
     RunOrWake(server, &TGprsServerManager::SendNextAlarmPage);
 }
 
@@ -176,7 +288,7 @@ void TGprsServerManager::ReadAlarmConfig(TServidorGprs* server)
 {
     if (IsBusy(server, true))
         return;
-    server->CurrentOperation = 4;
+    BeginOperation(server, 4);
     RunOrWake(server, &TGprsServerManager::DoReadAlarmConfig);
 }
 
@@ -186,7 +298,7 @@ void TGprsServerManager::EnterConfigMode(TServidorGprs* server)
         return;
     // The caller's steps are set already: no other operation may take them
     // while the module wakes or answers.
-    server->CurrentOperation = GprsOperationConfigMode;
+    BeginOperation(server, GprsOperationConfigMode);
     RunOrWake(server, &TGprsServerManager::DoEnterConfigMode);
 }
 
@@ -199,7 +311,7 @@ void TGprsServerManager::SyncClock(TServidorGprs* server)
 {
     if (IsBusy(server, true))
         return;
-    server->CurrentOperation = 6;
+    BeginOperation(server, 6);
     RunOrWake(server, &TGprsServerManager::DoSyncClock);
 }
 
@@ -217,9 +329,9 @@ void TGprsServerManager::SendFunctionPayload(TServidorGprs* server, const TGprsF
 {
     if (IsBusy(server, true))
         return;
-    server->CurrentOperation = 8;
+    BeginOperation(server, 8);
     SetAwaitedServer(server);
-    ShowProgressText("ENVIANDO_PARAMETRO");
+    ShowProgressText(server, "ENVIANDO_PARAMETRO");
     Send(server, TGprsCommand::SetFunction, GprsFunctionPayload(params, group));
 }
 
@@ -267,8 +379,12 @@ void TGprsServerManager::ShowProgress()
     m_progress->Show();
 }
 
-void TGprsServerManager::ShowProgressText(const char* key)
+void TGprsServerManager::ShowProgressText(TServidorGprs* server, const char* key)
 {
+    // The window of another server's operation is that one's.
+    if (const TServidorGprs* awaited = AwaitedServer(); awaited && awaited != server)
+        return;
+    SetAwaitedServer(server);
     ShowProgress();
     if (!m_progress)
         return;
@@ -291,11 +407,7 @@ void TGprsServerManager::CloseProgress()
 void TGprsServerManager::CancelWait()
 {
     if (TServidorGprs* server = AwaitedServer()) {
-        AbandonTransfersOf(server, true);
-        server->CurrentOperation = 0;
-        server->PendingAction = nullptr;
-        server->NextStep = nullptr;
-        server->StepError = nullptr;
+        EndOperation(server, TGprsOperationEnd::Cancelled);
         if (server->Status() == 0)
             server->Disconnect();
     }
@@ -303,7 +415,8 @@ void TGprsServerManager::CancelWait()
     CloseProgress();
 }
 
-void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package)
+void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package,
+                                           std::uint64_t tag)
 {
     // Threads are freed on the main thread only, so the one found stays
     // alive while the package goes out; the list's lock is not held meanwhile.
@@ -312,21 +425,39 @@ void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::uniqu
         qCInfo(lcGprsOps) << "No connection" << connectionId << "for a package; it was discarded";
         return;
     }
-    thread->QueuePackage(std::move(package));
+    thread->QueuePackage(std::move(package), tag);
 }
 
 void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload)
 {
     auto package = std::make_unique<TGprsPackage>();
     package->Build(command, payload);
-    QueueToConnection(server->ConnectionId, std::move(package));
+    Send(server, std::move(package));
 }
 
 void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::string& text)
 {
     auto package = std::make_unique<TGprsPackage>();
     package->Build(command, text);
-    QueueToConnection(server->ConnectionId, std::move(package));
+    Send(server, std::move(package));
+}
+
+void TGprsServerManager::Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package)
+{
+    TGprsOperationTaken& taken = server->Operation;
+    if (taken.Serial != 0)
+        NoteSent(taken, package->GetCommand());
+    QueueToConnection(server->ConnectionId, std::move(package), taken.Serial);
+}
+
+void TGprsServerManager::NoteSent(TGprsOperationTaken& taken, std::uint16_t command)
+{
+    if (command == static_cast<std::uint16_t>(TGprsCommand::SetCfgMode))
+        taken.ConfigMode = true;
+    else if (command == static_cast<std::uint16_t>(TGprsCommand::ExitCfgMode))
+        taken.ConfigMode = false;
+    taken.LastSent = command;
+    taken.LastTraffic = std::chrono::steady_clock::now();
 }
 
 void TGprsServerManager::ShowCommandFailed(TServidorGprs* server)
@@ -336,13 +467,7 @@ void TGprsServerManager::ShowCommandFailed(TServidorGprs* server)
 
 void TGprsServerManager::FailStep(TServidorGprs* server)
 {
-    const auto failed = server->StepError;
-    server->StepError = nullptr;
-    server->NextStep = nullptr;
-    server->CurrentOperation = 0;
-    CloseProgress();
-    if (failed)
-        failed(server);
+    EndOperation(server, TGprsOperationEnd::Refused);
 }
 
 void TGprsServerManager::RequestInstrumentList(TServidorGprs* server)
@@ -354,7 +479,7 @@ void TGprsServerManager::EnterConfigForSearch(TServidorGprs* server)
 {
     server->NextStep = StepOf(&TGprsServerManager::ContinueSearch);
     if (server->CurrentOperation == 3)
-        ShowProgressText("ENTRANDO_CONFIGURACAO");
+        ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
     Send(server, TGprsCommand::SetCfgMode, " ");
 }
 
@@ -368,7 +493,7 @@ void TGprsServerManager::StartInstrumentSearch(TServidorGprs* server)
 {
     server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
     SetAwaitedServer(server);
-    ShowProgressText("PROCURANDO_INSTRUMENTOS");
+    ShowProgressText(server, "PROCURANDO_INSTRUMENTOS");
     Send(server, TGprsCommand::InstrSearch, " ");
 }
 
@@ -376,7 +501,7 @@ void TGprsServerManager::EnterConfigForSetup(TServidorGprs* server)
 {
     server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
     if (server->CurrentOperation == 3)
-        ShowProgressText("ENTRANDO_CONFIGURACAO");
+        ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
     Send(server, TGprsCommand::SetCfgMode, " ");
 }
 
@@ -390,7 +515,7 @@ void TGprsServerManager::RequestNextSetup(TServidorGprs* server)
         server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
     }
     if (server->CurrentOperation == 3)
-        ShowProgressText("MSG_INFO_NOVOS_INSTRUMENTOS");
+        ShowProgressText(server, "MSG_INFO_NOVOS_INSTRUMENTOS");
     if (server->NewInstruments.Count() == 0)
         return;
     TInstrumento* next = server->NewInstruments.Get(0);
@@ -403,7 +528,7 @@ void TGprsServerManager::ReadCurrentAlarms(TServidorGprs* server)
 {
     server->NextStep = nullptr;
     if (server->CurrentOperation != 1)
-        ShowProgressText("LENDO_ALARMES_ATUAIS");
+        ShowProgressText(server, "LENDO_ALARMES_ATUAIS");
     Send(server, TGprsCommand::GetAlarmInfo, std::vector<std::uint8_t> {0xFF});
 }
 
@@ -428,7 +553,7 @@ void TGprsServerManager::FinishSearch(TServidorGprs* server)
     server->NextStep = nullptr;
     server->LinkState = 1;
     if (server->CurrentOperation == 3)
-        ShowProgressText("SAINDO_CONFIGURACAO");
+        ShowProgressText(server, "SAINDO_CONFIGURACAO");
     Send(server, TGprsCommand::ExitCfgMode, " ");
 }
 
@@ -511,15 +636,6 @@ void TGprsServerManager::TransferEnded(TGprsRuleTransfer* transfer)
     std::erase(m_transfers, transfer);
 }
 
-void TGprsServerManager::AbandonTransfersOf(TServidorGprs* server, bool cancelled)
-{
-    // Each leaves the list as it ends.
-    const std::vector<TGprsRuleTransfer*> running = m_transfers;
-    for (TGprsRuleTransfer* transfer : running)
-        if (transfer->Server() == server)
-            transfer->Abandon(cancelled);
-}
-
 bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)
 {
     const bool kept = std::any_of(m_keptTransfers.begin(), m_keptTransfers.end(), [server](const auto& each) {
@@ -533,7 +649,7 @@ bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)
 void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
 {
     SetAwaitedServer(server);
-    ShowProgressText("ENVIANDO_ALARME");
+    ShowProgressText(server, "ENVIANDO_ALARME");
     const std::optional<TGprsAlarmPageBytes> next = TakeNextAlarmPage(server->AlarmSendBuffer);
     if (!next) {
         // Nothing left to send: the step fails rather than send nothing.
@@ -548,7 +664,7 @@ void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
 void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)
 {
     SetAwaitedServer(server);
-    ShowProgressText("RECEBENDO_ALARME");
+    ShowProgressText(server, "RECEBENDO_ALARME");
     Send(server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
     server->ReceiveBuffer.Clear();
 }
@@ -556,14 +672,14 @@ void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)
 void TGprsServerManager::DoEnterConfigMode(TServidorGprs* server)
 {
     SetAwaitedServer(server);
-    ShowProgressText("ENTRANDO_CONFIGURACAO");
+    ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
     Send(server, TGprsCommand::SetCfgMode, " ");
 }
 
 void TGprsServerManager::DoExitConfigMode(TServidorGprs* server)
 {
     SetAwaitedServer(server);
-    ShowProgressText("SAINDO_CONFIGURACAO");
+    ShowProgressText(server, "SAINDO_CONFIGURACAO");
     Send(server, TGprsCommand::ExitCfgMode, " ");
 }
 
@@ -572,7 +688,7 @@ void TGprsServerManager::DoSyncClock(TServidorGprs* server)
     server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
     server->NextStep = nullptr;
     SetAwaitedServer(server);
-    ShowProgressText("SINCRONIZANDO_RTC");
+    ShowProgressText(server, "SINCRONIZANDO_RTC");
     Send(server, TGprsCommand::SetRTC, GprsClockPayload(Now()));
     server->ReceiveBuffer.Clear();
 }

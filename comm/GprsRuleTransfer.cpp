@@ -62,6 +62,12 @@ bool TGprsRuleTransfer::OwnsSteps() const
     return next && next->Owner == this && error && error->Owner == this;
 }
 
+bool TGprsRuleTransfer::Orphaned() const
+{
+    const TServidorGprs* server = Server();
+    return m_running && server && !IsOwn(server->NextStep) && !IsOwn(server->PendingAction);
+}
+
 void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
 {
     TServidorGprs* server = Server();
@@ -189,8 +195,8 @@ void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
 {
     ClearSteps();
     server->ReceiveBuffer.Clear();
-    server->CurrentOperation = 0;
-    m_manager.CloseProgress();
+    Ended();
+    m_manager.EndOperation(server, TGprsOperationEnd::Finished);
     if (m_reading)
         Finish(Outcome::Read, {});
     else if (m_storeFailed)
@@ -233,8 +239,11 @@ void TGprsRuleTransfer::Abandon(bool cancelled)
     // This runs inside what took the steps (a cancel, a dropped link, a
     // server's destructor), which must not meet the handler's boxes halfway.
     // A module server that is ending by then tells no operation's end.
-    QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome] {
-        if (alive.lock() && !m_manager.m_destroying.load())
+    // So does one whose operations ended quietly meanwhile (the data file
+    // closed).
+    QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome,
+                                       quietEnds = m_manager.m_quietEnds] {
+        if (alive.lock() && !m_manager.m_destroying.load() && m_manager.m_quietEnds == quietEnds)
             FireEvent(OnFinished, outcome, std::string());
     });
 }

@@ -63,6 +63,9 @@ public:
     bool Read(TqvAlarmGprsList& rules);
     // Under way: started, not ended, and the server's steps are its own.
     bool Running() const { return m_running && OwnsSteps(); }
+    // Started and not ended, but with no step of its own left to run: the
+    // module's own flow took its next one.
+    bool Orphaned() const;
     // Nil once the server has been freed.
     TServidorGprs* Server() const;
     TGprsServerManager& Manager() const { return m_manager; }

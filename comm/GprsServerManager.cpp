@@ -172,6 +172,9 @@ TGprsServerManager::TGprsServerManager(QObject* owner)
     m_watchTimer.setInterval(static_cast<int>(GprsTimings().WatchPeriod.count()));
     connect(&m_watchTimer, &QTimer::timeout, this, [this] { OnWatchTimer(); });
     m_watchTimer.start();
+    connect(&m_stepWatchTimer, &QTimer::timeout, this, [this] { OnStepWatchTimer(); });
+    // The wait window of a server freed goes with it.
+    m_awaited.OnEntryFreed = [this](const TServidor*) { CloseProgress(); };
 }
 
 TGprsServerManager::~TGprsServerManager()
@@ -185,6 +188,7 @@ TGprsServerManager::~TGprsServerManager()
         transfer->Release();
     m_connectTimer.stop();
     m_watchTimer.stop();
+    m_stepWatchTimer.stop();
     m_socket->Close();
     std::vector<TGprsConnThread*> threads;
     {
@@ -413,31 +417,30 @@ void TGprsServerManager::Accept(int socket)
 
 void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
 {
+    TakeInLinkEnd(thread);
+    thread->deleteLater();
+}
+
+bool TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
+{
     TStepOwnerScope nobody(*this, nullptr);
     std::int32_t id = -1;
     {
         std::lock_guard guard(m_connectionsLock);
         const auto it = std::find(m_connections.begin(), m_connections.end(), thread);
-        if (it != m_connections.end()) {
-            id = thread->ConnectionId();
-            m_connections.erase(it);
-        }
+        if (it == m_connections.end())
+            return false;
+        id = thread->ConnectionId();
+        m_connections.erase(it);
     }
-    thread->deleteLater();
     ReportStatus(this, " Client disconnected");
-    TServidorGprs* awaited = AwaitedServer();
-    if (awaited && id != -1 && awaited->ConnectionId == id) {
-        CloseProgress();
-        FireEvent(awaited->StepError, awaited);
-        SetAwaitedServer(nullptr);
-    }
-    // No answer comes on a link that ended: a rule transfer of its server
-    // still waiting for one (another server awaited meanwhile, or its
-    // error step replaced by a flow of the module's own) ends now.
-    if (TServidorGprs* linked = id != -1 ? ServerOfConnection(id) : nullptr)
-        AbandonTransfersOf(linked, false);
+    // No answer comes on a link that ended: the operation of its server
+    // ends now, told through its error step when it was awaited.
+    if (TServidorGprs* linked = ServerOfConnection(id))
+        EndOperation(linked, TGprsOperationEnd::LinkEnded);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
+    return true;
 }
 
 void TGprsServerManager::ReportStatus(QObject* sender, const std::string& text)
@@ -517,7 +520,11 @@ void TGprsServerManager::Authenticate(TGprsConnThread* thread, TGprsPackage& rec
     server->Version = GprsVersionValue(auth.Version);
     server->Conex = conex;
     thread->SetAuthenticated();
-    reply.Build(server->CurrentOperation == 1 ? TGprsCommand::SetCfgMode : TGprsCommand::AuthOK, "WELCOME");
+    // A module called in for the user is welcomed into configuration mode.
+    const bool requested = server->CurrentOperation == 1;
+    reply.Build(requested ? TGprsCommand::SetCfgMode : TGprsCommand::AuthOK, "WELCOME");
+    if (requested && server->Operation.Serial != 0)
+        NoteSent(server->Operation, static_cast<std::uint16_t>(TGprsCommand::SetCfgMode));
     if (OnCliConnect)
         OnCliConnect(this, thread->ConnectionId());
     if (m_dialogs)

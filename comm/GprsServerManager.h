@@ -37,6 +37,18 @@ struct TGprsKeptRuleTransfer;
 class TManipulaDadosDB;
 class TqvAlarmGprsList;
 class TServidorGprs;
+struct TGprsOperationTaken;
+
+// Why a GPRS operation ends (TGprsServerManager::EndOperation).
+enum class TGprsOperationEnd {
+    Finished,   // its last step was answered
+    Refused,    // the module answered with an error, or the step could not go
+    Cancelled,  // the user cancelled its wait
+    Unanswered, // a step without a wait window of its own had no answer in time
+    LinkEnded,  // the module's link ended
+    Dropped,    // the link is being dropped: the user disconnected, or another module is awaited instead
+    Closed,     // the data file closes or the module server ends: nothing is told
+};
 
 // The error codes of OnError: the listening port could not be bound, or any
 // other error (the connection threads always report 0).
@@ -177,9 +189,15 @@ public:
     void CloseProgress();
     // The user pressed Cancel in the wait dialog.
     void CancelWait();
+    // The data file closes: every operation of its servers ends without a
+    // word, the rule transfers kept with them, and no end told before is
+    // shown any more. Before the servers are disconnected and freed.
+    void EndOperationsQuietly();
     // Sends or queues the package on the live connection of that id; the
-    // package is discarded when there is none.
-    void QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package);
+    // package is discarded when there is none. The tag names the operation
+    // it belongs to (0: none).
+    void QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package,
+                           std::uint64_t tag = 0);
     // Keeps a running rule transfer whose starter goes before it ends (an
     // editor closed meanwhile) until it has ended, with the rules it carries
     // moved out of the starter's list, then frees both: the module that
@@ -203,12 +221,36 @@ public:
 
 private:
     friend class TGprsRuleTransfer;
-    // A rule transfer enters at its start and leaves at its end: the wait
-    // cancelled and the module's link dropped or ended take its steps
-    // without an answer, and end it (TGprsRuleTransfer::Abandon).
+    // The one begin of every operation on a server: its code becomes the
+    // server's CurrentOperation, and what it takes from here on is recorded
+    // (TServidorGprs::Operation) for its end. An operation a caller chains
+    // on the one before (a transfer's pages after configuration entry)
+    // goes on with that one's record.
+    void BeginOperation(TServidorGprs* server, std::int32_t code);
+    // The one end of every operation, whatever its cause: clears its
+    // operation and steps, takes back its packages not yet on the wire,
+    // brings the module out of configuration mode when it left it there
+    // and the link is up (an answered last step has done so already, and a
+    // caller may keep configuration mode on purpose), closes the wait
+    // window when it is the server's, ends the server's rule transfers, and
+    // tells the outcome once: its error step (a refusal, a step unanswered,
+    // the awaited server's link ended), or nothing (Closed). Nothing when
+    // no operation runs on the server.
+    void EndOperation(TServidorGprs* server, TGprsOperationEnd why);
+    // The live link of the server's module: its connection's thread has not
+    // ended. Nil when none.
+    TGprsConnThread* LiveLinkOf(const TServidorGprs* server) const;
+    // Ends the operations that no wait window offers to cancel once their
+    // module, linked, has sent nothing for them (keep-alives aside) for
+    // GprsTimings().PackageTimeout since their last package.
+    void OnStepWatchTimer();
+    // Closes the wait window when the server is the awaited one, or none is.
+    void CloseProgressOf(TServidorGprs* server);
+    // A rule transfer enters at its start and leaves at its end: the end
+    // of its server's operation by anything but its own last answer ends
+    // it too (TGprsRuleTransfer::Abandon).
     void TransferStarted(TGprsRuleTransfer* transfer);
     void TransferEnded(TGprsRuleTransfer* transfer);
-    void AbandonTransfersOf(TServidorGprs* server, bool cancelled);
 
     void Accept(int socket);
     // Room for one more connection on the accepted socket: under the cap,
@@ -216,6 +258,10 @@ private:
     bool HasRoomFor(int socket);
     void RefuseConnection(int socket);
     void OnConnThreadTerminate(TGprsConnThread* thread);
+    // The end of a link taken in, once: at its thread's end, or sooner when
+    // its server is connected again after the thread ended. False when it
+    // was taken in already.
+    bool TakeInLinkEnd(TGprsConnThread* thread);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
     void Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply);
@@ -279,7 +325,13 @@ private:
     void ReadLinkedModule(TServidorGprs* server);
     void Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload);
     void Send(TServidorGprs* server, TGprsCommand command, const std::string& text);
-    void ShowProgressText(const char* key);
+    // Every package of an operation goes out here, tagged with it.
+    void Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package);
+    static void NoteSent(TGprsOperationTaken& taken, std::uint16_t command);
+    // Shows the wait window with the text for the server's operation, which
+    // becomes the awaited one; nothing while another server's operation
+    // has the window.
+    void ShowProgressText(TServidorGprs* server, const char* key);
     void ShowCommandFailed(TServidorGprs* server);
     void FailStep(TServidorGprs* server);
     void RequestInstrumentList(TServidorGprs* server);
@@ -324,6 +376,12 @@ private:
     std::vector<std::unique_ptr<IGprsProgress>> m_closedProgress;
     QTimer m_connectTimer;
     QTimer m_watchTimer;
+    QTimer m_stepWatchTimer;
+    // The last operation's serial (TGprsOperationTaken::Serial).
+    std::uint64_t m_operationSerial = 0;
+    // Counts the quiet ends of all operations: an end told from the event
+    // loop is dropped when one came between.
+    std::uint64_t m_quietEnds = 0;
     Language m_language;
     // The server's instruments the module did not report; an instrument freed
     // leaves it by itself.

@@ -39,13 +39,17 @@ bool TServidorGprs::Connect()
     if (!OnConnectRequest)
         return false;
     // A connected module is not asked to call, nor waited for.
-    if (!LinkUp()) {
-        RequestTime = Now();
-        SetStatus(0);
-        LinkState = 0;
-    }
+    if (!LinkUp())
+        SetConnecting();
     FireEvent(OnConnectRequest, this);
     return true;
+}
+
+void TServidorGprs::SetConnecting()
+{
+    RequestTime = Now();
+    SetStatus(0);
+    LinkState = 0;
 }
 
 void TServidorGprs::Disconnect()

@@ -3,6 +3,7 @@
 #include "core/Servidor.h"
 #include "platform/DateTime.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,22 @@ class TServidorGprs;
 // instrument search, 4 reading and 5 sending alarm rules, 6 clock, 8
 // function value.
 constexpr std::int32_t GprsOperationConfigMode = 7;
+
+// What the operation under way on a server has taken, as the GPRS module
+// server's one begin of operations records it for their one end. It lasts
+// from an operation's begin to its end, across the operations a caller
+// chains on one configuration mode (entry, pages, exit).
+struct TGprsOperationTaken {
+    // Tags the packages it queued to the module's connection; 0: none runs.
+    std::uint64_t Serial = 0;
+    // It asked for configuration mode and has not left it.
+    bool ConfigMode = false;
+    // When it last sent a package or the module last sent one, keep-alives
+    // aside: an operation waits for its module from then on.
+    std::chrono::steady_clock::time_point LastTraffic;
+    // The command of its last package.
+    std::uint16_t LastSent = 0;
+};
 
 // A step of a GPRS module operation, run with the server it concerns.
 using GprsStep = std::function<void(TServidorGprs* server)>;
@@ -73,6 +90,8 @@ public:
     bool ConnectionRequested = false;
     // The GPRS operation under way; 0 for none.
     std::int32_t CurrentOperation = 0;
+    // What it has taken; the GPRS module server's alone.
+    TGprsOperationTaken Operation;
     // The CONEX flag of the module's last authentication.
     bool Conex = false;
     bool NewInstrumentsFound = false;
@@ -114,6 +133,8 @@ public:
     std::string GetHint() const override;
     const char* ClassName() const override { return "TServidorGprs"; }
 
+    // Shown connecting from now: asked to call, and waited for.
+    void SetConnecting();
     // The module connected and authenticated.
     void SetConnected();
     // The module's connection closed.

@@ -158,6 +158,10 @@ bool TForm1::CloseDataFile()
             ShowError(Text("MSG_ERRO_FECHAR"), FromQString(windowTitle()));
             return false;
         }
+        // The operations on its modules end without a word: the operator
+        // closes the file, and whatever of theirs is told would come after.
+        if (GprsServer)
+            GprsServer->EndOperationsQuietly();
         mruListArquivos->AddString(ManipulaDadosDB->GetFileName());
         RefreshMruMenu();
         SaveLayout();

@@ -287,7 +287,8 @@ TEST_F(GprsServerTest, AModuleThatCannotSetItsClockIsReported)
     manager->SyncClock(server);
     ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
-    EXPECT_EQ(manager->AwaitedServer(), server);
+    // Its operation over, it is awaited no more.
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
     EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 1);
 }
 
@@ -592,6 +593,7 @@ TEST_F(GprsServerTest, TheWaitEndsCleanlyWhenCancelledOrItsObjectsGo)
     ASSERT_EQ(manager->AwaitedServer(), fresh);
     servers.Remove(fresh);
     EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(log.back(), "finish");
 
     // A freed lost instrument leaves the lost list.
     TServidorGprs* server = AddServer("Loja 1", "111", "2");

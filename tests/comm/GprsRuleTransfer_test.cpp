@@ -206,7 +206,8 @@ TEST_F(GprsRuleTransferTest, AFailedTransferIsToldLosesNoStoredRuleAndLeavesNoth
     };
     const Case cases[] = {
         {"too large", 240, "{}", false, false, Outcome::Refused, {15}},
-        {"page refused", 60, "{\"refuse\": [12]}", false, false, Outcome::SendFailed, {15, 11, 12}},
+        // The module is brought out of the configuration mode it was left in.
+        {"page refused", 60, "{\"refuse\": [12]}", false, false, Outcome::SendFailed, {15, 11, 12, 17}},
         {"link dropped", 60, "{\"ignore\": [13]}", false, true, Outcome::SendFailed, {15, 11, 12, 13}},
         {"store refused", 60, "{}", true, false, Outcome::StoreFailed, {15, 11, 12, 13, 14, 17}},
     };
@@ -370,8 +371,9 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
     };
     const Case cases[] = {
         {"left alone", 2, 13, {}, Outcome::Sent, {11, 12, 13, 14, 17}},
+        // The module is brought out of the configuration mode it was left in.
         {"the wait cancelled", 2, 13, [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, Outcome::Cancelled,
-         {11, 12, 13}},
+         {11, 12, 13, 17}},
         {"the clock set while configuration mode is entered", 0, 11,
          [this, server](gprs::GprsSim&) { manager->SyncClock(server); }, Outcome::Sent, {11, 12, 13, 14, 17}, true},
         {"a search while configuration mode is entered", 0, 11,
@@ -529,23 +531,23 @@ TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAnd
     sim->Command("release");
 }
 
-TEST_F(GprsRuleTransferTest, AnEndedTransferLeavesNoStepOfItsOwnWhenTheModulesFlowTookAnother)
+TEST_F(GprsRuleTransferTest, ATransferWhoseNextStepTheModulesFlowTookEndsThenAndLeavesNoStep)
 {
     // The module reports its instruments unasked while its last page is
-    // held, and acknowledges neither the keep-alive it gets back nor the
-    // reading of its alarms: the page's acknowledgement runs that reading,
-    // which replaces the transfer's next step alone. Whatever then ends the
-    // transfer, no step of it is left in the server, and none runs later.
+    // held: the page's acknowledgement runs the reading of its alarms that
+    // this started, which takes the transfer's next step. The transfer has
+    // nothing left to run: it ends then, told once, and the module leaves
+    // configuration mode. Whatever comes later tells nothing more and runs
+    // nothing of it.
     struct Case {
         const char* name;
         bool kept;    // handed to the module server before the module's flow
-        bool dropped; // the user disconnects; else its holder frees it
-        std::vector<Outcome> outcomes;
+        bool dropped; // the user disconnects later; else its holder frees it
     };
     const Case cases[] = {
-        {"kept, the link dropped", true, true, {Outcome::SendFailed}},
-        {"held by its editor, the link dropped", false, true, {Outcome::SendFailed}},
-        {"held by its editor, which closes", false, false, {}},
+        {"kept, the link dropped later", true, true},
+        {"held by its editor, the link dropped later", false, true},
+        {"held by its editor, which closes later", false, false},
     };
     int imei = 300;
     for (const Case& c : cases) {
@@ -564,23 +566,28 @@ TEST_F(GprsRuleTransferTest, AnEndedTransferLeavesNoStepOfItsOwnWhenTheModulesFl
         ASSERT_TRUE(sim->WaitForViewer(14));
         sim->Command("send 21 050c091e");
         ASSERT_TRUE(sim->WaitForViewer(16));
+        const std::size_t seen = sim->ViewerCommands().size();
         sim->Command("release");
-        ASSERT_TRUE(sim->WaitForViewer(23));
-        ASSERT_TRUE(sim->WaitForViewer(18));
-        gprs::Pump(100);
-        ASSERT_FALSE(server->NextStep);
-        ASSERT_TRUE(server->StepError);
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        gprs::Pump(300);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()),
+                  std::vector<int> {17});
+        EXPECT_FALSE(server->NextStep);
+        EXPECT_FALSE(server->StepError);
+        EXPECT_FALSE(server->PendingAction);
+        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
 
         if (c.dropped)
             server->Disconnect();
         else
             transfer.reset();
         gprs::Pump(100);
-        EXPECT_EQ(outcomes, c.outcomes);
-        EXPECT_FALSE(server->StepError);
-        EXPECT_FALSE(server->PendingAction);
-        EXPECT_EQ(server->CurrentOperation, 0);
-        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
 
         // The module, linked again, answers with an error unasked: nothing
         // of the ended transfer runs.
@@ -589,11 +596,11 @@ TEST_F(GprsRuleTransferTest, AnEndedTransferLeavesNoStepOfItsOwnWhenTheModulesFl
             sim->Command("connect");
             ASSERT_TRUE(WaitUntil([&] { return server->IsConnected(); }));
         }
-        const std::size_t seen = sim->Wire().size();
+        const std::size_t wire = sim->Wire().size();
         sim->Command("send 50 4552524f");
-        ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > seen; }));
+        ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
         gprs::Pump(200);
-        EXPECT_EQ(outcomes, c.outcomes);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
         EXPECT_TRUE(boxes.Boxes.empty());
         EXPECT_EQ(server->CurrentOperation, 0);
         transfer.reset();
@@ -649,4 +656,35 @@ TEST_F(GprsRuleTransferTest, TheModuleServersEndTellsNoTransfersEndWhileAConnect
     EXPECT_FALSE(other->StepError);
     heldTransfer.reset();
     EXPECT_TRUE(outcomes.empty());
+}
+
+TEST_F(GprsRuleTransferTest, ACancelledSendSendsNothingMoreAndBringsTheModuleOutOfConfigurationMode)
+{
+    // The real spacing: the next page waits a second in the connection's
+    // queue after the module's acknowledgement, and the user cancels then.
+    GprsTimings().Spacing = std::chrono::milliseconds(1000);
+    TServidorGprs* server = SiteWithStoredRules("171");
+    auto sim = Connected(server);
+    const std::vector<std::string> before = StoredMessages(server);
+    Rules rules;
+    Fill(rules, 60);
+    std::vector<Outcome> outcomes;
+    TGprsRuleTransfer transfer(*manager, *server);
+    transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    const std::size_t seen = sim->ViewerCommands().size();
+    ASSERT_TRUE(transfer.Send(rules.list));
+    // The first page acknowledged, the second taken and queued.
+    ASSERT_TRUE(WaitUntil([&] { return server->AlarmSendBuffer.Position >= 2 * GprsAlarmPageSize; }));
+    window.lastProgress->Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    gprs::Pump(1500);
+    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
+    const std::vector<int> sent = sim->ViewerCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()),
+              (std::vector<int> {11, 12, 17}));
+    ExpectNothingPending(server);
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(StoredMessages(server), before);
+    EXPECT_TRUE(boxes.Boxes.empty());
 }

@@ -549,6 +549,42 @@ TEST_F(MainWindowGprsTest, EscOnTheWaitWindowEndsAKeptSendAndTheServersEditorOpe
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
 }
 
+TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramWithAKeptSendTellsNothing)
+{
+    // The editor closed while its send waits: the server keeps the send.
+    // The operator then closes the data file, or the program, whose window
+    // goes before anything could be told.
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&)> close;
+    };
+    const Case cases[] = {
+        {"Arquivo > Fechar", [](TForm1& window) { window.actFileClose->trigger(); }},
+        {"Arquivo > Sair", [](TForm1& window) { window.close(); }},
+    };
+    TServidorGprs* server = CamaraSite("Loja H", "888");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!server) {
+            ASSERT_TRUE(form->OpenDataFile(path));
+            server = Site("Loja H");
+            module.reset();
+            module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+        }
+        boxes.Boxes.clear();
+        KeepASend(server);
+        ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
+        c.close(*form);
+        server = nullptr;
+        EXPECT_EQ(GprsServer->KeptRuleTransfers(), 0u);
+        module->Command("release");
+        gprs::Pump(500);
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
+        const TProgresso* wait = form->findChild<TProgresso*>();
+        EXPECT_TRUE(!wait || !wait->isVisible());
+    }
+}
+
 TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGroup)
 {
     TServidorGprs* server = CamaraSite("Loja E", "555");

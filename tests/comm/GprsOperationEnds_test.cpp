@@ -1,0 +1,167 @@
+// How operations on modules end against tools/gprs-sim: whatever ends one
+// takes what it set and nothing of another's, brings the module out of
+// configuration mode and leaves its server free.
+#include "comm/GprsConnThread.h"
+#include "tests/comm/GprsServerFixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using gprs::GprsServerTest;
+using gprs::GprsSim;
+using test::WaitUntil;
+
+namespace {
+
+// The commands the viewer sent after the first n, but its "OK" replies.
+std::vector<int> CommandsAfter(GprsSim& sim, std::size_t n)
+{
+    const std::vector<int> all = sim.ViewerCommands();
+    std::vector<int> after;
+    for (std::size_t i = n; i < all.size(); ++i)
+        if (all[i] != 18)
+            after.push_back(all[i]);
+    return after;
+}
+} // namespace
+
+TEST_F(GprsServerTest, AReReadOfALiveLinkEndsByItselfWhenTheModuleRefusesOrLeavesAStepUnanswered)
+{
+    // Connected again, a module is read again on its link with no wait
+    // window, so nothing offers Cancel: its operation must end by itself,
+    // the module out of configuration mode, the server free.
+    GprsTimings().PackageTimeout = 400ms;
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::vector<int> commands; // after the welcome
+    };
+    const Case cases[] = {
+        // Not in configuration mode: nothing to leave.
+        {"configuration mode refused", R"({"instruments": [[5,12]], "refuse": [11]})", {11}},
+        {"the current alarms refused", R"({"instruments": [[5,12]], "refuse": [23]})", {11, 21, 16, 23, 17}},
+        {"the current alarms unanswered", R"({"instruments": [[5,12]], "ignore": [23]})", {11, 21, 16, 23, 17}},
+    };
+    int imei = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer(c.name, id, id);
+        AddInstrument(server, 5, 12, "Camara");
+        auto sim = Connected(server, c.scenario);
+        const std::size_t welcomed = sim->ViewerCommands().size();
+        const int windows = window.progressMade;
+        ASSERT_TRUE(server->Connect());
+        ASSERT_EQ(server->CurrentOperation, 1);
+        // Its keep-alives go on meanwhile; they answer no step.
+        for (int i = 0; i < 3 && server->CurrentOperation != 0; ++i) {
+            sim->Command("keepalive");
+            WaitUntil([&] { return server->CurrentOperation == 0; }, 300);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return CommandsAfter(*sim, welcomed).size() >= c.commands.size(); }));
+        gprs::Pump(200);
+        EXPECT_EQ(CommandsAfter(*sim, welcomed), c.commands);
+        EXPECT_FALSE(server->NextStep);
+        EXPECT_FALSE(server->StepError);
+        EXPECT_FALSE(server->PendingAction);
+        EXPECT_FALSE(manager->IsBusy(server, false));
+        EXPECT_EQ(window.progressMade, windows);
+        EXPECT_TRUE(boxes.Boxes.empty());
+
+        // The next operation goes out.
+        const std::size_t before = sim->ViewerCommands().size();
+        manager->SyncClock(server);
+        ASSERT_TRUE(sim->WaitForViewer(22));
+        EXPECT_EQ(CommandsAfter(*sim, before), std::vector<int> {22});
+        EXPECT_TRUE(boxes.Boxes.empty());
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsServerTest, OneModulesFlowLeavesTheWaitWindowOfAnotherModuleAlone)
+{
+    // Module B's link is down: its clock setting waits for its call with
+    // the wait window and Cancel. Module A, connected again, is read again
+    // on its link meanwhile.
+    TServidorGprs* a = AddServer("Loja A", "601", "1");
+    AddInstrument(a, 5, 12, "Camara");
+    TServidorGprs* b = AddServer("Loja B", "602", "2");
+    auto simA = Connected(a, R"({"instruments": [[5,12]]})");
+    auto simB = Connected(b);
+    simB->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return b->LinkState == 3; }));
+    manager->SyncClock(b);
+    ASSERT_EQ(manager->AwaitedServer(), b);
+    const std::vector<std::string>& log = window.progressLog;
+    ASSERT_EQ(log.back(), "show");
+    const std::size_t shown = log.size();
+
+    ASSERT_TRUE(a->Connect());
+    ASSERT_TRUE(simA->WaitForViewer(17, 1));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0; }));
+    gprs::Pump(200);
+    // B's window is untouched, B still awaited with its operation.
+    EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(shown), log.end()),
+              std::vector<std::string> {});
+    EXPECT_EQ(manager->AwaitedServer(), b);
+    EXPECT_EQ(b->CurrentOperation, 6);
+    // Its Cancel still ends it.
+    window.lastProgress->Cancel();
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(b->CurrentOperation, 0);
+    EXPECT_FALSE(b->PendingAction);
+}
+
+TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTheRequest)
+{
+    GprsTimings().ConnectTimeout = 0s;
+    GprsTimings().ConnectCheckPeriod = 20ms;
+    TServidorGprs* server = AddServer("Loja 1", "701", "5511");
+    auto sim = Connected(server, "{}", {QStringLiteral("--conex"), QStringLiteral("1")});
+    // Such a module acknowledges its welcome; that is taken first.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const gprs::WirePackage& p : sim->Wire())
+            if (!p.FromViewer && p.Command == 49)
+                return true;
+        return false;
+    }));
+    gprs::Pump(100);
+    TGprsConnThread* thread = manager->FindConnection(server->ConnectionId);
+    ASSERT_NE(thread, nullptr);
+    // The link ends in its thread while the main thread is busy: its end
+    // has not reached the main thread when the user connects the server.
+    sim->Command("close");
+    QElapsedTimer waited;
+    waited.start();
+    while (!thread->Terminated() && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_TRUE(thread->Terminated());
+    ASSERT_TRUE(server->LinkUp());
+    ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(server->Status(), 0);
+    EXPECT_EQ(Plugin().messages.size(), 1u);
+
+    // The link's end, taken in, leaves the request as it is; the time-out
+    // comes as for any module woken.
+    gprs::Pump(300);
+    EXPECT_EQ(server->Status(), 0);
+    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_TRUE(server->ConnectionRequested);
+    EXPECT_EQ(server->LinkState, 2);
+    EXPECT_TRUE(server->PendingAction);
+    ASSERT_TRUE(WaitUntil([&] { return dialogs.shown == 1; }));
+
+    // Its call is welcomed into configuration mode and read.
+    const std::size_t before = sim->ViewerCommands().size();
+    sim->Command("connect");
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    const std::vector<int> after = CommandsAfter(*sim, before);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), 11);
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && server->IsConnected(); }));
+}
