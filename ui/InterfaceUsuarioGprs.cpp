@@ -5,7 +5,6 @@
 
 #include "comm/GprsModelViewer.h"
 #include "comm/GprsServerManager.h"
-#include "core/AlarmeListVwr.h"
 #include "core/Formata.h"
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
@@ -14,7 +13,6 @@
 #include "core/SkinMessage.h"
 #include "core/UConfiguracao.h"
 #include "core/UdmGlobal.h"
-#include "core/ViewRoles.h"
 #include "platform/QtText.h"
 #include "ui/BarraProgresso.h"
 #include "ui/ConfigAlarmesGprs.h"
@@ -106,12 +104,13 @@ void TForm1::GprsClientDisconnected(std::int32_t id)
     if (Servers)
         for (std::int32_t i = 0; i < Servers->Count(); ++i)
             if (auto* gprs = dynamic_cast<TServidorGprs*>(Servers->Get(i)); gprs && gprs->ConnectionId == id) {
-                if (QTreeWidgetItem* node = GetServerNode(gprs->TreeNode)) {
-                    const int image = Alarms && Alarms->CountOfServer(gprs, true) > 0 ? 12 : 15;
-                    node->setData(0, ImageIndexRole, image);
-                    node->setData(0, SelectedImageIndexRole, image);
-                }
                 gprs->SetConnectionLost();
+                // The lost link shows as the alarm icons show it, on the node
+                // and on the server's panel alike: 12 with an active alarm,
+                // else 15. A module the user disconnected keeps the
+                // disconnected image its disconnection gave it.
+                if (gprs->LinkState == 3)
+                    UpdateAlarmIcons(gprs);
                 break;
             }
     UpdateGprsStatus();

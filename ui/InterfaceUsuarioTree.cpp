@@ -204,7 +204,7 @@ void TForm1::ConnectServer(TServidor* server)
 {
     // A module whose link is up stays connected, and shown so.
     if (server->Connect() && server->TreeNode && server->Status() == 0)
-        SetNodeImage(server->TreeNode, IsGprs(server) ? 13 : 2);
+        server->SetImageIndex(IsGprs(server) ? 13 : 2);
 }
 
 void TForm1::AddGroupViews(TGrupoServidor* group)
@@ -368,8 +368,10 @@ void TForm1::ServerConnected(TServidor* sender)
 {
     if (!sender)
         return;
+    // A module's server keeps its panel while its link is lost: the panel's
+    // caption comes back with the node.
     if (QTreeWidgetItem* node = GetServerNode(sender->TreeNode)) {
-        SetNodeImage(node, IsGprs(sender) ? 11 : 0);
+        sender->SetImageIndex(IsGprs(sender) ? 11 : 0);
         node->setExpanded(true);
     }
 }

@@ -17,6 +17,7 @@
 #include "platform/QtText.h"
 #include "platform/bsSkinCheckRadioBox.h"
 #include "platform/bsSkinEdit.h"
+#include "platform/bsSkinPanel.h"
 #include "tests/ui/GprsWindowsSupport.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InstrumentosPerdidos.h"
@@ -194,6 +195,13 @@ protected:
         return texts;
     }
     std::string GprsStatus() const { return FromQString(form->spServidorGPRS->text()); }
+    // A server's image as its tree node and its panel's caption show it
+    // (-2 for a panel it does not have).
+    static std::pair<int, int> Images(const TServidor* server)
+    {
+        return {TForm1::NodeImage(server->TreeNode), server->Panel ? server->Panel->CaptionImageIndex() : -2};
+    }
+    static std::pair<int, int> Both(int image) { return {image, image}; }
     // The addresses of the server's instruments as the data file holds them.
     std::vector<int> StoredAddresses(TServidorGprs* server)
     {
@@ -250,6 +258,7 @@ TEST_F(MainWindowGprsTest, ModulesCallInTheirInstrumentsAndAlarmsReachTheWindowA
     // The server's panel is shown; a module reports no readings, so its
     // instruments get no panels of their own.
     ASSERT_NE(a->Panel, nullptr);
+    ASSERT_NE(b->Panel, nullptr);
     EXPECT_FALSE(a->Panel->isHidden());
     EXPECT_EQ(a->Instruments.Get(0)->DisplayCount(), 0);
 
@@ -258,31 +267,51 @@ TEST_F(MainWindowGprsTest, ModulesCallInTheirInstrumentsAndAlarmsReachTheWindowA
     const std::vector<std::string> row = form->lvwAlarmes->Item(0)->SubItems();
     EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
               (std::vector<std::string> {"Loja A", "Camara", "Temperatura alta"}));
-    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
-    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
+    EXPECT_EQ(Images(a), Both(12));
+    EXPECT_EQ(Images(b), Both(11));
 
     // Connect all while both modules are connected: they stay connected and
     // shown so, nothing wakes them, and each is read again on its link.
     form->actServerConnectAll->trigger();
     EXPECT_EQ(a->Status(), 1);
     EXPECT_EQ(b->Status(), 1);
-    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
-    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
+    EXPECT_EQ(Images(a), Both(12));
+    EXPECT_EQ(Images(b), Both(11));
     ASSERT_TRUE(simA->WaitForViewer(17, 2));
     ASSERT_TRUE(simB->WaitForViewer(17, 2));
     ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0 && b->CurrentOperation == 0; }));
     EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
-    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
-    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 11);
+    EXPECT_EQ(Images(a), Both(12));
+    EXPECT_EQ(Images(b), Both(11));
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    // The links drop: with an active alarm 12, without 15.
+    // The links drop: with an active alarm 12, without 15, on the node and
+    // on the server's panel alike.
     simA->Command("close");
     simB->Command("close");
     ASSERT_TRUE(WaitUntil([&] { return a->LinkState == 3 && b->LinkState == 3; }));
-    EXPECT_EQ(TForm1::NodeImage(a->TreeNode), 12);
-    EXPECT_EQ(TForm1::NodeImage(b->TreeNode), 15);
+    EXPECT_EQ(Images(a), Both(12));
+    EXPECT_EQ(Images(b), Both(15));
     EXPECT_EQ(GprsStatus(), "QVGPRS Server: active");
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    // Connect all asks for both modules; each panel follows its node back.
+    form->actServerConnectAll->trigger();
+    EXPECT_EQ(Images(a), Both(13));
+    EXPECT_EQ(Images(b), Both(13));
+    // B's module holds its answers once it is in: connected, not yet read.
+    simB->Command("hold 0");
+    simA->Command("connect");
+    simB->Command("connect");
+    ASSERT_TRUE(WaitUntil([&] { return b->IsConnected(); }));
+    EXPECT_EQ(Images(b), Both(11));
+    simB->Command("release");
+    ASSERT_TRUE(simA->WaitForViewer(17, 3));
+    ASSERT_TRUE(simB->WaitForViewer(17, 3));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0 && b->CurrentOperation == 0; }));
+    EXPECT_EQ(Images(a), Both(12));
+    EXPECT_EQ(Images(b), Both(11));
+    EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
     EXPECT_TRUE(boxes.Boxes.empty());
 
     // No listener without a data file.
