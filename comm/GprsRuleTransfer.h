@@ -27,10 +27,12 @@ class TServidorGprs;
 // the order sent, a read replaces them, and every end leaves them without
 // placeholders.
 //
-// While it runs, the transfer is known to its manager: what takes its steps
-// without the module's answer (the wait cancelled, the module's link dropped
-// or ended, the server freed) ends it through Abandon, so that every
-// transfer started ends once, whichever way.
+// While it runs, the transfer is known to its manager: the end of its
+// server's operation by anything but its own last answer (the wait
+// cancelled, a refused step, the module's link dropped or ended, the module's
+// own flow taking its next step) and the server freed end it through Abandon,
+// so that every transfer started ends once, whichever way; the data file
+// closed ends it through Release, which tells nothing.
 class TGprsRuleTransfer {
 public:
     enum class Outcome {
