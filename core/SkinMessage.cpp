@@ -53,9 +53,38 @@ QMessageBox::ButtonRole RoleOf(int result)
     }
 }
 
-// The skin's translated text of a key, or its built-in English text.
+// The message-box buttons as Qt's standard buttons name them (their source
+// texts in Qt's own translations).
+constexpr struct {
+    const char* key;
+    const char* qtText;
+} kQtButtonTexts[] = {
+    {"MSG_BTN_YES", "&Yes"},
+    {"MSG_BTN_NO", "&No"},
+    {"MSG_BTN_OK", "OK"},
+    {"MSG_BTN_CANCEL", "Cancel"},
+    {"MSG_BTN_ABORT", "Abort"},
+    {"MSG_BTN_RETRY", "Retry"},
+    {"MSG_BTN_IGNORE", "Ignore"},
+    {"MSG_BTN_NOTOALL", "N&o to All"},
+    {"MSG_BTN_YESTOALL", "Yes to &All"},
+    {"MSG_BTN_HELP", "Help"},
+    {"MSG_BTN_OPEN", "Open"},
+    {"MSG_BTN_SAVE", "Save"},
+    {"MSG_BTN_CLOSE", "Close"},
+};
+
+// The skin's translated text of a key, or its built-in English text. A box
+// without a skin is the class library's plain box: its buttons are named as
+// Qt names its standard buttons, in the language of Qt's own translation.
 std::string SkinTextOf(const TbsSkinData* skin, const char* key)
 {
+    if (!skin) {
+        for (const auto& button : kQtButtonTexts) {
+            if (AnsiSameText(button.key, key))
+                return FromQString(QCoreApplication::translate("QPlatformTheme", button.qtText));
+        }
+    }
     const std::string builtIn = SkinBuiltInText(key);
     return skin ? skin->ResourceString(key, builtIn) : builtIn;
 }

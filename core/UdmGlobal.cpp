@@ -4,6 +4,7 @@
 #include "core/CrashReporter.h"
 #include "core/Geral.h"
 #include "core/Languages.h"
+#include "core/QtTranslation.h"
 #include "core/SkinMessage.h"
 #include "core/SkinTexts.h"
 #include "core/qvCreateSQL.h"
@@ -114,7 +115,9 @@ TdmGlobal::TdmGlobal(QObject* owner)
     // 5. The interface language.
     CurrentLanguage = ReadLanguageSetting();
 
-    // 6. The skin's texts in that language (English: the skin's own).
+    // 6. The skin's texts in that language (English: the skin's own), and
+    // Qt's own texts in it too.
+    UseQtTranslation(CurrentLanguage);
     switch (CurrentLanguage) {
     case 1:
         bsSkinData->SetResourceStrings(Data_PT_BR);

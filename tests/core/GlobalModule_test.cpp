@@ -7,9 +7,13 @@
 #include "platform/bsSkinData.h"
 #include "tests/core/IsolatedFolders.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QSettings>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -100,6 +104,50 @@ TEST_F(GlobalModuleTest, SkinAndCrashTextsFollowTheLanguage)
     EXPECT_EQ(module.CrashText("NOT_THERE"), "");
     module.CrashTexts.reset();
     EXPECT_EQ(module.CrashText("EXP_TitleBar"), "");
+}
+
+TEST_F(GlobalModuleTest, QtsOwnTextsFollowTheLanguage)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* name : {"qtbase_pt_BR", "qtbase_es", "qtbase_fr"}) {
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".qm")))
+            GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n): no " << name << ".qm in "
+                         << folder.toStdString();
+    }
+    struct Case {
+        int lang;
+        std::string cancel; // a standard button
+        std::string lookIn; // a file dialog's label
+        std::vector<std::string> plainButtons; // the class library's plain input box
+        std::string skinnedAbort; // the program's own text, not Qt's
+    };
+    // Each module switches from the language of the one before.
+    const Case cases[] = {
+        {1, "Cancelar", "Procurar em:", {"OK", "Cancelar"}, "&Abortar"},
+        {4, "Annuler", "Voir dans :", {"OK", "Annuler"}, "&Abandonner"},
+        {2, "Cancel", "Look in:", {"OK", "Cancel"}, "&Abort"},
+        {3, "Cancelar", "Ver en:", {"Aceptar", "Cancelar"}, "&Abortar"},
+        {1, "Cancelar", "Procurar em:", {"OK", "Cancelar"}, "&Abortar"},
+    };
+    for (const Case& c : cases) {
+        SetLang(QVariant(c.lang));
+        TdmGlobal module;
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().toStdString(), c.cancel) << c.lang;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), c.lookIn) << c.lang;
+
+        TMessageScript script;
+        const TbsSkinInputDialog plain(nullptr);
+        std::string value;
+        EXPECT_FALSE(plain.InputQuery("C\xF3" "digo", "Digite:", value));
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        std::vector<std::string> captions;
+        for (const TMessageButton& button : script.Boxes[0].Buttons)
+            captions.push_back(button.Caption);
+        EXPECT_EQ(captions, c.plainButtons) << c.lang;
+        // The skinned boxes keep the program's own texts.
+        EXPECT_EQ(module.SkinMsg->ButtonCaption(mbAbort), c.skinnedAbort) << c.lang;
+    }
 }
 
 TEST_F(GlobalModuleTest, FoldersAreMadeWithTheirParents)

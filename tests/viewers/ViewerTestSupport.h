@@ -12,6 +12,7 @@
 #include "core/Instrumento.h"
 #include "components/qvOutputShape.h"
 #include "components/qvPanelDisplay.h"
+#include "core/QtTranslation.h"
 #include "core/ServidorLocal.h"
 #include "core/UdmGlobal.h"
 #include "platform/Component.h"
@@ -57,6 +58,8 @@ protected:
             dmGlobal = module.get();
         }
         module->CurrentLanguage = language;
+        // Qt's own texts as the module would have them for that language.
+        UseQtTranslation(language);
     }
 
     std::unique_ptr<TdmGlobal> module;
