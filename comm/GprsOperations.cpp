@@ -102,8 +102,10 @@ void TGprsServerManager::EndOperation(TServidorGprs* server, TGprsOperationEnd w
         if (transfer->Server() == server)
             transfers.push_back(transfer);
 
+    // Its packages still queued go with it, unless its last step was
+    // answered: what is queued then is what comes after it.
     TGprsConnThread* link = LiveLinkOf(server);
-    if (link)
+    if (link && why != End::Finished)
         link->Withdraw(taken.Serial);
     // A module that refused to enter configuration mode is not in it; one
     // whose last step was answered, or whose caller keeps it there, is left
@@ -444,10 +446,14 @@ void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const
 
 void TGprsServerManager::Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package)
 {
+    // A package sent between the operations a caller chains (the
+    // send-function dialog leaving configuration mode as it closes) is
+    // nobody's to take back.
     TGprsOperationTaken& taken = server->Operation;
     if (taken.Serial != 0)
         NoteSent(taken, package->GetCommand());
-    QueueToConnection(server->ConnectionId, std::move(package), taken.Serial);
+    const std::uint64_t tag = server->CurrentOperation != 0 ? taken.Serial : 0;
+    QueueToConnection(server->ConnectionId, std::move(package), tag);
 }
 
 void TGprsServerManager::NoteSent(TGprsOperationTaken& taken, std::uint16_t command)
