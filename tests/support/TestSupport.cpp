@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/SimProcess.h"
 
 #include "platform/QtText.h"
 #include "platform/Registry.h"
@@ -54,6 +55,11 @@ QString ToolPath(const QString& name)
             return candidate;
     }
     return QStandardPaths::findExecutable(name);
+}
+
+QString SimPython()
+{
+    return QStringLiteral(TAVROL_PYTHON);
 }
 
 } // namespace test

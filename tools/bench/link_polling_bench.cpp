@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         source = TAVROL_BENCH_SOURCE_DIR;
 
     QProcess simulator;
-    simulator.start(QStringLiteral("python3"),
+    simulator.start(QStringLiteral(TAVROL_PYTHON),
                     {QString::fromLocal8Bit(source) + QStringLiteral("/tools/monitor-sim/monitor_sim.py"),
                      QStringLiteral("--ports"), QString::number(kServers), QStringLiteral("--generate"),
                      QStringLiteral("20:10"), QStringLiteral("--quiet")});
