@@ -16,8 +16,9 @@
 
 namespace test {
 
-// The interpreter the simulators run with (the build's TAVROL_PYTHON),
-// never whichever python3 comes first on PATH.
+// The interpreter the simulators run with, as for the scripts: the
+// environment's TAVROL_PYTHON, else the build's (Debian's python3 unless
+// configured), never whichever python3 comes first on PATH.
 QString SimPython();
 
 // Runs the main thread's events until the condition holds or the time is up.

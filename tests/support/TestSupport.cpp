@@ -59,7 +59,8 @@ QString ToolPath(const QString& name)
 
 QString SimPython()
 {
-    return QStringLiteral(TAVROL_PYTHON);
+    const QByteArray named = qgetenv("TAVROL_PYTHON");
+    return named.isEmpty() ? QStringLiteral(TAVROL_PYTHON) : QString::fromLocal8Bit(named);
 }
 
 } // namespace test
