@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/sim-python.sh
 build=${TAVROL_BUILD:-build/release}
 if [[ ! -x $build/bin/tavrolviewer || ! -x $build/bin/demo_datafile ]]; then
   scripts/setup.sh
@@ -32,13 +33,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+free_port() { "$sim_python" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 gprs_port=$(free_port)
 
 # The monitoring server; the scenario file is watched, so editing it while
 # the viewer polls makes readings change and alarms come and go.
 cp scripts/demo/scenario.json "$demo/scenario.json"
-python3 tools/monitor-sim/monitor_sim.py --user demo --password demo --scenario "$demo/scenario.json" --watch \
+"$sim_python" tools/monitor-sim/monitor_sim.py --user demo --password demo --scenario "$demo/scenario.json" --watch \
   >"$demo/monitor-sim.log" 2>&1 &
 groups+=($!)
 for _ in $(seq 50); do grep -q '^READY' "$demo/monitor-sim.log" 2>/dev/null && break; sleep 0.1; done

@@ -254,7 +254,10 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     EXPECT_EQ(sent[2].Payload, gprs::Hex("2"));
     EXPECT_EQ(sent[3].Payload, gprs::Hex("3"));
     // On the wire, less what the simulator may be late in stamping a
-    // package; at the connection, to the moment the reply's line took.
+    // package; at the connection, to the moment the reply's line took. The
+    // connection posts a package's line once it has written it: the
+    // simulator may read the last one first.
+    ASSERT_TRUE(WaitUntil([&] { return harness.monitor.Times(" --> ").size() >= 4; }, 5000));
     const auto times = harness.monitor.Times(" --> ");
     ASSERT_EQ(times.size(), 4u);
     for (std::size_t i = 1; i < sent.size(); ++i) {

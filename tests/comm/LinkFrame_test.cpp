@@ -2,6 +2,7 @@
 #include "comm/LinkFrame.h"
 #include "platform/Exception.h"
 #include "platform/Secrets.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ TEST(LinkFrame, TheSimulatorDerivesTheSameKey)
     const QString simulator
         = QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) + QStringLiteral("/tools/monitor-sim/monitor_sim.py");
     QByteArray output;
-    ASSERT_EQ(test::RunProgram(QStringLiteral("python3"), {simulator, QStringLiteral("--print-key")}, {}, &output), 0);
+    ASSERT_EQ(test::RunProgram(test::SimPython(), {simulator, QStringLiteral("--print-key")}, {}, &output), 0);
     std::string ours;
     char hex[3];
     for (int i = 0; i < LinkCipher().KeyLength(); ++i) {

@@ -16,6 +16,11 @@
 
 namespace test {
 
+// The interpreter the simulators run with, as for the scripts: the
+// environment's TAVROL_PYTHON, else the build's (Debian's python3 unless
+// configured), never whichever python3 comes first on PATH.
+QString SimPython();
+
 // Runs the main thread's events until the condition holds or the time is up.
 inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
@@ -32,14 +37,14 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 
 class SimProcess {
 public:
-    // Starts python3 on the script (a path under the source tree) and waits
-    // until it prints READY.
+    // Starts the simulators' interpreter (SimPython) on the script (a path
+    // under the source tree) and waits until it prints READY.
     SimProcess(const QString& script, const QStringList& arguments)
     {
         QStringList all = {QStringLiteral("-u"),
                            QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) + QLatin1Char('/') + script};
         all += arguments;
-        m_process.start(QStringLiteral("python3"), all);
+        m_process.start(SimPython(), all);
         const bool ready = WaitUntil([this] { return Has("READY"); }, 15000);
         EXPECT_TRUE(ready) << m_process.readAllStandardError().toStdString();
     }

@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/SimProcess.h"
 
 #include "platform/QtText.h"
 #include "platform/Registry.h"
@@ -54,6 +55,12 @@ QString ToolPath(const QString& name)
             return candidate;
     }
     return QStandardPaths::findExecutable(name);
+}
+
+QString SimPython()
+{
+    const QByteArray named = qgetenv("TAVROL_PYTHON");
+    return named.isEmpty() ? QStringLiteral(TAVROL_PYTHON) : QString::fromLocal8Bit(named);
 }
 
 } // namespace test

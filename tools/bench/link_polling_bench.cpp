@@ -7,7 +7,8 @@
 // memory (aims: under 5 % and under 100 MB).
 //
 // Arguments: [seconds] (60 by default). The simulator is found under
-// TAVROL_SOURCE_DIR, or the source folder the benchmark was built from.
+// TAVROL_SOURCE_DIR, or the source folder the benchmark was built from, and
+// run with TAVROL_PYTHON, or the interpreter the build names.
 #include "comm/PackageQueuedEvent.h"
 #include "comm/Packages.h"
 #include "comm/ThreadComunica.h"
@@ -73,9 +74,12 @@ int main(int argc, char** argv)
     QByteArray source = qgetenv("TAVROL_SOURCE_DIR");
     if (source.isEmpty())
         source = TAVROL_BENCH_SOURCE_DIR;
+    QByteArray python = qgetenv("TAVROL_PYTHON");
+    if (python.isEmpty())
+        python = TAVROL_PYTHON;
 
     QProcess simulator;
-    simulator.start(QStringLiteral("python3"),
+    simulator.start(QString::fromLocal8Bit(python),
                     {QString::fromLocal8Bit(source) + QStringLiteral("/tools/monitor-sim/monitor_sim.py"),
                      QStringLiteral("--ports"), QString::number(kServers), QStringLiteral("--generate"),
                      QStringLiteral("20:10"), QStringLiteral("--quiet")});

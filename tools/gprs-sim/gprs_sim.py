@@ -10,6 +10,9 @@ prints what happens on standard output, one event per line:
 
   READY                          started, about to connect
   CONNECTED / CLOSED             the TCP connection opened / ended
+  REPLACING                      connect came while connected: that
+                                 connection is closed (its CLOSED follows)
+                                 before the new one opens
   RECV <ms> <cmd> <hex|-> ok|bad a package from the viewer (ms: monotonic
                                  milliseconds since start; bad: checksum)
   SENT <ms> <cmd> <hex|->        a package this module sent
@@ -33,7 +36,8 @@ Commands on standard input (<hex> "-" for an empty payload):
                           at that step) until release
   release                 answer the packages kept back, in order, and go on
                           answering
-  close | connect         end / open the connection
+  close | connect         end / open the connection (connect while
+                          connected ends the open one first: REPLACING)
   quit
 
 The scenario is one JSON object (--scenario file or --scenario-json text);
@@ -150,6 +154,7 @@ class Module:
         self.scenario = scenario
         self.reader = None
         self.writer = None
+        self.reading = None  # the read loop of the connection
         self.quiet = False
         self.answer_before_hold = None  # packages still answered before holding
         self.held = []  # (cmd, payload) whose answers are kept back
@@ -159,9 +164,17 @@ class Module:
 
     # -- connection -----------------------------------------------------
     async def connect(self):
+        if self.writer:
+            # One module has one connection: the open one ends (its CLOSED
+            # comes first) before the new one opens.
+            say("REPLACING")
+            reading = self.reading
+            self.writer.transport.abort()
+            self.writer = None
+            await reading
         self.reader, self.writer = await asyncio.open_connection(self.args.host, self.args.port)
         say("CONNECTED")
-        asyncio.ensure_future(self.read_loop())
+        self.reading = asyncio.ensure_future(self.read_loop())
         if not self.args.no_auth:
             await self.auth()
 
@@ -207,7 +220,8 @@ class Module:
         except (asyncio.IncompleteReadError, ConnectionError):
             pass
         say("CLOSED")
-        self.writer = None
+        if self.reader is reader:
+            self.writer = None
 
     # -- answers ----------------------------------------------------------
     def refused(self, cmd):
