@@ -122,6 +122,9 @@ TEST_F(GprsConnThreadTest, RepliesKeepTheSpacingOnTheWire)
     EXPECT_GE(wire[1].Ms - wire[0].Ms, 200);
     EXPECT_GE(wire[3].Ms - wire[2].Ms, 950);
     EXPECT_GE(wire[5].Ms - wire[4].Ms, 950);
+    // The connection writes a reply's line once it has sent it: the module
+    // may have the reply before the line is written.
+    ASSERT_TRUE(WaitUntil([&] { return monitor.Times(" --> ").size() >= 3; }));
     const auto read = monitor.Times(" <-- ");
     const auto sent = monitor.Times(" --> ");
     ASSERT_EQ(read.size(), 3u);
@@ -254,7 +257,9 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     EXPECT_EQ(sent[2].Payload, gprs::Hex("2"));
     EXPECT_EQ(sent[3].Payload, gprs::Hex("3"));
     // On the wire, less what the simulator may be late in stamping a
-    // package; at the connection, to the moment the reply's line took.
+    // package; at the connection, to the moment the reply's line took. A
+    // package's line is written once it has been sent.
+    ASSERT_TRUE(WaitUntil([&] { return harness.monitor.Times(" --> ").size() >= 4; }));
     const auto times = harness.monitor.Times(" --> ");
     ASSERT_EQ(times.size(), 4u);
     for (std::size_t i = 1; i < sent.size(); ++i) {
