@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -22,13 +23,29 @@ namespace {
 
 const std::string kNeedAuth = gprs::Hex("Need AUTH");
 
+// A bare connection thread that counts the packages it has done with: read,
+// handed over, answered and its queue drained.
+class CountingConnThread : public TGprsConnThread {
+public:
+    using TGprsConnThread::TGprsConnThread;
+    std::atomic<int> rounds {0};
+
+protected:
+    bool ReadPackage() override
+    {
+        const bool sent = TGprsConnThread::ReadPackage();
+        ++rounds;
+        return sent;
+    }
+};
+
 // A listening socket whose connections get bare connection threads, so that
 // a test decides what the hand-over does.
 class ThreadHarness {
 public:
     ThreadHarness()
         : socket([this](int fd) {
-              auto* thread = new TGprsConnThread(&owner, nullptr, nullptr, ++count, fd, &monitor);
+              auto* thread = new CountingConnThread(&owner, nullptr, nullptr, ++count, fd, &monitor);
               thread->OnPackage = onPackage;
               thread->OnError = [this](TGprsConnThread*, const std::exception& error, int code, std::int32_t id) {
                   errors.push_back(std::string(error.what()) + " " + std::to_string(code) + " " +
@@ -50,7 +67,7 @@ public:
         }
     }
     int Port() const { return socket.serverPort(); }
-    TGprsConnThread* Thread() { return threads.empty() ? nullptr : threads.back().get(); }
+    CountingConnThread* Thread() { return threads.empty() ? nullptr : threads.back().get(); }
 
     QObject owner;
     gprs::FakeMonitor monitor;
@@ -58,7 +75,7 @@ public:
     std::vector<std::string> errors;
     std::int32_t maxErrors = 0;
     int count = 0;
-    std::vector<std::unique_ptr<TGprsConnThread>> threads;
+    std::vector<std::unique_ptr<CountingConnThread>> threads;
     TGprsListenSocket socket;
 };
 
@@ -257,9 +274,10 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     EXPECT_EQ(sent[2].Payload, gprs::Hex("2"));
     EXPECT_EQ(sent[3].Payload, gprs::Hex("3"));
     // On the wire, less what the simulator may be late in stamping a
-    // package; at the connection, to the moment the reply's line took. A
-    // package's line is written once it has been sent.
-    ASSERT_TRUE(WaitUntil([&] { return harness.monitor.Times(" --> ").size() >= 4; }));
+    // package; at the connection, to the moment the reply's line took. The
+    // connection writes a package's line once it has sent it, and is done
+    // with the keep-alive once its queue is empty.
+    ASSERT_TRUE(WaitUntil([&] { return harness.Thread()->rounds.load() >= 1; }));
     const auto times = harness.monitor.Times(" --> ");
     ASSERT_EQ(times.size(), 4u);
     for (std::size_t i = 1; i < sent.size(); ++i) {
