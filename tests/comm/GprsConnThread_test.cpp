@@ -168,10 +168,11 @@ TEST_F(GprsConnThreadTest, FramingBySplitMergedAndHalfPackages)
     // Two packages in one segment: two rounds, two replies.
     sim.Command("sendmany 48:20 21:050c");
     ASSERT_TRUE(sim.WaitForViewer(19, 3));
-    // A package whose rest never comes is dropped after the wait; the
-    // stream goes on with the next package. A bad checksum is answered.
+    // A package whose rest never comes is dropped after the wait (its line
+    // is written as it is dropped); the stream goes on with the next
+    // package. A bad checksum is answered.
     sim.Command("half 48 2020");
-    gprs::Pump(2000);
+    ASSERT_TRUE(WaitUntil([&] { return monitor.Times(" <-- ").size() >= 4; }));
     EXPECT_EQ(sim.Count("RECV"), 3);
     sim.Command("badsum 48 20");
     ASSERT_TRUE(sim.WaitForViewer(19, 4));
