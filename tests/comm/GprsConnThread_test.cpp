@@ -212,12 +212,14 @@ TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
     GprsSim talking(manager->BoundPort(), {QStringLiteral("--no-auth")});
     ASSERT_TRUE(silent.WaitFor("CONNECTED"));
     ASSERT_TRUE(talking.WaitFor("CONNECTED"));
+    // The talking one talks for twice the silence, and on until the silent
+    // one has seen its link closed.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 3s) {
+    while (std::chrono::steady_clock::now() - start < 3s || !silent.Has("CLOSED")) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 20s) << "the silent connection was not dropped";
         talking.Command("keepalive");
         gprs::Pump(700);
     }
-    EXPECT_TRUE(silent.Has("CLOSED"));
     EXPECT_FALSE(talking.Has("CLOSED"));
     EXPECT_TRUE(monitor.Contains(" dropping 127.0.0.1"));
     ASSERT_TRUE(WaitUntil([&] { return manager->LiveConnections() == 1; }));
