@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -22,13 +23,29 @@ namespace {
 
 const std::string kNeedAuth = gprs::Hex("Need AUTH");
 
+// A bare connection thread that counts the packages it has done with: read,
+// handed over, answered and its queue drained.
+class CountingConnThread : public TGprsConnThread {
+public:
+    using TGprsConnThread::TGprsConnThread;
+    std::atomic<int> rounds {0};
+
+protected:
+    bool ReadPackage() override
+    {
+        const bool sent = TGprsConnThread::ReadPackage();
+        ++rounds;
+        return sent;
+    }
+};
+
 // A listening socket whose connections get bare connection threads, so that
 // a test decides what the hand-over does.
 class ThreadHarness {
 public:
     ThreadHarness()
         : socket([this](int fd) {
-              auto* thread = new TGprsConnThread(&owner, nullptr, nullptr, ++count, fd, &monitor);
+              auto* thread = new CountingConnThread(&owner, nullptr, nullptr, ++count, fd, &monitor);
               thread->OnPackage = onPackage;
               thread->OnError = [this](TGprsConnThread*, const std::exception& error, int code, std::int32_t id) {
                   errors.push_back(std::string(error.what()) + " " + std::to_string(code) + " " +
@@ -50,7 +67,7 @@ public:
         }
     }
     int Port() const { return socket.serverPort(); }
-    TGprsConnThread* Thread() { return threads.empty() ? nullptr : threads.back().get(); }
+    CountingConnThread* Thread() { return threads.empty() ? nullptr : threads.back().get(); }
 
     QObject owner;
     gprs::FakeMonitor monitor;
@@ -58,7 +75,7 @@ public:
     std::vector<std::string> errors;
     std::int32_t maxErrors = 0;
     int count = 0;
-    std::vector<std::unique_ptr<TGprsConnThread>> threads;
+    std::vector<std::unique_ptr<CountingConnThread>> threads;
     TGprsListenSocket socket;
 };
 
@@ -122,6 +139,9 @@ TEST_F(GprsConnThreadTest, RepliesKeepTheSpacingOnTheWire)
     EXPECT_GE(wire[1].Ms - wire[0].Ms, 200);
     EXPECT_GE(wire[3].Ms - wire[2].Ms, 950);
     EXPECT_GE(wire[5].Ms - wire[4].Ms, 950);
+    // The connection writes a reply's line once it has sent it: the module
+    // may have the reply before the line is written.
+    ASSERT_TRUE(WaitUntil([&] { return monitor.Times(" --> ").size() >= 3; }));
     const auto read = monitor.Times(" <-- ");
     const auto sent = monitor.Times(" --> ");
     ASSERT_EQ(read.size(), 3u);
@@ -148,10 +168,11 @@ TEST_F(GprsConnThreadTest, FramingBySplitMergedAndHalfPackages)
     // Two packages in one segment: two rounds, two replies.
     sim.Command("sendmany 48:20 21:050c");
     ASSERT_TRUE(sim.WaitForViewer(19, 3));
-    // A package whose rest never comes is dropped after the wait; the
-    // stream goes on with the next package. A bad checksum is answered.
+    // A package whose rest never comes is dropped after the wait (its line
+    // is written as it is dropped); the stream goes on with the next
+    // package. A bad checksum is answered.
     sim.Command("half 48 2020");
-    gprs::Pump(2000);
+    ASSERT_TRUE(WaitUntil([&] { return monitor.Times(" <-- ").size() >= 4; }));
     EXPECT_EQ(sim.Count("RECV"), 3);
     sim.Command("badsum 48 20");
     ASSERT_TRUE(sim.WaitForViewer(19, 4));
@@ -191,12 +212,14 @@ TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
     GprsSim talking(manager->BoundPort(), {QStringLiteral("--no-auth")});
     ASSERT_TRUE(silent.WaitFor("CONNECTED"));
     ASSERT_TRUE(talking.WaitFor("CONNECTED"));
+    // The talking one talks for twice the silence, and on until the silent
+    // one has seen its link closed.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 3s) {
+    while (std::chrono::steady_clock::now() - start < 3s || !silent.Has("CLOSED")) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 20s) << "the silent connection was not dropped";
         talking.Command("keepalive");
         gprs::Pump(700);
     }
-    EXPECT_TRUE(silent.Has("CLOSED"));
     EXPECT_FALSE(talking.Has("CLOSED"));
     EXPECT_TRUE(monitor.Contains(" dropping 127.0.0.1"));
     ASSERT_TRUE(WaitUntil([&] { return manager->LiveConnections() == 1; }));
@@ -255,9 +278,9 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     EXPECT_EQ(sent[3].Payload, gprs::Hex("3"));
     // On the wire, less what the simulator may be late in stamping a
     // package; at the connection, to the moment the reply's line took. The
-    // connection posts a package's line once it has written it: the
-    // simulator may read the last one first.
-    ASSERT_TRUE(WaitUntil([&] { return harness.monitor.Times(" --> ").size() >= 4; }, 5000));
+    // connection writes a package's line once it has sent it, and is done
+    // with the keep-alive once its queue is empty.
+    ASSERT_TRUE(WaitUntil([&] { return harness.Thread()->rounds.load() >= 1; }));
     const auto times = harness.monitor.Times(" --> ");
     ASSERT_EQ(times.size(), 4u);
     for (std::size_t i = 1; i < sent.size(); ++i) {

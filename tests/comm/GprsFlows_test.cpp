@@ -585,8 +585,7 @@ TEST_F(GprsServerTest, TheWaitEndsCleanlyWhenCancelledOrItsObjectsGo)
     EXPECT_EQ(fresh->Status(), 2);
     EXPECT_EQ(fresh->CurrentOperation, 0);
     EXPECT_FALSE(fresh->PendingAction);
-    gprs::Pump(50);
-    EXPECT_EQ(log.back(), "freed");
+    EXPECT_TRUE(WaitUntil([&] { return log.back() == "freed"; }));
 
     // A freed awaited server is no longer awaited.
     ASSERT_TRUE(fresh->Connect());

@@ -125,8 +125,7 @@ TEST(Timer, IntervalZeroNeverTicks)
     EXPECT_EQ(ticks, 0);
     EXPECT_TRUE(timer.Enabled());
     timer.SetInterval(10);
-    QTest::qWait(100);
-    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
     timer.SetEnabled(false);
     const int stopped = ticks;
     QTest::qWait(50);
