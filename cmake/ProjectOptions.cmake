@@ -35,7 +35,19 @@ endif()
 # of their own (tests/). A unit that is plain C++ (the cipher, the package
 # texts, the models' descriptions...) gets none: no Qt header is forced into it,
 # and a Qt include it came to lean on would show.
-option(TAVROL_PCH "Precompile the Qt and test framework headers" ON)
+#
+# GCC 12 does not keep quiet, for code it takes from a precompiled header, its
+# warnings on the standard library's own inlined code: the thread build and
+# the optimized builds would report false array-bounds and overflow faults in
+# std::string. The address-sanitizer build and clang's fuzz build, which
+# make most of the test run's time, build clean with them; the others build
+# without by default.
+if(TAVROL_SANITIZE OR CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(tavrol_pch_default ON)
+else()
+  set(tavrol_pch_default OFF)
+endif()
+option(TAVROL_PCH "Precompile the Qt and test framework headers" ${tavrol_pch_default})
 if(TAVROL_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # ccache caches clang's precompiled headers only without their time stamps.
   target_compile_options(tavrol_options INTERFACE "SHELL:-Xclang -fno-pch-timestamp")
