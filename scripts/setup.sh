@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libdeflate-dev libsqlite3-0 libsqlite3-dev sqlite3
   libssl-dev openssl libcurl4-openssl-dev
   python3 python3-cryptography python3-aiosmtpd
-  clang libclang-rt-dev
+  clang libclang-rt-dev mold
   fonts-dseg
 )
 

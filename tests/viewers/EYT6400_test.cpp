@@ -19,7 +19,7 @@ namespace {
 using EYT6400Test = test::ViewerTest;
 using Names = std::vector<std::string>;
 
-const TqvLabeledDisplay& Display(const TqvPanelDisplay& panel, const std::string& name)
+const TqvLabeledDisplay& NamedDisplay(const TqvPanelDisplay& panel, const std::string& name)
 {
     const auto* display = test::Find<TqvLabeledDisplay>(panel, name);
     EXPECT_NE(display, nullptr) << name;
@@ -59,23 +59,23 @@ TEST_F(EYT6400Test, ThePanelIsATableOfPhaseLinesAndPowerLines)
     }
 
     // Columns: each display below the one above, 2 apart; each column 20 right of the last.
-    const auto& v1 = Display(*panel, "Tensao1");
+    const auto& v1 = NamedDisplay(*panel, "Tensao1");
     const int t0 = v1.DisplayLabel()->height() + v1.LabelSpacing() + 2;
     EXPECT_EQ(v1.x(), x0 + 20);
     EXPECT_EQ(v1.y(), t0);
     for (const auto& column : {Names {"Tensao1", "Tensao2", "Tensao3"}, Names {"Corrente1", "Corrente2", "Corrente3"},
                                Names {"Ativa", "Reativa", "Aparente"}}) {
         for (std::size_t i = 1; i < 3; ++i) {
-            const auto& above = Display(*panel, column[i - 1]);
-            const auto& display = Display(*panel, column[i]);
+            const auto& above = NamedDisplay(*panel, column[i - 1]);
+            const auto& display = NamedDisplay(*panel, column[i]);
             EXPECT_EQ(display.x(), above.x()) << column[i];
             EXPECT_EQ(display.y(), above.y() + above.height() + 2) << column[i];
             EXPECT_EQ(display.DisplayLabel()->Caption(), "") << column[i];
         }
-        EXPECT_EQ(Display(*panel, column[0]).y(), t0);
+        EXPECT_EQ(NamedDisplay(*panel, column[0]).y(), t0);
     }
-    const auto& v3 = Display(*panel, "Tensao3");
-    EXPECT_EQ(Display(*panel, "Corrente1").x(), v3.x() + v3.width() + 20);
+    const auto& v3 = NamedDisplay(*panel, "Tensao3");
+    EXPECT_EQ(NamedDisplay(*panel, "Corrente1").x(), v3.x() + v3.width() + 20);
 
     // The panel's own frame aside, the viewer's two lines.
     std::vector<const TbsSkinBevel*> lines;
@@ -86,7 +86,7 @@ TEST_F(EYT6400Test, ThePanelIsATableOfPhaseLinesAndPowerLines)
             lines.push_back(bevel);
     EXPECT_EQ(panel->findChildren<TbsSkinBevel*>().size(), own + 2);
     ASSERT_EQ(lines.size(), 2u);
-    const auto& c3 = Display(*panel, "Corrente3");
+    const auto& c3 = NamedDisplay(*panel, "Corrente3");
     EXPECT_EQ(lines[0]->x(), c3.x() + c3.width() + 20);
     for (const TbsSkinBevel* line : lines) {
         EXPECT_EQ(line->Shape(), TBevelShape::bsLeftLine);
@@ -94,15 +94,15 @@ TEST_F(EYT6400Test, ThePanelIsATableOfPhaseLinesAndPowerLines)
         EXPECT_EQ(line->height(), 65);
         EXPECT_EQ(line->parentWidget(), panel.get());
     }
-    const auto& factor = Display(*panel, "FatPotencia");
-    const auto& demand = Display(*panel, "Damanda");
+    const auto& factor = NamedDisplay(*panel, "FatPotencia");
+    const auto& demand = NamedDisplay(*panel, "Damanda");
     EXPECT_EQ(factor.x(), lines[0]->x() + 20);
     EXPECT_EQ(factor.y(), t0);
     EXPECT_EQ(demand.x(), factor.x());
     EXPECT_EQ(demand.y(), factor.y() + 2 * factor.height() + 4);
     EXPECT_EQ(lines[1]->x(), demand.x() + demand.width() + 20);
     EXPECT_EQ(std::get<1>(labels[3]), lines[1]->x() + 20);
-    EXPECT_GT(Display(*panel, "Ativa").x(), std::get<1>(labels[5]));
+    EXPECT_GT(NamedDisplay(*panel, "Ativa").x(), std::get<1>(labels[5]));
 
     const std::map<std::string, std::pair<std::string, std::string>> captions = {
         {"Tensao1", {"Voltage (Vac)", ""}}, {"Corrente1", {"Current (A)", ""}},
