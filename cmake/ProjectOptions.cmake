@@ -98,6 +98,19 @@ function(tavrol_uses_qt file var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
+# tavrol_shared_precompiled_headers(target owner-property headers...): target
+# uses the headers precompiled by the first target that came here with that
+# property, or, being the first, precompiles them itself.
+function(tavrol_shared_precompiled_headers target property)
+  get_property(owner GLOBAL PROPERTY ${property})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY ${property} ${target})
+  endif()
+endfunction()
+
 # tavrol_qt_precompiled_headers(target sources...): the Qt units of target use
 # the libraries' precompiled Qt headers; its plain C++ units skip them.
 function(tavrol_qt_precompiled_headers target)
@@ -116,13 +129,7 @@ function(tavrol_qt_precompiled_headers target)
   if(NOT qt_units)
     return()
   endif()
-  get_property(owner GLOBAL PROPERTY TAVROL_QT_PCH_OWNER)
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${TAVROL_QT_PCH_HEADERS})
-    set_property(GLOBAL PROPERTY TAVROL_QT_PCH_OWNER ${target})
-  endif()
+  tavrol_shared_precompiled_headers(${target} TAVROL_QT_PCH_OWNER ${TAVROL_QT_PCH_HEADERS})
 endfunction()
 
 # tavrol_library(name [LIBS ...] [EXCLUDE ...]): one static library per source folder,

@@ -421,7 +421,7 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
     thread->deleteLater();
 }
 
-bool TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
+void TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
 {
     TStepOwnerScope nobody(*this, nullptr);
     std::int32_t id = -1;
@@ -429,7 +429,7 @@ bool TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
         std::lock_guard guard(m_connectionsLock);
         const auto it = std::find(m_connections.begin(), m_connections.end(), thread);
         if (it == m_connections.end())
-            return false;
+            return;
         id = thread->ConnectionId();
         m_connections.erase(it);
     }
@@ -440,7 +440,6 @@ bool TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
         EndOperation(linked, TGprsOperationEnd::LinkEnded);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
-    return true;
 }
 
 void TGprsServerManager::ReportStatus(QObject* sender, const std::string& text)

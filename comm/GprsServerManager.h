@@ -259,9 +259,8 @@ private:
     void RefuseConnection(int socket);
     void OnConnThreadTerminate(TGprsConnThread* thread);
     // The end of a link taken in, once: at its thread's end, or sooner when
-    // its server is connected again after the thread ended. False when it
-    // was taken in already.
-    bool TakeInLinkEnd(TGprsConnThread* thread);
+    // its server is connected again after the thread ended.
+    void TakeInLinkEnd(TGprsConnThread* thread);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
     void Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply);
