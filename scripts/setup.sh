@@ -11,7 +11,10 @@ packages=(
   libssl-dev openssl libcurl4-openssl-dev
   python3 python3-cryptography python3-aiosmtpd
   clang libclang-rt-dev mold
-  fonts-dseg
+  # The windows' texts are laid out for Arial, which fontconfig gives as
+  # Liberation Sans (Arial's widths) when it is installed, and as the wider
+  # DejaVu Sans otherwise.
+  fonts-dseg fonts-liberation
 )
 
 missing=()
