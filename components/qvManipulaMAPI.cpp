@@ -95,7 +95,7 @@ TJclSimpleMapi::TJclSimpleMapi()
 const TJclMapiClient& TJclSimpleMapi::Client(int index) const
 {
     if (index < 0 || index >= ClientCount())
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+        ListIndexError(index);
     return m_clients[static_cast<std::size_t>(index)];
 }
 

@@ -4,15 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-[[noreturn]] void IndexError(std::int32_t index)
-{
-    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-} // namespace
-
 TAlarmeItem::TAlarmeItem() = default;
 
 TAlarmeItem::~TAlarmeItem() = default;
@@ -52,7 +43,7 @@ TAlarmeItem* TAlarmeList::Get(std::int32_t index) const
 {
     std::lock_guard guard(m_lock);
     if (index < 0 || index >= static_cast<std::int32_t>(m_items.size()))
-        IndexError(index);
+        ListIndexError(index);
     return m_items[static_cast<std::size_t>(index)];
 }
 
@@ -72,7 +63,7 @@ void TAlarmeList::InsertAt(std::int32_t index, TAlarmeItem* item)
     const std::int32_t current = IndexOf(item);
     const auto limit = static_cast<std::int32_t>(m_items.size()) - (current >= 0 ? 1 : 0);
     if (index < 0 || index > limit)
-        IndexError(index);
+        ListIndexError(index);
     if (current >= 0)
         m_items.erase(m_items.begin() + current);
     m_items.insert(m_items.begin() + index, item);

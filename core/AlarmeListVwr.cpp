@@ -20,7 +20,7 @@ struct ItemRegistry {
     std::unordered_set<TAlarmeItemVwr*> items; // guarded by lock
 };
 
-ItemRegistry& Registry()
+ItemRegistry& LiveItems()
 {
     static auto* registry = new ItemRegistry;
     return *registry;
@@ -30,21 +30,21 @@ ItemRegistry& Registry()
 
 TAlarmeItemVwr::TAlarmeItemVwr()
 {
-    ItemRegistry& registry = Registry();
+    ItemRegistry& registry = LiveItems();
     std::lock_guard guard(registry.lock);
     registry.items.insert(this);
 }
 
 TAlarmeItemVwr::~TAlarmeItemVwr()
 {
-    ItemRegistry& registry = Registry();
+    ItemRegistry& registry = LiveItems();
     std::lock_guard guard(registry.lock);
     registry.items.erase(this);
 }
 
 void TAlarmeItemVwr::ReleaseServer(const TServidor* server)
 {
-    ItemRegistry& registry = Registry();
+    ItemRegistry& registry = LiveItems();
     std::lock_guard guard(registry.lock);
     for (TAlarmeItemVwr* item : registry.items)
         if (item->Server == server)
@@ -53,7 +53,7 @@ void TAlarmeItemVwr::ReleaseServer(const TServidor* server)
 
 void TAlarmeItemVwr::ReleaseInstrument(const TInstrumento* instrument)
 {
-    ItemRegistry& registry = Registry();
+    ItemRegistry& registry = LiveItems();
     std::lock_guard guard(registry.lock);
     for (TAlarmeItemVwr* item : registry.items)
         if (item->Instrument == instrument)

@@ -15,18 +15,13 @@
 
 namespace {
 
-[[noreturn]] void IndexError(std::int32_t index)
-{
-    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
-}
-
 // Every live rule, so that a freed instrument can be taken out of each.
 struct RuleRegistry {
     std::mutex lock;
     std::unordered_set<TqvAlarmGprs*> rules;
 };
 
-RuleRegistry& Registry()
+RuleRegistry& LiveRules()
 {
     // Never freed: rules may outlive static destruction order.
     static auto* registry = new RuleRegistry;
@@ -108,14 +103,14 @@ std::string_view GprsOperationSymbol(std::int32_t operacao)
 
 TqvAlarmGprs::TqvAlarmGprs() : Condicao(std::make_unique<TqvAlarmCondicaoGprs>())
 {
-    RuleRegistry& registry = Registry();
+    RuleRegistry& registry = LiveRules();
     std::lock_guard guard(registry.lock);
     registry.rules.insert(this);
 }
 
 TqvAlarmGprs::~TqvAlarmGprs()
 {
-    RuleRegistry& registry = Registry();
+    RuleRegistry& registry = LiveRules();
     std::lock_guard guard(registry.lock);
     registry.rules.erase(this);
 }
@@ -124,7 +119,7 @@ void TqvAlarmGprs::ReleaseInstrument(const TInstrumento* instrument)
 {
     if (!instrument)
         return;
-    RuleRegistry& registry = Registry();
+    RuleRegistry& registry = LiveRules();
     std::lock_guard guard(registry.lock);
     for (TqvAlarmGprs* rule : registry.rules)
         if (rule->Instrumento == instrument)
@@ -144,7 +139,7 @@ std::unique_ptr<TqvAlarmGprs> MakePlaceholderAlarm(TInstrumento* instrument)
 TqvAlarmGprs* TqvAlarmGprsList::Get(std::int32_t index) const
 {
     if (index < 0 || index >= Count())
-        IndexError(index);
+        ListIndexError(index);
     return m_items[static_cast<std::size_t>(index)];
 }
 
@@ -157,14 +152,14 @@ std::int32_t TqvAlarmGprsList::Add(TqvAlarmGprs* rule)
 void TqvAlarmGprsList::Insert(std::int32_t index, TqvAlarmGprs* rule)
 {
     if (index < 0 || index > Count())
-        IndexError(index);
+        ListIndexError(index);
     m_items.insert(m_items.begin() + index, rule);
 }
 
 void TqvAlarmGprsList::Delete(std::int32_t index)
 {
     if (index < 0 || index >= Count())
-        IndexError(index);
+        ListIndexError(index);
     m_items.erase(m_items.begin() + index);
 }
 
@@ -220,7 +215,7 @@ TqvAlarmVariavelGprs::TqvAlarmVariavelGprs(std::string nome, std::int32_t tipoDa
 TqvAlarmVariavelGprs* TqvAlarmVariaveisGprsList::Get(std::int32_t index) const
 {
     if (index < 0 || index >= Count())
-        IndexError(index);
+        ListIndexError(index);
     return m_items[static_cast<std::size_t>(index)].get();
 }
 

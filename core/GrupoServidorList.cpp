@@ -14,7 +14,7 @@ TGrupoServidorList::~TGrupoServidorList()
 TGrupoServidor* TGrupoServidorList::Get(std::int32_t index) const
 {
     if (index < 0 || index >= Count())
-        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+        ListIndexError(index);
     return m_items[static_cast<std::size_t>(index)];
 }
 

@@ -18,7 +18,7 @@ PackagePtr TPackageQueue::Pop()
 {
     std::lock_guard guard(m_lock);
     if (m_packages.empty())
-        throw Exception("List index out of bounds (0)");
+        ListIndexError(0);
     PackagePtr package = std::move(m_packages.front());
     m_packages.pop_front();
     m_count.store(static_cast<std::int32_t>(m_packages.size()), std::memory_order_release);

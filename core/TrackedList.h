@@ -51,7 +51,7 @@ public:
     T* Get(std::int32_t index) const
     {
         if (index < 0 || index >= Count())
-            throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+            ListIndexError(index);
         return m_items[static_cast<std::size_t>(index)];
     }
     // Appends unless present; the entry's index either way (-1 for nil).

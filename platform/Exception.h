@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,12 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
     std::string Message() const { return what(); }
 };
+
+// The error of a list read outside 0 to Count - 1.
+[[noreturn]] inline void ListIndexError(std::int32_t index)
+{
+    throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+}
 
 // A text that does not convert to the number asked for.
 class EConvertError : public Exception {

@@ -39,7 +39,12 @@ for plugin in Nullsend Lyrasend Pellasend; do
 done
 stage_done "plug-in build check"
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# The check builds carry line tables and the inlined functions' frames (-g1):
+# a sanitizer's report names the same frames, file and line as with full
+# debug information, at a fraction of the compile time; a debugger sees no
+# locals there. Unity builds (cmake/ProjectOptions.cmake) cut the rest.
+check_flags="-O1 -g1"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$check_flags" \
   -DTAVROL_SANITIZE=ON -DTAVROL_WERROR=ON >/dev/null
 cmake --build build/test -j "$jobs"
 stage_done "sanitizer build"
@@ -53,7 +58,7 @@ stage_done "sanitizer tests"
 # The thread build. Every report aborts its test (TSAN_OPTIONS in the tests'
 # environment). The start-up tests run the whole viewer program, which this
 # build does not make; they hold no threads of their own.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$check_flags" \
   -DTAVROL_TSAN=ON -DTAVROL_WERROR=ON >/dev/null
 cmake --build build/tsan -j "$jobs"
 stage_done "thread build"

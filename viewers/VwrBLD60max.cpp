@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace bld60max {
 
 const LanguageTable BLD60maxTexts[] = {
     {{"TEMPERATURA_BS", "Bulbo Seco", "Dry Bulb", "Bulbo Seco", UntranslatedMarker}},
@@ -55,12 +55,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace bld60max
 
 TVwrBLD60max::TVwrBLD60max() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrBLD60max::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = bld60max::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace calorix {
 
 // Shared with the OFK07, whose panel and slots are the Calorix's.
 const LanguageTable CalorixTexts[] = {
@@ -53,12 +53,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace calorix
 
 TVwrCalorix::TVwrCalorix() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrCalorix::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = calorix::MakeDescription();
     return description;
 }

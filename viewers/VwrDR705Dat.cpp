@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-namespace {
+namespace dr705dat {
 
 const LanguageTable DR705DatTexts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -75,13 +75,13 @@ std::string_view ThirdSensorKey(std::int64_t mode)
     }
 }
 
-} // namespace
+} // namespace dr705dat
 
 TVwrDR705Dat::TVwrDR705Dat() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR705Dat::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr705dat::MakeDescription();
     return description;
 }
 
@@ -89,6 +89,8 @@ void TVwrDR705Dat::BuildPanel(const Packages* package, const PackageRow* row, Tq
 {
     TVwrBaseInstrument::BuildPanel(package, row, panel);
     auto* third = panel ? qobject_cast<TqvLabeledDisplay*>(panel->FindComponent("Condensador")) : nullptr;
-    if (third)
-        third->DisplayLabel()->SetCaption(ClassText(ThirdSensorKey(TRowValues(package, row).Int("Mode_D1_S3"))));
+    if (third) {
+        const std::int64_t mode = TRowValues(package, row).Int("Mode_D1_S3");
+        third->DisplayLabel()->SetCaption(ClassText(dr705dat::ThirdSensorKey(mode)));
+    }
 }

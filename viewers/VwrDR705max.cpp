@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace dr705max {
 
 const LanguageTable DR705maxTexts[] = {
     {{"TEMPERATURA_1", "Temperatura 1", "Temperature 1", "Temperatura 1", UntranslatedMarker}},
@@ -40,12 +40,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace dr705max
 
 TVwrDR705max::TVwrDR705max() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR705max::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr705max::MakeDescription();
     return description;
 }

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace dr705time {
 
 const LanguageTable DR705timeTexts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -43,13 +43,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace dr705time
 
 TVwrDR705time::TVwrDR705time() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR705time::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr705time::MakeDescription();
     return description;
 }
 

@@ -10,7 +10,7 @@ const LanguageTable DR745Texts[4] = {
       "Temp\xE9rature \xC9vaporateur"}},
 };
 
-namespace {
+namespace dr745 {
 
 TModelDescription MakeDescription()
 {
@@ -46,12 +46,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace dr745
 
 TVwrDR745::TVwrDR745() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR745::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr745::MakeDescription();
     return description;
 }

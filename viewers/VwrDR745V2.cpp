@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace dr745v2 {
 
 TModelDescription MakeDescription()
 {
@@ -36,12 +36,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace dr745v2
 
 TVwrDR745V2::TVwrDR745V2() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR745V2::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr745v2::MakeDescription();
     return description;
 }

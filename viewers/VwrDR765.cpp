@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace dr765 {
 
 const LanguageTable DR765Texts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -64,13 +64,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace dr765
 
 TVwrDR765::TVwrDR765() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrDR765::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = dr765::MakeDescription();
     return description;
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace eyt6400 {
 
 const LanguageTable EYT6400Texts[] = {
     {{"TENSAO", "Tens\xE3o", "Voltage", "Tensi\xF3n", UntranslatedMarker}},
@@ -150,13 +150,13 @@ TbsSkinBevel* AddColumnLine(TqvPanelDisplay* panel, int left)
     return line;
 }
 
-} // namespace
+} // namespace eyt6400
 
 TVwrEYT6400::TVwrEYT6400() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrEYT6400::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = eyt6400::MakeDescription();
     return description;
 }
 
@@ -169,7 +169,7 @@ void TVwrEYT6400::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     int x = x0 + 20;
     const int lineTops[] = {24, 47, 70};
     for (int i = 0; i < 3; ++i)
-        AddTableLabel(panel, i == 0 ? "A" : i == 1 ? "B" : "C", x0, lineTops[i]);
+        eyt6400::AddTableLabel(panel, i == 0 ? "A" : i == 1 ? "B" : "C", x0, lineTops[i]);
 
     // One display of the table at (left, top), named name.
     const auto add = [&](const char* name, const std::string& caption, const char* unit, int left, int top) {
@@ -195,18 +195,18 @@ void TVwrEYT6400::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     const char* currents[3] = {"Corrente1", "Corrente2", "Corrente3"};
     column(currents, ClassText("CORRENTE") + " (A)", none);
 
-    x = AddColumnLine(panel, x)->x() + 20;
+    x = eyt6400::AddColumnLine(panel, x)->x() + 20;
     TqvLabeledDisplay* factor = add("FatPotencia", ClassText("POTENCIA2"), "", x, firstTop);
     // Two display heights down leaves room for the demand's caption.
     TqvLabeledDisplay* demand =
         add("Damanda", ClassText("DEMANDA"), "W", x, factor->y() + 2 * factor->height() + 4);
     x = NextLeft(demand);
 
-    x = AddColumnLine(panel, x)->x() + 20;
+    x = eyt6400::AddColumnLine(panel, x)->x() + 20;
     TLabel* last = nullptr;
     const char* powerLines[3] = {"Ativa", "Reat.", "Apar."};
     for (int i = 0; i < 3; ++i)
-        last = AddTableLabel(panel, powerLines[i], x, lineTops[i]);
+        last = eyt6400::AddTableLabel(panel, powerLines[i], x, lineTops[i]);
     x = last->x() + last->width() + 20;
     const char* powers[3] = {"Ativa", "Reativa", "Aparente"};
     const char* powerUnits[3] = {"W", "VAr", "VA"};

@@ -6,7 +6,7 @@
 #include <array>
 #include <iterator>
 
-namespace {
+namespace gw71xt {
 
 const LanguageTable GW71XtTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -82,23 +82,23 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace gw71xt
 
 TVwrGW71Xt::TVwrGW71Xt() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrGW71Xt::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = gw71xt::MakeDescription();
     return description;
 }
 
 TDisplayDesc TVwrGW71Xt::SensorDisplay(std::int32_t sensor, const TChoice<std::string_view>& unit)
 {
     const auto i = static_cast<std::size_t>(sensor - 1);
-    const std::string_view field = SensorFields[i];
-    return {.Name = SensorNames[i],
+    const std::string_view field = gw71xt::SensorFields[i];
+    return {.Name = gw71xt::SensorNames[i],
             .CaptionKey = "TEMPERATURA",
-            .CaptionSuffix = SensorSuffixes[i],
+            .CaptionSuffix = gw71xt::SensorSuffixes[i],
             .Unit = unit,
             .Tweak = [field](TqvLabeledDisplay& display, const TRowValues& row) {
                 if (row.Int(field) == NotFitted)
@@ -109,10 +109,10 @@ TDisplayDesc TVwrGW71Xt::SensorDisplay(std::int32_t sensor, const TChoice<std::s
 TUpdateStep TVwrGW71Xt::SensorValue(std::int32_t sensor, const TChoice<std::int32_t>& decimals)
 {
     const auto i = static_cast<std::size_t>(sensor - 1);
-    return ShowValue(SensorNames[i], SensorFields[i])
+    return ShowValue(gw71xt::SensorNames[i], gw71xt::SensorFields[i])
         .WithDecimals(decimals)
         .Scaled(0.1)
-        .ErrorWhen(IsNot(SensorErrors[i], 0));
+        .ErrorWhen(IsNot(gw71xt::SensorErrors[i], 0));
 }
 
 void TVwrGW71Xt::EditVirtualAlarms(TInstrumento* instrument) const

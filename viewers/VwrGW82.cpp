@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace gw82 {
 
 const LanguageTable GW82Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -53,12 +53,12 @@ TModelDescription MakeDescription()
     return model;
 }
 
-} // namespace
+} // namespace gw82
 
 TVwrGW82::TVwrGW82() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrGW82::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = gw82::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace heliant2 {
 
 const LanguageTable Heliant2Texts[] = {
     {{"TEMP_S1", "Temp. S1", "S1 Temp.", "Temp. S1", UntranslatedMarker}},
@@ -64,12 +64,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace heliant2
 
 TVwrHeliant2::TVwrHeliant2() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrHeliant2::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = heliant2::MakeDescription();
     return description;
 }

@@ -1,13 +1,13 @@
 #include "viewers/VwrHeliant2N.h"
 
-namespace {
+namespace heliant2n {
 
 TModelDescription MakeDescription()
 {
-    const auto decimals = heliant2::PanelDecimals();
+    const auto decimals = heliant2v2::PanelDecimals();
     TModelDescription description = TVwrHeliant2v3::Description();
     // Sensor n is in error when bit n - 1 of "Erros" is set.
-    description.Update = heliant2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
+    description.Update = heliant2v2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
                                                 {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}});
     description.GprsVariables = {{"Temperatura 1", 3, 15, decimals, 0},
                                  {"Temperatura 2", 3, 13, decimals, 0},
@@ -28,13 +28,13 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace heliant2n
 
 TVwrHeliant2N::TVwrHeliant2N() : TVwrHeliant2v3(&Description()) {}
 
 const TModelDescription& TVwrHeliant2N::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = heliant2n::MakeDescription();
     return description;
 }
 

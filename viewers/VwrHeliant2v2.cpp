@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace heliant2v2 {
 
 // Also the texts of every model derived from the Heliant2v2.
 const LanguageTable Heliant2v2Texts[] = {
@@ -19,16 +19,16 @@ const LanguageTable Heliant2v2Texts[] = {
 
 TModelDescription MakeDescription()
 {
-    const auto decimals = heliant2::PanelDecimals();
+    const auto decimals = heliant2v2::PanelDecimals();
     // The dialog shows one decimal only for "tipo" 0.
     const auto slotDecimals = Choose(Is("tipo", 0), 1, 0);
     return {
         .Captions = Heliant2v2Texts,
         .CaptionRows = static_cast<std::int32_t>(std::size(Heliant2v2Texts)),
         .PanelHeight = 40,
-        .Displays = heliant2::SensorDisplays("1", "2", "3"),
+        .Displays = heliant2v2::SensorDisplays("1", "2", "3"),
         .Lamps = {{.Caption = "PUMP"}, {.Caption = "AUX1"}, {.Caption = "AUX2"}},
-        .Update = heliant2::SensorUpdate(IsNot("ESensor1", 0), IsNot("ESensor2", 0), IsNot("ESensor3", 0),
+        .Update = heliant2v2::SensorUpdate(IsNot("ESensor1", 0), IsNot("ESensor2", 0), IsNot("ESensor3", 0),
                                          {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}}),
         .GprsVariables = {{"Temperatura 1", 3, 16, decimals, 0},
                           {"Temperatura 2", 3, 14, decimals, 0},
@@ -61,9 +61,9 @@ std::function<void(TqvLabeledDisplay&, const TRowValues&)> SensorCaption(std::st
     };
 }
 
-} // namespace
+} // namespace heliant2v2
 
-namespace heliant2 {
+namespace heliant2v2 {
 
 std::vector<TDisplayDesc> SensorDisplays(std::string_view label1, std::string_view label2, std::string_view label3)
 {
@@ -93,12 +93,12 @@ std::vector<TUpdateStep> SensorUpdate(const TFieldTest& error1, const TFieldTest
     return update;
 }
 
-} // namespace heliant2
+} // namespace heliant2v2
 
 TVwrHeliant2v2::TVwrHeliant2v2() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrHeliant2v2::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = heliant2v2::MakeDescription();
     return description;
 }

@@ -21,7 +21,7 @@ protected:
     explicit TVwrHeliant2v2(const TModelDescription* model) : TVwrBaseInstrument(model) {}
 };
 
-namespace heliant2 {
+namespace heliant2v2 {
 
 // "tipo" 1: the instrument works in °F; its tenths are shown without decimals.
 inline constexpr TFieldTest Fahrenheit = Is("tipo", 1);
@@ -44,4 +44,4 @@ struct TLampField {
 std::vector<TUpdateStep> SensorUpdate(const TFieldTest& error1, const TFieldTest& error2, const TFieldTest& error3,
                                       const std::vector<TLampField>& lamps);
 
-} // namespace heliant2
+} // namespace heliant2v2

@@ -3,14 +3,14 @@
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
 
-namespace {
+namespace heliant2v3 {
 
 // Firmware with a clock: one byte more before the readings.
 constexpr TFieldTest WithClock = AtLeast("tipo2", 5);
 
 TModelDescription MakeDescription()
 {
-    const auto decimals = heliant2::PanelDecimals();
+    const auto decimals = heliant2v2::PanelDecimals();
     const auto moved = [](std::int32_t position) { return Choose(WithClock, position + 1, position); };
     TModelDescription description = TVwrHeliant2v2::Description();
     description.GprsVariables = {{"Temperatura 1", 3, moved(14), decimals, 0},
@@ -34,25 +34,25 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace heliant2v3
 
 TVwrHeliant2v3::TVwrHeliant2v3() : TVwrHeliant2v2(&Description()) {}
 
 const TModelDescription& TVwrHeliant2v3::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = heliant2v3::MakeDescription();
     return description;
 }
 
 void TVwrHeliant2v3::GetGprsAlarmVariables(TqvAlarmVariaveisGprsList* list, const TInstrumento* instrument) const
 {
     TVwrHeliant2v2::GetGprsAlarmVariables(list, instrument);
-    if (list && instrument && WithClock.Holds(TInstrumentValues(*instrument)))
+    if (list && instrument && heliant2v3::WithClock.Holds(TInstrumentValues(*instrument)))
         list->Add(new TqvAlarmVariavelGprs("Alarme - Rel\xF3gio desprogramado", 0, 7, 0, 1));
 }
 
 std::int32_t TVwrHeliant2v3::GetGprsFrameLength(const TInstrumento* instrument) const
 {
     const std::int32_t length = TVwrHeliant2v2::GetGprsFrameLength(instrument);
-    return instrument && WithClock.Holds(TInstrumentValues(*instrument)) ? length + 1 : length;
+    return instrument && heliant2v3::WithClock.Holds(TInstrumentValues(*instrument)) ? length + 1 : length;
 }

@@ -1,10 +1,10 @@
 #include "viewers/VwrHeliant2volt.h"
 
-namespace {
+namespace heliant2volt {
 
 TModelDescription MakeDescription()
 {
-    const auto decimals = heliant2::PanelDecimals();
+    const auto decimals = heliant2v2::PanelDecimals();
     TModelDescription description = TVwrHeliant2v2::Description();
     description.GprsVariables = {{"Temperatura 1", 3, 14, decimals, 0},
                                  {"Temperatura 2", 3, 12, decimals, 0},
@@ -27,12 +27,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace heliant2volt
 
 TVwrHeliant2volt::TVwrHeliant2volt() : TVwrHeliant2v2(&Description()) {}
 
 const TModelDescription& TVwrHeliant2volt::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = heliant2volt::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv283 {
 
 // The last two rows caption the virtual-alarm slots.
 const LanguageTable KV283Texts[] = {
@@ -60,12 +60,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv283
 
 TVwrKV283::TVwrKV283() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV283::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv283::MakeDescription();
     return description;
 }

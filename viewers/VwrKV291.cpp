@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv291 {
 
 const LanguageTable KV291Texts[] = {
     {{"TEMPERATURA_SENSOR", "Temperatura %s", "%s Temperature", "Temperatura %s", UntranslatedMarker}},
@@ -56,12 +56,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv291
 
 TVwrKV291::TVwrKV291() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV291::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv291::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv318dat {
 
 const LanguageTable KV318datTexts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -41,12 +41,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv318dat
 
 TVwrKV318dat::TVwrKV318dat() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV318dat::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv318dat::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv318j42 {
 
 const LanguageTable KV318J42Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -30,12 +30,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv318j42
 
 TVwrKV318J42::TVwrKV318J42() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV318J42::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv318j42::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv318ndat {
 
 const LanguageTable KV318NDatTexts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -38,12 +38,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv318ndat
 
 TVwrKV318NDat::TVwrKV318NDat() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV318NDat::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv318ndat::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv318xt {
 
 // The second row is not shown by this viewer.
 const LanguageTable KV318XtTexts[] = {
@@ -40,12 +40,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv318xt
 
 TVwrKV318Xt::TVwrKV318Xt() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV318Xt::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv318xt::MakeDescription();
     return description;
 }

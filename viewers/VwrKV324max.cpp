@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv324max {
 
 const LanguageTable KV324maxTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -33,12 +33,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv324max
 
 TVwrKV324max::TVwrKV324max() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV324max::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv324max::MakeDescription();
     return description;
 }

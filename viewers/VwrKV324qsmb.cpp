@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv324qsmb {
 
 const LanguageTable KV324qsmbTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -57,12 +57,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv324qsmb
 
 TVwrKV324qsmb::TVwrKV324qsmb() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV324qsmb::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv324qsmb::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv356max {
 
 const LanguageTable KV356maxTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -40,12 +40,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv356max
 
 TVwrKV356max::TVwrKV356max() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV356max::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv356max::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv356ultra {
 
 const LanguageTable KV356ultraTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -50,12 +50,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv356ultra
 
 TVwrKV356ultra::TVwrKV356ultra() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV356ultra::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv356ultra::MakeDescription();
     return description;
 }

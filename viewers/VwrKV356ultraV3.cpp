@@ -1,6 +1,6 @@
 #include "viewers/VwrKV356ultraV3.h"
 
-namespace {
+namespace kv356ultrav3 {
 
 TModelDescription MakeDescription()
 {
@@ -37,12 +37,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace kv356ultrav3
 
 TVwrKV356ultraV3::TVwrKV356ultraV3() : TVwrKV356ultra(&Description()) {}
 
 const TModelDescription& TVwrKV356ultraV3::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv356ultrav3::MakeDescription();
     return description;
 }

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv372ndat {
 
 TModelDescription MakeDescription()
 {
@@ -32,13 +32,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv372ndat
 
 TVwrKV372NDat::TVwrKV372NDat() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV372NDat::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv372ndat::MakeDescription();
     return description;
 }
 

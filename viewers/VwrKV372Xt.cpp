@@ -18,7 +18,7 @@ const LanguageTable KV372DatTexts[3] = {
     {{"GroupBox3", "3\xBA Est\xE1gio ", "3rd Stage ", "3\xAA Etapa ", UntranslatedMarker}},
 };
 
-namespace {
+namespace kv372xt {
 
 // Model 12 reports tenths of a degree, model 13 (and a row without a model)
 // whole degrees: both are tested and shown from tenths.
@@ -53,13 +53,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv372xt
 
 TVwrKV372Xt::TVwrKV372Xt() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV372Xt::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv372xt::MakeDescription();
     return description;
 }
 

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv372xtdat {
 
 TModelDescription MakeDescription()
 {
@@ -46,7 +46,7 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv372xtdat
 
 TVwrKV372XtDAT::TVwrKV372XtDAT()
     : TVwrKV372Xtv4(&Description()),
@@ -56,7 +56,7 @@ TVwrKV372XtDAT::TVwrKV372XtDAT()
 
 const TModelDescription& TVwrKV372XtDAT::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv372xtdat::MakeDescription();
     return description;
 }
 

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace kv372xtv4 {
 
 // "tipo" not 0 is °F, "tipo2" not 0 the wide-range sensor; only °C on the
 // standard sensor has a decimal.
@@ -60,13 +60,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace kv372xtv4
 
 TVwrKV372Xtv4::TVwrKV372Xtv4() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrKV372Xtv4::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = kv372xtv4::MakeDescription();
     return description;
 }
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq130dat {
 
 const LanguageTable NBQ130datTexts[] = {
     {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
@@ -30,12 +30,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace nbq130dat
 
 TVwrNBQ130dat::TVwrNBQ130dat() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ130dat::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq130dat::MakeDescription();
     return description;
 }

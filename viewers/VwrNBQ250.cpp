@@ -8,7 +8,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq250 {
 
 const LanguageTable NBQ250Texts[] = {
     {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
@@ -99,19 +99,19 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace nbq250
 
 TVwrNBQ250::TVwrNBQ250() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ250::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq250::MakeDescription();
     return description;
 }
 
 std::int32_t TVwrNBQ250::GetGprsFrameLength(const TInstrumento* instrument) const
 {
-    return instrument && ShortFrame.Holds(TInstrumentValues(*instrument)) ? 87 : Description().FrameLength;
+    return instrument && nbq250::ShortFrame.Holds(TInstrumentValues(*instrument)) ? 87 : Description().FrameLength;
 }
 
 bool TVwrNBQ250::ApplyGprsFrame(TInstrumento* instrument, const std::uint8_t* frame, std::int32_t length) const

@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq260 {
 
 const LanguageTable NBQ260Texts[] = {
     {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
@@ -54,13 +54,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace nbq260
 
 TVwrNBQ260::TVwrNBQ260() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ260::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq260::MakeDescription();
     return description;
 }
 

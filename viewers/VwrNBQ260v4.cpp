@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq260v4 {
 
 const LanguageTable NBQ260v4Texts[] = {
     {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
@@ -77,13 +77,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace nbq260v4
 
 TVwrNBQ260v4::TVwrNBQ260v4() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ260v4::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq260v4::MakeDescription();
     return description;
 }
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq270 {
 
 const LanguageTable NBQ270Texts[] = {
     {{"PRESS\xC3O", "Press\xE3o", "Pressure", "Presi\xF3n", UntranslatedMarker}},
@@ -52,12 +52,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace nbq270
 
 TVwrNBQ270::TVwrNBQ270() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ270::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq270::MakeDescription();
     return description;
 }

@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq2800 {
 
 const LanguageTable NBQ2800Texts[] = {
     {{"SUC\xC7\xC3O_1", "Suc\xE7\xE3o 1", "Suction 1", "Succi\xF3n 1", UntranslatedMarker}},
@@ -112,7 +112,7 @@ bool InUse(TChannel::Use use, const TRowValues& row)
     return false;
 }
 
-} // namespace
+} // namespace nbq2800
 
 TVwrNBQ2800::TVwrNBQ2800() : TVwrBaseInstrument(&Description()) {}
 
@@ -120,7 +120,7 @@ TVwrNBQ2800::TVwrNBQ2800(const TModelDescription* model) : TVwrBaseInstrument(mo
 
 const TModelDescription& TVwrNBQ2800::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq2800::MakeDescription();
     return description;
 }
 
@@ -129,7 +129,7 @@ void TVwrNBQ2800::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     if (!panel)
         return;
     TVwrBaseInstrument::BuildPanel(package, row, panel);
-    BuildRackOutputs(*this, panel, OutputGrid);
+    BuildRackOutputs(*this, panel, nbq2800::OutputGrid);
 }
 
 void TVwrNBQ2800::UpdatePanel(const Packages* package, const PackageRow* row, TqvPanelDisplay* panel) const
@@ -137,16 +137,16 @@ void TVwrNBQ2800::UpdatePanel(const Packages* package, const PackageRow* row, Tq
     const TRowValues values(package, row);
     const std::int32_t dp = values.Int("tipo") == 1 ? 1 : 0;
     const std::int32_t dt = values.Int("tipo2") != 1 ? 1 : 0;
-    for (const TChannel& channel : Channels) {
+    for (const nbq2800::TChannel& channel : nbq2800::Channels) {
         const double value = static_cast<double>(values.Int(channel.Field)) * 0.1;
-        const std::int32_t decimals = channel.Shown == TChannel::Decimals::Pressure ? dp
-                                      : channel.Shown == TChannel::Decimals::Demand ? 1
+        const std::int32_t decimals = channel.Shown == nbq2800::TChannel::Decimals::Pressure ? dp
+                                      : channel.Shown == nbq2800::TChannel::Decimals::Demand ? 1
                                                                                     : dt;
         const bool error = values.Int(channel.ErrorField) != 0;
-        SetChannelValue(panel, channel.Display, value, decimals, error, InUse(channel.InUse, values));
+        SetChannelValue(panel, channel.Display, value, decimals, error, nbq2800::InUse(channel.InUse, values));
     }
     const std::int64_t total = values.Int("Suc1_QtdOut") + values.Int("Suc2_QtdOut") + values.Int("Desc_QtdOut");
-    for (std::int32_t n = 1; n <= OutputGrid.Count; ++n) {
+    for (std::int32_t n = 1; n <= nbq2800::OutputGrid.Count; ++n) {
         const std::string name = "Out" + std::to_string(n);
         // Only the outputs the controller has configured are enabled.
         if (QWidget* lamp = SetChannelValue(panel, name, static_cast<double>(values.Int(name)), 1, false, true))

@@ -10,7 +10,7 @@
 
 #include <iterator>
 
-namespace {
+namespace nbq2810 {
 
 const LanguageTable NBQ2810Texts[] = {
     {{"SUC\xC7\xC3O", "Suc\xE7\xE3o", "Suction", "Succi\xF3n", UntranslatedMarker}},
@@ -50,13 +50,13 @@ TModelDescription MakeDescription()
 
 constexpr TRackOutputGrid OutputGrid {.Count = 16, .PerColumn = 4, .Left = 9, .Top = 4, .RowGap = 4, .ColumnGap = 9};
 
-} // namespace
+} // namespace nbq2810
 
 TVwrNBQ2810::TVwrNBQ2810() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrNBQ2810::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq2810::MakeDescription();
     return description;
 }
 
@@ -72,7 +72,7 @@ void TVwrNBQ2810::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     // circuits and a discharge one; other modes leave the captions empty.
     const std::string s = ClassText("SUC\xC7\xC3O");
     const std::string d = ClassText("DESCARGA");
-    std::string captions[Circuits];
+    std::string captions[nbq2810::Circuits];
     if (mode == 0) {
         captions[0] = s;
         captions[1] = d;
@@ -96,16 +96,16 @@ void TVwrNBQ2810::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     };
     makeRow("Pressao", 0, true);
     makeRow("Demanda", 1, false);
-    BuildRackOutputs(*this, panel, OutputGrid);
+    BuildRackOutputs(*this, panel, nbq2810::OutputGrid);
 }
 
 void TVwrNBQ2810::UpdatePanel(const Packages* package, const PackageRow* row, TqvPanelDisplay* panel) const
 {
     const TRowValues values(package, row);
     const std::int32_t dp = BitsSet("tipo", 1).Holds(values) ? 1 : 0;
-    ShowRackCircuits(*this, values, panel, Circuits, dp);
-    ShowRackOutputBits(*this, values, panel, OutputGrid.Count);
-    for (std::int32_t n = 1; n <= Circuits; ++n)
+    ShowRackCircuits(*this, values, panel, nbq2810::Circuits, dp);
+    ShowRackOutputBits(*this, values, panel, nbq2810::OutputGrid.Count);
+    for (std::int32_t n = 1; n <= nbq2810::Circuits; ++n)
         ShowVirtualAlarmHint(panel, "Pressao" + std::to_string(n), package, row, n, dp);
 }
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace {
+namespace nbq5200 {
 
 constexpr std::int32_t Circuits = 4;
 constexpr std::int32_t Outputs = 26;
@@ -75,13 +75,13 @@ void CircuitCaptions(std::int64_t mode, const std::string& s, const std::string&
     }
 }
 
-} // namespace
+} // namespace nbq5200
 
 TVwrNBQ5200::TVwrNBQ5200() : TVwrNBQ2810(&Description()) {}
 
 const TModelDescription& TVwrNBQ5200::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq5200::MakeDescription();
     return description;
 }
 
@@ -90,8 +90,8 @@ TqvLabeledDisplay* TVwrNBQ5200::BuildCircuitRows(const TRowValues& row, TqvPanel
 {
     const std::int64_t mode = row.Int("ModoOper");
     const std::string pressureUnit = BitsSet("tipo", 1).Holds(row) ? "bar" : "psi";
-    std::string captions[Circuits];
-    CircuitCaptions(mode, ClassText("SUC\xC7\xC3O"), ClassText("DESCARGA"), captions);
+    std::string captions[nbq5200::Circuits];
+    nbq5200::CircuitCaptions(mode, ClassText("SUC\xC7\xC3O"), ClassText("DESCARGA"), captions);
     // Circuits 3 and 4 from mode 1 and 2 on (any mode above included).
     const std::int32_t made = mode >= 2 ? 4 : mode >= 1 ? 3 : 2;
     const std::int32_t firstLeft = panel->CaptionMargin() + panel->CaptionWidth() + 20;
@@ -116,7 +116,7 @@ TqvLabeledDisplay* TVwrNBQ5200::BuildCircuitRows(const TRowValues& row, TqvPanel
 void TVwrNBQ5200::BuildOutputColumns(TqvPanelDisplay* panel, std::int32_t top) const
 {
     TbsSkinPanel* outputs = BuildRackOutputs(
-        *this, panel, {.Count = Outputs, .PerColumn = 7, .Left = 3, .Top = top, .RowGap = 2, .ColumnGap = 3});
+        *this, panel, {.Count = nbq5200::Outputs, .PerColumn = 7, .Left = 3, .Top = top, .RowGap = 2, .ColumnGap = 3});
     ResizeControl(outputs, outputs->width() - 70, outputs->height());
 }
 
@@ -133,11 +133,11 @@ void TVwrNBQ5200::BuildPanel(const Packages* package, const PackageRow* row, Tqv
 void TVwrNBQ5200::UpdateRack(const TRowValues& row, TqvPanelDisplay* panel, std::int32_t pressureDecimals,
                              const std::function<void()>& betweenSteps) const
 {
-    ShowRackCircuits(*this, row, panel, Circuits, pressureDecimals);
+    ShowRackCircuits(*this, row, panel, nbq5200::Circuits, pressureDecimals);
     if (betweenSteps)
         betweenSteps();
-    ShowRackOutputBits(*this, row, panel, Outputs);
-    for (std::int32_t n = 1; n <= Circuits; ++n)
+    ShowRackOutputBits(*this, row, panel, nbq5200::Outputs);
+    for (std::int32_t n = 1; n <= nbq5200::Circuits; ++n)
         ShowVirtualAlarmHint(panel, "Pressao" + std::to_string(n), row.Package(), row.Row(), n, pressureDecimals);
 }
 

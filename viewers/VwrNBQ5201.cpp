@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace nbq5201 {
 
 const LanguageTable NBQ5201Texts[] = {
     {{"SUC\xC7\xC3O", "Suc\xE7\xE3o", "Suction", "Succi\xF3n", UntranslatedMarker}},
@@ -44,13 +44,13 @@ TModelDescription MakeDescription()
     return model;
 }
 
-} // namespace
+} // namespace nbq5201
 
 TVwrNBQ5201::TVwrNBQ5201() : TVwrNBQ5200(&Description()) {}
 
 const TModelDescription& TVwrNBQ5201::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = nbq5201::MakeDescription();
     return description;
 }
 
@@ -71,7 +71,7 @@ void TVwrNBQ5201::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     const std::string unit = BitsSet("tipo", 2).Holds(values) ? "\xB0" "F" : "\xB0" "C";
     std::int32_t top = line->y() + line->height() + 15;
     const TqvLabeledDisplay* previous = nullptr;
-    for (std::int32_t n = 1; n <= Thermostats; ++n) {
+    for (std::int32_t n = 1; n <= nbq5201::Thermostats; ++n) {
         const std::string number = std::to_string(n);
         TqvLabeledDisplay* display = AddLabeledDisplay(panel, FormatText(ClassText("TEMPERATURA_X"), {number}), unit);
         display->setObjectName(ToQString("Temperatura" + number));
@@ -93,7 +93,7 @@ void TVwrNBQ5201::UpdatePanel(const Packages* package, const PackageRow* row, Tq
     const std::int32_t pressureDecimals = BitsSet("tipo", 2).Holds(values) ? 1 : 0;
     UpdateRack(values, panel, pressureDecimals, [&] {
         const std::int32_t decimals = BitsClear("tipo", 1).Holds(values) ? 1 : 0;
-        for (std::int32_t n = 1; n <= Thermostats; ++n) {
+        for (std::int32_t n = 1; n <= nbq5201::Thermostats; ++n) {
             const std::string number = std::to_string(n);
             const std::int64_t errors = values.Int("DataErrors" + number) & 0xFF;
             const std::int64_t enabled = values.Int("DataEnabled" + number) & 0xFF;

@@ -2,7 +2,7 @@
 
 #include "viewers/VwrCalorix.h"
 
-namespace {
+namespace ofk07 {
 
 TModelDescription MakeDescription()
 {
@@ -22,12 +22,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace ofk07
 
 TVwrOFK07::TVwrOFK07() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrOFK07::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = ofk07::MakeDescription();
     return description;
 }

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace pinbank {
 
 // The class's one caption row; every caption the panel shows comes from the reply row.
 const LanguageTable PinbankTexts[] = {
@@ -103,13 +103,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace pinbank
 
 TVwrPinbank::TVwrPinbank() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrPinbank::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = pinbank::MakeDescription();
     return description;
 }
 
@@ -136,11 +136,12 @@ void TVwrPinbank::BuildPanel(const Packages* package, const PackageRow* row, Tqv
     // Inputs in the first column, outputs in a second one 10 pixels right of it;
     // in each, every lamp directly below the one before.
     std::int32_t left = 3;
-    for (const auto& column : {std::begin(InputLamps), std::begin(OutputLamps)}) {
+    for (const auto& column : {std::begin(pinbank::InputLamps), std::begin(pinbank::OutputLamps)}) {
         std::int32_t top = 1;
         std::int32_t width = 0;
-        for (const TPinbankLamp* desc = column; desc != column + 4; ++desc) {
-            TqvOutputShape* lamp = NewOutputShape(panel, TextField(values, desc->CaptionField) + " ", desc->Name);
+        for (const pinbank::TPinbankLamp* desc = column; desc != column + 4; ++desc) {
+            TqvOutputShape* lamp =
+                NewOutputShape(panel, pinbank::TextField(values, desc->CaptionField) + " ", desc->Name);
             lamp->setParent(outputs);
             lamp->setVisible(true);
             SetControlBounds(lamp, left, top, lamp->width(), lamp->height());

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace regulor {
 
 const LanguageTable RegulorTexts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -50,13 +50,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace regulor
 
 TVwrRegulor::TVwrRegulor() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrRegulor::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = regulor::MakeDescription();
     return description;
 }
 

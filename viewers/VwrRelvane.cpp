@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace relvane {
 
 const LanguageTable RelvaneTexts[] = {
     {{"FASE RS", "Tens\xE3o RS", "RS Voltage", "Tensi\xF3n RS", UntranslatedMarker}},
@@ -56,13 +56,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace relvane
 
 TVwrRelvane::TVwrRelvane() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrRelvane::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = relvane::MakeDescription();
     return description;
 }
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace sj813 {
 
 const LanguageTable SJ813Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -40,12 +40,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace sj813
 
 TVwrSJ813::TVwrSJ813() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrSJ813::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = sj813::MakeDescription();
     return description;
 }

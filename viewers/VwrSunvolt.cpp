@@ -1,16 +1,16 @@
 #include "viewers/VwrSunvolt.h"
 
-namespace {
+namespace sunvolt {
 
 TModelDescription MakeDescription()
 {
-    const auto decimals = heliant2::PanelDecimals();
+    const auto decimals = heliant2v2::PanelDecimals();
     // The caption table stays the Heliant2v2's: its "SENSOR_X" is the Sunvolt's
     // own, and its slot texts are those of the slots the Sunvolt keeps.
     TModelDescription description = TVwrHeliant2v2::Description();
-    description.Displays = heliant2::SensorDisplays("S1", "S2", "S3");
+    description.Displays = heliant2v2::SensorDisplays("S1", "S2", "S3");
     description.Lamps = {{.Caption = "RL1"}, {.Caption = "RL2"}, {.Caption = "RL3"}, {.Caption = "RL4"}};
-    description.Update = heliant2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
+    description.Update = heliant2v2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
                                                 {{"RL1", "PUMP"}, {"RL2", "AUX1"}, {"RL3", "AUX2"}, {"RL4", "AUX3"}});
     description.GprsVariables = {{"Temperatura 1", 3, 22, decimals, 0},
                                  {"Temperatura 2", 3, 20, decimals, 0},
@@ -32,12 +32,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace sunvolt
 
 TVwrSunvolt::TVwrSunvolt() : TVwrHeliant2v2(&Description()) {}
 
 const TModelDescription& TVwrSunvolt::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = sunvolt::MakeDescription();
     return description;
 }

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace vaporel2 {
 
 const LanguageTable Vaporel2Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -49,12 +49,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace vaporel2
 
 TVwrVaporel2::TVwrVaporel2() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrVaporel2::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = vaporel2::MakeDescription();
     return description;
 }

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-namespace {
+namespace vaporel4 {
 
 const LanguageTable Vaporel4Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -74,7 +74,7 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace vaporel4
 
 std::vector<TUpdateStep> VaporelUpdate(std::string_view word, std::vector<TUpdateStep> displays,
                                        std::initializer_list<TVaporelBit> bits)
@@ -115,7 +115,7 @@ TVwrVaporel4::TVwrVaporel4() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrVaporel4::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = vaporel4::MakeDescription();
     return description;
 }
 

@@ -9,7 +9,7 @@
 
 #include <iterator>
 
-namespace {
+namespace vaporel4v3 {
 
 const LanguageTable Vaporel4V3Texts[] = {
     {{"TEMPERATURA", "Temperatura", "Temperature", "Temperatura", UntranslatedMarker}},
@@ -93,13 +93,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace vaporel4v3
 
 TVwrVaporel4V3::TVwrVaporel4V3() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrVaporel4V3::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = vaporel4v3::MakeDescription();
     return description;
 }
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-namespace {
+namespace vectral {
 
 // Also the texts of the Voltaris monitors.
 const LanguageTable VectralTexts[] = {
@@ -47,7 +47,7 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace vectral
 
 namespace vectral {
 
@@ -68,6 +68,6 @@ TVwrVectral::TVwrVectral() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrVectral::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = vectral::MakeDescription();
     return description;
 }

@@ -1,6 +1,6 @@
 #include "viewers/VwrVoltarisV2.h"
 
-namespace {
+namespace voltarisv2 {
 
 TModelDescription MakeDescription()
 {
@@ -23,12 +23,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace voltarisv2
 
 TVwrVoltarisV2::TVwrVoltarisV2() : TVwrVectral(&Description()) {}
 
 const TModelDescription& TVwrVoltarisV2::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = voltarisv2::MakeDescription();
     return description;
 }

@@ -1,6 +1,6 @@
 #include "viewers/VwrVoltarisV3.h"
 
-namespace {
+namespace voltarisv3 {
 
 TModelDescription MakeDescription()
 {
@@ -27,12 +27,12 @@ TModelDescription MakeDescription()
     return description;
 }
 
-} // namespace
+} // namespace voltarisv3
 
 TVwrVoltarisV3::TVwrVoltarisV3() : TVwrVoltarisV2(&Description()) {}
 
 const TModelDescription& TVwrVoltarisV3::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = voltarisv3::MakeDescription();
     return description;
 }

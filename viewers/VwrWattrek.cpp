@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-namespace {
+namespace wattrek {
 
 const LanguageTable WattrekTexts[] = {
     {{"TENSAO", "Tens\xE3o", "Voltage", "Tensi\xF3n", UntranslatedMarker}},
@@ -84,12 +84,12 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace wattrek
 
 TVwrWattrek::TVwrWattrek() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrWattrek::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = wattrek::MakeDescription();
     return description;
 }

@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-namespace {
+namespace ze470 {
 
 const LanguageTable ZE470Texts[] = {
     {{"AMBIENTE", "Ambiente", "Ambient", "Ambiente", "Ambiente"}},
@@ -98,13 +98,13 @@ TModelDescription MakeDescription()
     };
 }
 
-} // namespace
+} // namespace ze470
 
 TVwrZE470::TVwrZE470() : TVwrBaseInstrument(&Description()) {}
 
 const TModelDescription& TVwrZE470::Description()
 {
-    static const TModelDescription description = MakeDescription();
+    static const TModelDescription description = ze470::MakeDescription();
     return description;
 }
 

@@ -23,7 +23,7 @@ std::string KeyBytes(const TLbRijndael& cipher)
     return std::string(reinterpret_cast<const char*>(cipher.Key().data()), cipher.Key().size());
 }
 
-std::string Lmd(const std::string& text, int size)
+std::string LmdKey(const std::string& text, int size)
 {
     std::string digest(static_cast<std::size_t>(size), '\0');
     GenerateLMDKeyA(digest.data(), size, text);
@@ -41,17 +41,17 @@ TEST(Rijndael, NewComponentAndKeySizes)
     EXPECT_EQ(KeyBytes(cipher), std::string(32, '\0'));
 
     cipher.GenerateKey("phrase");
-    EXPECT_EQ(KeyBytes(cipher), Lmd("phrase", 16) + std::string(16, '\0'));
+    EXPECT_EQ(KeyBytes(cipher), LmdKey("phrase", 16) + std::string(16, '\0'));
     cipher.SetKeySize(ks256);
     EXPECT_EQ(cipher.KeyLength(), 32);
-    EXPECT_EQ(KeyBytes(cipher), Lmd("phrase", 16) + std::string(16, '\0'));
+    EXPECT_EQ(KeyBytes(cipher), LmdKey("phrase", 16) + std::string(16, '\0'));
     // The longer key is used as it stands, its bytes 16 to 31 still zero.
     EXPECT_EQ(cipher.EncryptString("text"), oracle::Base64(oracle::EncipherEcb("text", KeyBytes(cipher))));
 
     cipher.SetKeySize(ks192);
     EXPECT_EQ(cipher.KeyLength(), 24);
     cipher.GenerateKey("phrase");
-    EXPECT_EQ(KeyBytes(cipher), Lmd("phrase", 24) + std::string(8, '\0'));
+    EXPECT_EQ(KeyBytes(cipher), LmdKey("phrase", 24) + std::string(8, '\0'));
 }
 
 TEST(Rijndael, SamePassPhraseSameTexts)
@@ -89,7 +89,7 @@ TEST(Rijndael, StreamsAndErrors)
     const auto cipher = Prepared("streams");
     TMemoryStream plain(std::string("stream bytes")), enciphered, back;
     cipher->EncryptStream(plain, enciphered);
-    EXPECT_EQ(enciphered.Bytes(), oracle::EncipherEcb("stream bytes", Lmd("streams", 16)));
+    EXPECT_EQ(enciphered.Bytes(), oracle::EncipherEcb("stream bytes", LmdKey("streams", 16)));
     enciphered.SetPosition(0);
     cipher->DecryptStream(enciphered, back);
     EXPECT_EQ(back.Bytes(), "stream bytes");

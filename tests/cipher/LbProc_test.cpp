@@ -7,19 +7,19 @@
 
 namespace {
 
-const std::string kKey = "0123456789abcdef";
+const std::string kProcKey = "0123456789abcdef";
 
 std::string Encipher(const std::string& plain)
 {
     TMemoryStream in(plain), out;
-    RDLEncryptStream(in, out, kKey.data(), 16, true);
+    RDLEncryptStream(in, out, kProcKey.data(), 16, true);
     return out.Bytes();
 }
 
 std::string Decipher(const std::string& cipher)
 {
     TMemoryStream in(cipher), out;
-    RDLEncryptStream(in, out, kKey.data(), 16, false);
+    RDLEncryptStream(in, out, kProcKey.data(), 16, false);
     return out.Bytes();
 }
 
@@ -36,7 +36,7 @@ std::string Text(std::size_t length)
 std::string RunCatching(TStream& in, TStream& out, bool encrypt)
 {
     try {
-        RDLEncryptStream(in, out, kKey.data(), 16, encrypt);
+        RDLEncryptStream(in, out, kProcKey.data(), 16, encrypt);
     } catch (const ECipherException& error) {
         return error.what();
     }
@@ -87,7 +87,7 @@ TEST(RdlStream, WritesAtTheOutputPosition)
 {
     TMemoryStream in(Text(5)), out("head");
     out.Seek(0, TStream::Origin::End);
-    RDLEncryptStream(in, out, kKey.data(), 16, true);
+    RDLEncryptStream(in, out, kProcKey.data(), 16, true);
     EXPECT_EQ(out.Bytes(), "head" + Encipher(Text(5)));
 }
 
@@ -96,7 +96,7 @@ TEST(RdlStream, WritesAtTheOutputPosition)
 TEST(RdlStream, FinalBlockCountingMoreThanFifteenIsRefused)
 {
     TRDLContext context;
-    InitEncryptRDL(kKey.data(), 16, context, true);
+    InitEncryptRDL(kProcKey.data(), 16, context, true);
     for (const int count : {16, 17, 255}) {
         std::string last = Text(16);
         last[15] = static_cast<char>(count);
@@ -119,21 +119,21 @@ TEST(RdlBuffer, DeciphersAsTheStreamDoes)
         EXPECT_EQ(Decipher(cipher), Text(length)) << length;
         std::string buffer = cipher;
         const std::size_t plain = RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size(),
-                                                   kKey.data(), 16);
+                                                   kProcKey.data(), 16);
         EXPECT_EQ(buffer.substr(0, plain), Text(length)) << length;
     }
 
     std::string shortText = "fifteen bytes..";
     EXPECT_THROW((void)RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(shortText.data()), shortText.size(),
-                                        kKey.data(), 16),
+                                        kProcKey.data(), 16),
                  ECipherException);
     TRDLContext context;
-    InitEncryptRDL(kKey.data(), 16, context, true);
+    InitEncryptRDL(kProcKey.data(), 16, context, true);
     std::string last = Text(16);
     last[15] = 16;
     EncryptRDL(context, last.data());
     try {
-        (void)RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(last.data()), last.size(), kKey.data(), 16);
+        (void)RDLDecryptBuffer(reinterpret_cast<std::uint8_t*>(last.data()), last.size(), kProcKey.data(), 16);
         ADD_FAILURE() << "a final count of 16 was taken";
     } catch (const ECipherException& error) {
         EXPECT_STREQ(error.what(), "Invalid file format");

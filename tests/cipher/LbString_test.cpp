@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kKey = "fedcba9876543210";
+const std::string kStringKey = "fedcba9876543210";
 
 std::string Encode(const std::string& bytes)
 {
@@ -73,11 +73,11 @@ TEST(RdlString, EncipheredTextLengths)
         {32, 64, ""},  {47, 64, ""},   {48, 88, "=="}, {63, 88, "=="},
     };
     for (const auto& c : cases) {
-        const std::string text = RDLEncryptStringExA(Bytes(c.plain), kKey.data(), 16, true);
+        const std::string text = RDLEncryptStringExA(Bytes(c.plain), kStringKey.data(), 16, true);
         EXPECT_EQ(text.size(), c.characters) << c.plain;
         const std::size_t padding = text.size() - text.find_last_not_of('=') - 1;
         EXPECT_EQ(text.substr(text.size() - padding), c.ending) << c.plain;
-        EXPECT_EQ(RDLEncryptStringExA(text, kKey.data(), 16, false), Bytes(c.plain)) << c.plain;
+        EXPECT_EQ(RDLEncryptStringExA(text, kStringKey.data(), 16, false), Bytes(c.plain)) << c.plain;
     }
 }
 
@@ -85,7 +85,7 @@ TEST(RdlString, DecipheringErrorsReachTheCaller)
 {
     const auto error = [](const std::string& text) -> std::string {
         try {
-            RDLEncryptStringExA(text, kKey.data(), 16, false);
+            RDLEncryptStringExA(text, kStringKey.data(), 16, false);
         } catch (const ECipherException& e) {
             return std::string("cipher: ") + e.what();
         } catch (const Exception& e) {

@@ -24,7 +24,7 @@ std::string Quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-std::string Bytes(std::size_t count, int seed)
+std::string PatternBytes(std::size_t count, int seed)
 {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i)
@@ -401,7 +401,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
     int finished = 0;
     std::size_t seen = 1; // the AuthOK
     for (const Case& c : cases) {
-        const std::string rules = Bytes(c.length, static_cast<int>(c.length));
+        const std::string rules = PatternBytes(c.length, static_cast<int>(c.length));
         server->AlarmSendBuffer.Bytes = Raw(rules);
         server->NextStep = [&](TServidorGprs* s) {
             ++finished;
@@ -428,7 +428,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
     // More than a module keeps is refused before anything goes out.
     int failed = 0;
     server->StepError = [&](TServidorGprs*) { ++failed; };
-    server->AlarmSendBuffer.Bytes = Raw(Bytes(1585, 1));
+    server->AlarmSendBuffer.Bytes = Raw(PatternBytes(1585, 1));
     manager->SendAlarmConfig(server);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(server->CurrentOperation, 0);
@@ -439,7 +439,7 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
 TEST_F(GprsServerTest, TheModulesRulesAreCollectedForTheEditor)
 {
     TServidorGprs* server = AddServer("Loja 1", "111", "1");
-    const std::string rules = Bytes(250, 3);
+    const std::string rules = PatternBytes(250, 3);
     auto sim = Connected(server, "{\"rules\": " + Quoted(Hex(rules)) + ", \"rules_chunk\": 100}");
     server->ReceiveBuffer.Bytes = {1, 2, 3}; // what an earlier transfer left
     std::vector<std::uint8_t> collected;

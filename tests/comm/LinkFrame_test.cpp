@@ -15,7 +15,7 @@
 
 namespace {
 
-using Outcome = TReplyBuffer::Outcome;
+using ReplyOutcome = TReplyBuffer::Outcome;
 
 const TLbRijndael& LinkCipher()
 {
@@ -146,41 +146,47 @@ TEST(LinkFrame, ReplyBufferFindsTheFirstFrame)
     struct Case {
         const char* what;
         std::vector<std::string> arrivals;
-        std::vector<Outcome> outcomes;
+        std::vector<ReplyOutcome> outcomes;
         std::string reply; // of the last arrival
         std::size_t heldAfter;
     };
     const std::string plain = PlainReply(text);
     const std::string packed = PackedReply(text);
     const std::vector<Case> cases = {
-        {"plain reply", {plain}, {Outcome::Decoded}, text, 0},
-        {"compressed reply", {packed}, {Outcome::Decoded}, text, 0},
+        {"plain reply", {plain}, {ReplyOutcome::Decoded}, text, 0},
+        {"compressed reply", {packed}, {ReplyOutcome::Decoded}, text, 0},
         {"split over three arrivals",
          {plain.substr(0, 5), plain.substr(5, 10), plain.substr(15)},
-         {Outcome::Incomplete, Outcome::Incomplete, Outcome::Decoded},
+         {ReplyOutcome::Incomplete, ReplyOutcome::Incomplete, ReplyOutcome::Decoded},
          text,
          0},
-        {"bytes before the 0xB5 are dropped", {"junk" + plain}, {Outcome::Decoded}, text, 0},
+        {"bytes before the 0xB5 are dropped", {"junk" + plain}, {ReplyOutcome::Decoded}, text, 0},
         {"0xBA anywhere before the end marks the packed form",
          {std::string("\xBAzz") + link_frame::Begin + PackTransaction(text, LinkCipher()) + link_frame::End},
-         {Outcome::Decoded},
+         {ReplyOutcome::Decoded},
          text,
          0},
-        {"a frame without 0xB5 is dropped whole", {"no beginning\xA3", plain}, {Outcome::Dropped, Outcome::Decoded},
-         text, 0},
+        {"a frame without 0xB5 is dropped whole",
+         {"no beginning\xA3", plain},
+         {ReplyOutcome::Dropped, ReplyOutcome::Decoded},
+         text,
+         0},
         {"two frames in one arrival: the second is lost", {plain + PlainReply("TRANSAC=OTHER\x83")},
-         {Outcome::Decoded}, text, 0},
-        {"the payload follows the last 0xB5", {"\xB5garbage" + plain}, {Outcome::Decoded}, text, 0},
-        {"broken Base64", {"\xB5" "AAAA\nAAA\xA3"}, {Outcome::Failed}, "", 0},
-        {"short enciphered stream", {"\xB5QUJD\xA3"}, {Outcome::Failed}, "", 0},
+         {ReplyOutcome::Decoded}, text, 0},
+        {"the payload follows the last 0xB5", {"\xB5garbage" + plain}, {ReplyOutcome::Decoded}, text, 0},
+        {"broken Base64", {"\xB5" "AAAA\nAAA\xA3"}, {ReplyOutcome::Failed}, "", 0},
+        {"short enciphered stream", {"\xB5QUJD\xA3"}, {ReplyOutcome::Failed}, "", 0},
         {"packed form that is no zlib stream",
          {std::string("\xBA\xB5") + LinkCipher().EncryptString("plain") + "\xA3"},
-         {Outcome::Failed},
+         {ReplyOutcome::Failed},
          "",
          0},
-        {"the reply ends at its first NUL", {PlainReply(std::string("TRANSAC=A\x83\0tail", 15))}, {Outcome::Decoded},
-         "TRANSAC=A\x83", 0},
-        {"incomplete bytes are kept", {"\xB5" "abc"}, {Outcome::Incomplete}, "", 4},
+        {"the reply ends at its first NUL",
+         {PlainReply(std::string("TRANSAC=A\x83\0tail", 15))},
+         {ReplyOutcome::Decoded},
+         "TRANSAC=A\x83",
+         0},
+        {"incomplete bytes are kept", {"\xB5" "abc"}, {ReplyOutcome::Incomplete}, "", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,16 +205,16 @@ TEST(LinkFrame, ReceiveBufferIsBounded)
     std::string reply;
     const std::string mebibyte(std::size_t{1} << 20, 'A');
     int arrivals = 0;
-    Outcome outcome = Outcome::Incomplete;
-    while (outcome == Outcome::Incomplete && arrivals < 40) {
+    ReplyOutcome outcome = ReplyOutcome::Incomplete;
+    while (outcome == ReplyOutcome::Incomplete && arrivals < 40) {
         outcome = buffer.Receive(mebibyte, LinkCipher(), reply);
         ++arrivals;
     }
-    EXPECT_EQ(outcome, Outcome::Overflow);
+    EXPECT_EQ(outcome, ReplyOutcome::Overflow);
     EXPECT_EQ(arrivals, 17);
     EXPECT_EQ(buffer.Held(), 0u);
     // The link goes on: the next frame decodes.
-    EXPECT_EQ(buffer.Receive(PlainReply("TRANSAC=X\x83"), LinkCipher(), reply), Outcome::Decoded);
+    EXPECT_EQ(buffer.Receive(PlainReply("TRANSAC=X\x83"), LinkCipher(), reply), ReplyOutcome::Decoded);
 }
 
 TEST(LinkFrame, TheSimulatorDerivesTheSameKey)

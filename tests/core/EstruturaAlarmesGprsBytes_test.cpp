@@ -17,7 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ByteVector = std::vector<std::uint8_t>;
 
 // A GPRS server with instruments, the rules its editor holds (freed with it)
 // and the frame lengths of the models that have a viewer.
@@ -64,9 +64,9 @@ struct RuleSet {
         };
     }
 
-    Bytes Serialize(std::size_t capacity = GprsAlarmBufferCapacity)
+    ByteVector Serialize(std::size_t capacity = GprsAlarmBufferCapacity)
     {
-        Bytes bytes {0xAA}; // replaced
+        ByteVector bytes {0xAA}; // replaced
         std::string error;
         EXPECT_TRUE(SerializeAlarms(rules, FrameLength(), bytes, error, capacity)) << error;
         EXPECT_EQ(error, "");
@@ -75,7 +75,7 @@ struct RuleSet {
 
     std::string Refusal(std::size_t capacity = GprsAlarmBufferCapacity)
     {
-        Bytes bytes {0xAA};
+        ByteVector bytes {0xAA};
         std::string error;
         EXPECT_FALSE(SerializeAlarms(rules, FrameLength(), bytes, error, capacity));
         EXPECT_TRUE(bytes.empty()) << "a refused set leaves no bytes";
@@ -83,7 +83,7 @@ struct RuleSet {
     }
 
     // The module's rule set read back; the parse's rules are the caller's.
-    TGprsAlarmParse Parse(const Bytes& bytes) const { return ParseAlarms(bytes, server); }
+    TGprsAlarmParse Parse(const ByteVector& bytes) const { return ParseAlarms(bytes, server); }
 };
 
 struct Condition {
@@ -133,8 +133,8 @@ TEST(AlarmRuleSet, PreparedSetPutsEachInstrumentsPlaceholderFirstAndSerialisesAs
     }
     EXPECT_EQ(set.rules.Get(0)->MsgErro, "");
 
-    EXPECT_EQ(set.Serialize(), (Bytes {0x05, 0x0C, 0x30, 0x02, 0x00, 0x00, 0x00, 0x00, 0x03, 0x0C, 0x05, 0x00, 0x4B,
-                                       0x09, 0x1E, 0x40, 0x01, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(set.Serialize(), (ByteVector {0x05, 0x0C, 0x30, 0x02, 0x00, 0x00, 0x00, 0x00, 0x03, 0x0C, 0x05, 0x00,
+                                            0x4B, 0x09, 0x1E, 0x40, 0x01, 0x00, 0x00, 0x00, 0x00}));
 
     // Preparing again gives the same set: placeholders are never doubled.
     PrepareAlarmsForSending(set.rules, set.server);
@@ -185,7 +185,7 @@ TEST(AlarmRuleSet, ARuleLetsGoOfAFreedInstrumentAndIsDroppedBeforeSending)
     EXPECT_EQ(orphan->Instrumento, nullptr);
     EXPECT_EQ(set.rules.CountOfInstrument(nullptr), 1);
     // Not prepared: serialising skips it rather than reading a freed instrument.
-    EXPECT_EQ(set.Serialize(), (Bytes {0x05, 0x0C, 0x30, 0x01, 0x00, 0x0A, 0x01, 0x01}));
+    EXPECT_EQ(set.Serialize(), (ByteVector {0x05, 0x0C, 0x30, 0x01, 0x00, 0x0A, 0x01, 0x01}));
 
     PrepareAlarmsForSending(set.rules, set.server); // frees it
     EXPECT_EQ(set.rules.CountOfInstrument(nullptr), 0);
@@ -196,7 +196,7 @@ TEST(AlarmRuleSet, RecordsWriteEachValueInTheWidthOfItsDataType)
 {
     const struct {
         std::int32_t type, operation, value1, value2;
-        Bytes record; // after position 10
+        ByteVector record; // after position 10
     } cases[] = {
         {GprsTypeInt16, GprsOpInsideInclusive, -50, 120, {0x03, 0x0A, 0x09, 0xFF, 0xCE, 0x00, 0x78}},
         {GprsTypeUInt8, GprsOpOff, 4, 0, {0x00, 0x0A, 0x08, 0x04}},
@@ -211,7 +211,7 @@ TEST(AlarmRuleSet, RecordsWriteEachValueInTheWidthOfItsDataType)
     for (const auto& c : cases) {
         RuleSet set;
         set.Rule(set.Instrument(5, 12), c.type, 10, c.operation, c.value1, c.value2);
-        Bytes expected {0x05, 0x0C, 0x30, 0x01};
+        ByteVector expected {0x05, 0x0C, 0x30, 0x01};
         expected.insert(expected.end(), c.record.begin(), c.record.end());
         EXPECT_EQ(set.Serialize(), expected) << "type " << c.type << ", operation " << c.operation;
     }
@@ -222,22 +222,22 @@ TEST(AlarmRuleSet, OnlyActiveRulesAreWrittenAndASetWithoutThemGoesAsTheEndByte)
     RuleSet set;
     TInstrumento* five = set.Instrument(5, 12);
     set.Rule(five, GprsTypeUInt8, 10, GprsOpEqual, 1)->Ativo = false;
-    EXPECT_EQ(set.Serialize(), Bytes {});
+    EXPECT_EQ(set.Serialize(), ByteVector {});
 
     set.Rule(five, GprsTypeUInt8, 11, GprsOpEqual, 2);
     set.Rule(five, GprsTypeUInt8, 12, GprsOpEqual, 3)->Ativo = false;
-    EXPECT_EQ(set.Serialize(), (Bytes {0x05, 0x0C, 0x30, 0x01, 0x00, 0x0B, 0x01, 0x02}));
+    EXPECT_EQ(set.Serialize(), (ByteVector {0x05, 0x0C, 0x30, 0x01, 0x00, 0x0B, 0x01, 0x02}));
 
     RuleSet none;
     std::string error;
     none.server.AlarmSendBuffer.Bytes = {1, 2, 3};
     none.server.AlarmSendBuffer.Position = 2;
     ASSERT_TRUE(StoreAlarmsForSending(none.server, none.rules, none.FrameLength(), error)) << error;
-    EXPECT_EQ(none.server.AlarmSendBuffer.Bytes, Bytes {GprsEmptyAlarmSet});
+    EXPECT_EQ(none.server.AlarmSendBuffer.Bytes, ByteVector {GprsEmptyAlarmSet});
     EXPECT_EQ(none.server.AlarmSendBuffer.Position, 0u);
     EXPECT_TRUE(none.server.ReceiveBuffer.Empty());
 
-    const TGprsAlarmParse parse = none.Parse(Bytes {GprsEmptyAlarmSet});
+    const TGprsAlarmParse parse = none.Parse(ByteVector {GprsEmptyAlarmSet});
     EXPECT_TRUE(parse.Complete);
     EXPECT_TRUE(parse.Rules.empty());
 }
@@ -284,7 +284,7 @@ TEST(AlarmRuleSet, ASetFillsTheModulesBytesExactlyAndOneByteMoreIsRefused)
         set.Rule(nine, GprsTypeUInt8, 10, GprsOpEqual, i);
     }
     PrepareAlarmsForSending(set.rules, set.server);
-    const Bytes full = set.Serialize();
+    const ByteVector full = set.Serialize();
     ASSERT_EQ(full.size(), GprsAlarmBufferCapacity);
     EXPECT_EQ(full[3], 197);
     EXPECT_EQ(full[4 + 197 * 4 + 3], 197);
@@ -314,7 +314,7 @@ TEST(AlarmRuleSet, AModulesRuleSetIsReadRecordByRecord)
     };
     const struct {
         const char* what;
-        Bytes bytes;
+        ByteVector bytes;
         std::vector<Expected> rules;
         bool complete;
         std::size_t offset;
@@ -372,7 +372,7 @@ TEST(AlarmRuleSet, AModulesRuleSetIsReadRecordByRecord)
             EXPECT_EQ(rule.MsgErro, "");
         }
     }
-    EXPECT_EQ(set.Parse(Bytes {0x05, 0x0C, 0x30, 0x03, 0x00, 0x01, 0x01, 0x01}).Error,
+    EXPECT_EQ(set.Parse(ByteVector {0x05, 0x0C, 0x30, 0x03, 0x00, 0x01, 0x01, 0x01}).Error,
               "The alarm rules of address 5 end after 1 of 3 records at offset 8");
 }
 
@@ -441,9 +441,9 @@ TEST(AlarmRulePages, ASetGoesWholeUpTo264BytesAndInPagesBeyond)
         TGprsByteBuffer buffer;
         for (std::size_t i = 0; i < c.length; ++i)
             buffer.Bytes.push_back(static_cast<std::uint8_t>(i * 7));
-        const Bytes whole = buffer.Bytes;
+        const ByteVector whole = buffer.Bytes;
         std::vector<Page> pages;
-        Bytes sent;
+        ByteVector sent;
         while (const std::optional<TGprsAlarmPageBytes> page = TakeNextAlarmPage(buffer)) {
             pages.push_back({page->Page.Kind, page->Bytes.size()});
             EXPECT_EQ(page->Page.Size, page->Bytes.size());

@@ -1,24 +1,16 @@
 #include "core/qvSqliteApi.h"
 #include "platform/Exception.h"
+#include "tests/core/DataFileSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const std::string kExecuteError = "N\xE3o foi poss\xEDvel executar comando Sql.";
 
-// Runs the sqlite3 shell on a file and returns what it printed.
-std::string Shell(const std::string& file, const std::string& sql)
-{
-    QByteArray out, err;
-    const int code = test::RunProgram(QStringLiteral("sqlite3"), {QString::fromStdString(file)},
-                                      QByteArray::fromStdString(sql), &out, &err);
-    EXPECT_EQ(code, 0) << err.toStdString();
-    return out.toStdString();
-}
+using datafile::Shell;
 
 class SqliteApiTest : public ::testing::Test {
 protected:

@@ -2,20 +2,14 @@
 #include "core/qvSqliteApi.h"
 #include "core/qvSqliteStorage.h"
 #include "platform/Exception.h"
+#include "tests/core/DataFileSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string Shell(const std::string& file, const std::string& sql)
-{
-    QByteArray out;
-    EXPECT_EQ(test::RunProgram(QStringLiteral("sqlite3"), {QString::fromStdString(file), QString::fromStdString(sql)},
-                               {}, &out),
-              0);
-    return out.toStdString();
-}
+using datafile::Shell;
 
 class SqliteStorageTest : public ::testing::Test {
 protected:

@@ -139,15 +139,15 @@ TEST_F(PressureTest, EachModelBuildsItsDisplaysInOneRowAndItsLamps)
 
 namespace {
 
-struct UpdateCase {
+struct ReadingCase {
     Fields row;
     test::States expected;
 };
 
 // Updates one panel with each row in turn.
-void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const std::vector<UpdateCase>& cases)
+void CheckUpdates(const TVwrBaseInstrument& viewer, TqvPanelDisplay& panel, const std::vector<ReadingCase>& cases)
 {
-    for (const UpdateCase& c : cases)
+    for (const ReadingCase& c : cases)
         test::ExpectStates(viewer, panel, c.row, c.expected);
 }
 
