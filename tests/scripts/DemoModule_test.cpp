@@ -71,7 +71,10 @@ protected:
         m_module.setProcessEnvironment(environment);
         m_module.setChildProcessModifier([sigpipeIgnored] {
             ::signal(SIGPIPE, sigpipeIgnored ? SIG_IGN : SIG_DFL);
-            ::setsid();
+            // A process group of its own, to be killed whole, in this
+            // session: a new session is a scheduling group of its own, whose
+            // processes a busy machine left waiting for seconds.
+            ::setpgid(0, 0);
         });
         m_module.setProcessChannelMode(QProcess::ForwardedChannels);
         m_module.start(QString::fromLocal8Bit(qgetenv("TAVROL_SOURCE_DIR")) +
