@@ -68,6 +68,17 @@ void InNextModal(std::function<void(QWidget*)> act)
     });
 }
 
+// The window's open wait window. One that finished can still be a child of
+// the window: it is freed by a deferred call, which inside a modal loop (an
+// editor's) runs only once that loop ends.
+TProgresso* OpenWait(TForm1& form)
+{
+    for (TProgresso* wait : form.findChildren<TProgresso*>())
+        if (!wait->Finished())
+            return wait;
+    return nullptr;
+}
+
 // The wait window of the window's module server, taken while a question
 // is open: whether it stood back for the question, and how often it showed
 // again afterwards.
@@ -75,9 +86,8 @@ class WaitWindowWatch : public QObject {
 public:
     void Take(TForm1& form)
     {
-        m_wait = form.findChild<TProgresso*>();
+        m_wait = OpenWait(form);
         ASSERT_NE(m_wait, nullptr);
-        ASSERT_FALSE(m_wait->Finished());
         coveredTheQuestion = m_wait->isVisible();
         m_wait->installEventFilter(this);
     }
@@ -554,7 +564,7 @@ TEST_F(MainWindowGprsTest, EscOnTheWaitWindowEndsAKeptSendAndTheServersEditorOpe
     ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
 
     // Esc on the wait window, whose Cancel the send hides.
-    auto* wait = form->findChild<TProgresso*>();
+    TProgresso* wait = OpenWait(*form);
     ASSERT_NE(wait, nullptr);
     ASSERT_TRUE(wait->isVisible());
     QTest::keyClick(wait, Qt::Key_Escape);
@@ -609,7 +619,7 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramWithAKeptSendTellsNothi
         module->Command("release");
         gprs::Pump(500);
         EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
-        const TProgresso* wait = form->findChild<TProgresso*>();
+        const TProgresso* wait = OpenWait(*form);
         EXPECT_TRUE(!wait || !wait->isVisible());
     }
 }
