@@ -265,6 +265,12 @@ std::size_t TGprsConnThread::Withdraw(std::uint64_t tag)
     return std::erase_if(m_outgoing, [tag](const TQueued& queued) { return queued.Tag == tag; });
 }
 
+bool TGprsConnThread::Answering()
+{
+    std::lock_guard guard(m_sendLock);
+    return m_answering;
+}
+
 bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)
 {
     if (!package || !package->IsValid())

@@ -90,6 +90,10 @@ public:
     // Main thread: the packages of that tag that wait in the queue, not yet
     // on the wire, are discarded; how many.
     std::size_t Withdraw(std::uint64_t tag);
+    // Any thread: a received package is being answered, from its hand-over
+    // until the queue has been drained; what the main thread sends
+    // meanwhile waits in the queue.
+    bool Answering();
     // Any thread: ends the connection (the socket is shut down at once and
     // closed by the thread as it ends).
     void Drop();

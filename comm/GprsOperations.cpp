@@ -103,7 +103,8 @@ void TGprsServerManager::EndOperation(TServidorGprs* server, TGprsOperationEnd w
             transfers.push_back(transfer);
 
     // Its packages still queued go with it, unless its last step was
-    // answered: what is queued then is what comes after it.
+    // answered: what is queued then is what comes after it. A leave of
+    // configuration mode is never its to take back (Send).
     TGprsConnThread* link = LiveLinkOf(server);
     if (link && why != End::Finished)
         link->Withdraw(taken.Serial);
@@ -448,11 +449,16 @@ void TGprsServerManager::Send(TServidorGprs* server, std::unique_ptr<TGprsPackag
 {
     // A package sent between the operations a caller chains (the
     // send-function dialog leaving configuration mode as it closes) is
-    // nobody's to take back.
+    // nobody's to take back. Nor is a leave of configuration mode: the
+    // operation counts it as sent (its end sends no other), and the module
+    // is owed it whatever ends the operation before it is on the wire (the
+    // dialog closed while the connection takes in the refused entry).
     TGprsOperationTaken& taken = server->Operation;
+    const std::uint16_t command = package->GetCommand();
     if (taken.Serial != 0)
-        NoteSent(taken, package->GetCommand());
-    const std::uint64_t tag = server->CurrentOperation != 0 ? taken.Serial : 0;
+        NoteSent(taken, command);
+    const bool leave = command == static_cast<std::uint16_t>(TGprsCommand::ExitCfgMode);
+    const std::uint64_t tag = server->CurrentOperation != 0 && !leave ? taken.Serial : 0;
     QueueToConnection(server->ConnectionId, std::move(package), tag);
 }
 

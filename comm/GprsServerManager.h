@@ -228,7 +228,8 @@ private:
     // goes on with that one's record.
     void BeginOperation(TServidorGprs* server, std::int32_t code);
     // The one end of every operation, whatever its cause: clears its
-    // operation and steps, takes back its packages not yet on the wire,
+    // operation and steps, takes back its packages not yet on the wire (a
+    // leave of configuration mode aside),
     // brings the module out of configuration mode when it left it there
     // and the link is up (an answered last step has done so already, and a
     // caller may keep configuration mode on purpose), closes the wait
@@ -324,7 +325,8 @@ private:
     void ReadLinkedModule(TServidorGprs* server);
     void Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload);
     void Send(TServidorGprs* server, TGprsCommand command, const std::string& text);
-    // Every package of an operation goes out here, tagged with it.
+    // Every package of an operation goes out here, tagged with it (a leave
+    // of configuration mode untagged: it is never taken back).
     void Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package);
     static void NoteSent(TGprsOperationTaken& taken, std::uint16_t command);
     // Shows the wait window with the text for the server's operation, which

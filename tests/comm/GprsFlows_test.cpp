@@ -10,6 +10,9 @@
 #include <QDateTime>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 using namespace std::chrono_literals;
 using gprs::AlarmRecord;
 using gprs::GprsServerTest;
@@ -631,37 +634,68 @@ TEST_F(GprsServerTest, ARefusedConfigurationEntryThatNobodyWaitsForLeavesItsServ
 {
     // As the send-function dialog closed before the module answered: its
     // steps set, configuration mode asked for, the steps taken back and
-    // configuration mode left; the module refuses both.
-    TServidorGprs* server = AddServer("Loja 1", "111", "1");
-    auto sim = Connected(server, "{\"refuse\": [11, 17]}");
-    int called = 0;
-    server->NextStep = [&called](TServidorGprs*) { ++called; };
-    server->StepError = [&called](TServidorGprs*) { ++called; };
-    manager->EnterConfigMode(server);
-    EXPECT_TRUE(manager->IsBusy(server, false));
-    server->NextStep = nullptr;
-    server->StepError = nullptr;
-    manager->ExitConfigMode(server);
-    const auto refusals = [&] {
-        int n = 0;
-        for (const gprs::WirePackage& p : sim->Wire())
-            n += !p.FromViewer && p.Command == 50;
-        return n;
+    // configuration mode left; the module refuses both. The leave goes out
+    // before the refusal comes in, or is asked for while the connection
+    // takes the refusal in (and so waits in its queue): it goes out either
+    // way.
+    struct Case {
+        const char* imei;
+        bool leaveWhileRefusalIsTakenIn;
     };
-    ASSERT_TRUE(WaitUntil([&] { return refusals() == 2; }));
-    gprs::Pump(200);
-    EXPECT_EQ(called, 0);
-    EXPECT_FALSE(manager->IsBusy(server, false));
-    EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    // Its wait window is closed.
-    const auto& log = window.progressLog;
-    EXPECT_LT(std::find(log.rbegin(), log.rend(), "finish"), std::find(log.rbegin(), log.rend(), "show"));
+    for (const Case& c : {Case {"111", false}, Case {"112", true}}) {
+        SCOPED_TRACE(c.imei);
+        TServidorGprs* server = AddServer(std::string("Loja ") + c.imei, c.imei, c.imei);
+        auto sim = Connected(server, "{\"refuse\": [11, 17]}");
+        const std::size_t lines = monitor.Lines().size();
+        if (!c.leaveWhileRefusalIsTakenIn)
+            sim->Command("hold 0");
+        int called = 0;
+        server->NextStep = [&called](TServidorGprs*) { ++called; };
+        server->StepError = [&called](TServidorGprs*) { ++called; };
+        manager->EnterConfigMode(server);
+        EXPECT_TRUE(manager->IsBusy(server, false));
+        if (c.leaveWhileRefusalIsTakenIn) {
+            // The main thread's events wait meanwhile: the connection has
+            // read the refusal and waits to hand it over.
+            TGprsConnThread* link = manager->FindConnection(server->ConnectionId);
+            ASSERT_NE(link, nullptr);
+            const auto refusalRead = [&] {
+                const std::vector<std::string> all = monitor.Lines();
+                return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end(),
+                                   [](const std::string& line) { return line.rfind(" <-- 0 50(", 0) == 0; });
+            };
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!(refusalRead() && link->Answering()) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(refusalRead() && link->Answering());
+        }
+        server->NextStep = nullptr;
+        server->StepError = nullptr;
+        manager->ExitConfigMode(server);
+        if (!c.leaveWhileRefusalIsTakenIn)
+            sim->Command("release");
+        const auto refusals = [&] {
+            int n = 0;
+            for (const gprs::WirePackage& p : sim->Wire())
+                n += !p.FromViewer && p.Command == 50;
+            return n;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return refusals() == 2; }));
+        gprs::Pump(200);
+        EXPECT_EQ(called, 0);
+        EXPECT_FALSE(manager->IsBusy(server, false));
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        // Its wait window is closed.
+        const auto& log = window.progressLog;
+        EXPECT_LT(std::find(log.rbegin(), log.rend(), "finish"), std::find(log.rbegin(), log.rend(), "show"));
 
-    // The next operation goes out.
-    manager->SyncClock(server);
-    ASSERT_TRUE(sim->WaitForViewer(22));
-    EXPECT_TRUE(boxes.Boxes.empty());
-    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 17, 22}));
+        // The next operation goes out.
+        manager->SyncClock(server);
+        ASSERT_TRUE(sim->WaitForViewer(22));
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 17, 22}));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    }
 }
 
 TEST_F(GprsServerTest, AConnectedModuleConnectedAgainIsReadOnItsLinkWithNoWakeUpNorTimeout)
