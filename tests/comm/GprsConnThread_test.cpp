@@ -213,12 +213,13 @@ TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
     ASSERT_TRUE(silent.WaitFor("CONNECTED"));
     ASSERT_TRUE(talking.WaitFor("CONNECTED"));
     // The talking one talks for twice the silence, and on until the silent
-    // one has seen its link closed.
+    // one has seen its link closed: six times in each silence, so that a
+    // busy machine's delay of a talk or two does not make it silent.
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < 3s || !silent.Has("CLOSED")) {
         ASSERT_LT(std::chrono::steady_clock::now() - start, 20s) << "the silent connection was not dropped";
         talking.Command("keepalive");
-        gprs::Pump(700);
+        gprs::Pump(250);
     }
     EXPECT_FALSE(talking.Has("CLOSED"));
     EXPECT_TRUE(monitor.Contains(" dropping 127.0.0.1"));
