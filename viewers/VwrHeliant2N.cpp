@@ -8,7 +8,7 @@ TModelDescription MakeDescription()
     TModelDescription description = TVwrHeliant2v3::Description();
     // Sensor n is in error when bit n - 1 of "Erros" is set.
     description.Update = heliant2v2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
-                                                {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}});
+                                                  {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}});
     description.GprsVariables = {{"Temperatura 1", 3, 15, decimals, 0},
                                  {"Temperatura 2", 3, 13, decimals, 0},
                                  {"Temperatura 3", 3, 11, decimals, 0},

@@ -29,7 +29,7 @@ TModelDescription MakeDescription()
         .Displays = heliant2v2::SensorDisplays("1", "2", "3"),
         .Lamps = {{.Caption = "PUMP"}, {.Caption = "AUX1"}, {.Caption = "AUX2"}},
         .Update = heliant2v2::SensorUpdate(IsNot("ESensor1", 0), IsNot("ESensor2", 0), IsNot("ESensor3", 0),
-                                         {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}}),
+                                           {{"PUMP", "PUMP"}, {"AUX1", "AUX1"}, {"AUX2", "AUX2"}}),
         .GprsVariables = {{"Temperatura 1", 3, 16, decimals, 0},
                           {"Temperatura 2", 3, 14, decimals, 0},
                           {"Temperatura 3", 3, 12, decimals, 0},

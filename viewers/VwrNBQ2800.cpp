@@ -141,7 +141,7 @@ void TVwrNBQ2800::UpdatePanel(const Packages* package, const PackageRow* row, Tq
         const double value = static_cast<double>(values.Int(channel.Field)) * 0.1;
         const std::int32_t decimals = channel.Shown == nbq2800::TChannel::Decimals::Pressure ? dp
                                       : channel.Shown == nbq2800::TChannel::Decimals::Demand ? 1
-                                                                                    : dt;
+                                                                                             : dt;
         const bool error = values.Int(channel.ErrorField) != 0;
         SetChannelValue(panel, channel.Display, value, decimals, error, nbq2800::InUse(channel.InUse, values));
     }

@@ -11,7 +11,7 @@ TModelDescription MakeDescription()
     description.Displays = heliant2v2::SensorDisplays("S1", "S2", "S3");
     description.Lamps = {{.Caption = "RL1"}, {.Caption = "RL2"}, {.Caption = "RL3"}, {.Caption = "RL4"}};
     description.Update = heliant2v2::SensorUpdate(BitsSet("Erros", 1), BitsSet("Erros", 2), BitsSet("Erros", 4),
-                                                {{"RL1", "PUMP"}, {"RL2", "AUX1"}, {"RL3", "AUX2"}, {"RL4", "AUX3"}});
+                                                  {{"RL1", "PUMP"}, {"RL2", "AUX1"}, {"RL3", "AUX2"}, {"RL4", "AUX3"}});
     description.GprsVariables = {{"Temperatura 1", 3, 22, decimals, 0},
                                  {"Temperatura 2", 3, 20, decimals, 0},
                                  {"Temperatura 3", 3, 18, decimals, 0},
