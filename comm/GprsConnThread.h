@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/GprsConnection.h"
 #include "comm/GprsFramer.h"
 #include "comm/GprsPackage.h"
 
@@ -41,7 +42,7 @@ std::string GprsPeerAddress(int socket);
 // the one send path, whose turn is taken under m_sendLock but held as a flag,
 // so that no lock is held while waiting for the spacing or sending. The
 // connection never holds a lock while it calls into the main thread.
-class TGprsConnThread : public QThread {
+class TGprsConnThread : public QThread, public TGprsConnection {
     Q_OBJECT
 public:
     using ErrorEvent =
@@ -64,39 +65,33 @@ public:
     PackageEvent OnPackage;
 
     QObject* Manager() const { return m_manager; }
-    std::int32_t ConnectionId() const { return m_connectionId; }
+    std::int32_t ConnectionId() const override { return m_connectionId; }
     // The module's IP address as dotted text.
-    const std::string& RemoteAddress() const { return m_remoteAddress; }
+    const std::string& RemoteAddress() const override { return m_remoteAddress; }
     // Exceptions equal to this count (0: never) end the connection.
     void SetMaxErrorCount(std::int32_t count) { m_maxErrorCount.store(count); }
     std::int32_t MaxErrorCount() const { return m_maxErrorCount.load(); }
     std::int32_t ErrorCount() const { return m_errorCount.load(); }
     // Main thread: set once the module's Auth has been accepted.
-    bool Authenticated() const { return m_authenticated.load(); }
-    void SetAuthenticated() { m_authenticated.store(true); }
+    bool Authenticated() const override { return m_authenticated.load(); }
+    void SetAuthenticated() override { m_authenticated.store(true); }
     std::uint32_t TotalReceived() const { return m_totalReceived.load(); }
     std::uint32_t TotalSent() const { return m_totalSent.load(); }
-    bool Terminated() const { return m_terminated.load(); }
+    bool Terminated() const override { return m_terminated.load(); }
     // True from the start of run(): the thread's event dispatcher, and its
     // wake-up descriptor, exist by then.
     bool Running() const { return m_running.load(); }
 
-    // Main thread: while a received package is being answered (from the
-    // hand-over until the queue has been drained) the package waits in the
-    // queue; otherwise it is sent at once, the caller waiting for the spacing.
-    // Raises the null-payload Exception for an empty payload. The tag names
-    // the operation it belongs to (0: none), for Withdraw.
-    void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag = 0);
-    // Main thread: the packages of that tag that wait in the queue, not yet
-    // on the wire, are discarded; how many.
-    std::size_t Withdraw(std::uint64_t tag);
+    // Main thread.
+    void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag = 0) override;
+    std::size_t Withdraw(std::uint64_t tag) override;
     // Any thread: a received package is being answered, from its hand-over
     // until the queue has been drained; what the main thread sends
     // meanwhile waits in the queue.
     bool Answering();
     // Any thread: ends the connection (the socket is shut down at once and
     // closed by the thread as it ends).
-    void Drop();
+    void Drop() override;
 
     // The end of the thread as a thread checker can see it (QThread's own
     // end is ordered by Qt's futex-based lock, which it cannot): the last

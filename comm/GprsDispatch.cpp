@@ -40,23 +40,28 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
     auto* thread = qobject_cast<TGprsConnThread*>(sender);
     if (!thread)
         throw Exception("Parameter 'Sender' must be a TGprsConnThread class");
+    DispatchPackage(*thread, received, reply);
+}
+
+void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply)
+{
     // What the module sends is nobody's operation, also when it comes while
     // a box of one waits; the steps it runs bring their own owners.
     TStepOwnerScope nobody(*this, nullptr);
     const std::uint16_t command = received.GetCommand();
-    if (!thread->Authenticated()) {
+    if (!connection.Authenticated()) {
         if (command == static_cast<std::uint16_t>(TGprsCommand::Auth))
-            Authenticate(thread, received, reply);
+            Authenticate(connection, received, reply);
         else
             reply.Build(TGprsCommand::Ack_ERROR, "Need AUTH");
         return;
     }
-    TServidorGprs* server = ServerOfConnection(thread->ConnectionId());
+    TServidorGprs* server = ServerOfConnection(connection.ConnectionId());
     if (!server)
         throw Exception("Should have a connected server! Please inform Quorvel Controls.");
     // Anything but a keep-alive is the module going on with its operation.
     if (command != static_cast<std::uint16_t>(TGprsCommand::KeepAlive))
-        server->Operation.LastTraffic = std::chrono::steady_clock::now();
+        server->Operation.LastTraffic = m_clock();
 
     switch (static_cast<TGprsCommand>(command)) {
     case TGprsCommand::KeepAlive:

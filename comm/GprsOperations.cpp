@@ -77,7 +77,7 @@ void TGprsServerManager::BeginOperation(TServidorGprs* server, std::int32_t code
     server->CurrentOperation = code;
     if (server->Operation.Serial == 0)
         server->Operation.Serial = ++m_operationSerial;
-    server->Operation.LastTraffic = std::chrono::steady_clock::now();
+    server->Operation.LastTraffic = m_clock();
     if (!m_stepWatchTimer.isActive()) {
         const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10,
                                                                        1000);
@@ -105,7 +105,7 @@ void TGprsServerManager::EndOperation(TServidorGprs* server, TGprsOperationEnd w
     // Its packages still queued go with it, unless its last step was
     // answered: what is queued then is what comes after it. A leave of
     // configuration mode is never its to take back (Send).
-    TGprsConnThread* link = LiveLinkOf(server);
+    TGprsConnection* link = LiveLinkOf(server);
     if (link && why != End::Finished)
         link->Withdraw(taken.Serial);
     // A module that refused to enter configuration mode is not in it; one
@@ -149,18 +149,18 @@ void TGprsServerManager::EndOperationsQuietly()
     CloseProgress();
 }
 
-TGprsConnThread* TGprsServerManager::LiveLinkOf(const TServidorGprs* server) const
+TGprsConnection* TGprsServerManager::LiveLinkOf(const TServidorGprs* server) const
 {
     if (server->ConnectionId == -1)
         return nullptr;
-    TGprsConnThread* thread = FindConnection(server->ConnectionId);
+    TGprsConnection* thread = FindConnection(server->ConnectionId);
     return thread && !thread->Terminated() ? thread : nullptr;
 }
 
 void TGprsServerManager::OnStepWatchTimer()
 {
     bool watching = false;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = m_clock();
     for (std::int32_t i = 0; Servers && i < Servers->Count(); ++i) {
         auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
         if (!server || server->CurrentOperation == 0)
@@ -206,7 +206,7 @@ void TGprsServerManager::RequestConnection(TServidorGprs* server)
         // Its link has ended in its thread, and that end has not come here
         // yet: it is taken in now rather than after this request, which it
         // would undo, and the module is woken as any whose link is down.
-        if (TGprsConnThread* thread = FindConnection(server->ConnectionId))
+        if (TGprsConnection* thread = FindConnection(server->ConnectionId))
             TakeInLinkEnd(thread);
         server->SetConnecting();
     }
@@ -252,7 +252,7 @@ void TGprsServerManager::RequestConnectionForStep(TServidorGprs* server)
 
 void TGprsServerManager::DropConnection(TServidorGprs* server)
 {
-    if (TGprsConnThread* thread = FindConnection(server->ConnectionId)) {
+    if (TGprsConnection* thread = FindConnection(server->ConnectionId)) {
         Monitor(" dropping " + thread->RemoteAddress());
         thread->Drop();
     }
@@ -423,7 +423,7 @@ void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::uniqu
 {
     // Threads are freed on the main thread only, so the one found stays
     // alive while the package goes out; the list's lock is not held meanwhile.
-    TGprsConnThread* thread = FindConnection(connectionId);
+    TGprsConnection* thread = FindConnection(connectionId);
     if (!thread) {
         qCInfo(lcGprsOps) << "No connection" << connectionId << "for a package; it was discarded";
         return;
@@ -469,7 +469,7 @@ void TGprsServerManager::NoteSent(TGprsOperationTaken& taken, std::uint16_t comm
     else if (command == static_cast<std::uint16_t>(TGprsCommand::ExitCfgMode))
         taken.ConfigMode = false;
     taken.LastSent = command;
-    taken.LastTraffic = std::chrono::steady_clock::now();
+    taken.LastTraffic = m_clock();
 }
 
 void TGprsServerManager::ShowCommandFailed(TServidorGprs* server)

@@ -190,16 +190,21 @@ TGprsServerManager::~TGprsServerManager()
     m_watchTimer.stop();
     m_stepWatchTimer.stop();
     m_socket->Close();
-    std::vector<TGprsConnThread*> threads;
+    std::vector<TGprsConnection*> connections;
     {
         std::lock_guard guard(m_connectionsLock);
-        threads.swap(m_connections);
+        connections.swap(m_connections);
     }
     // The threads keep their finished handlers: a handler may be running
     // now, and what it uses is let go of only once its end has been seen,
-    // when the thread is deleted below.
-    for (TGprsConnThread* thread : threads)
-        thread->Drop();
+    // when the thread is deleted below. A connection of no thread is its
+    // owner's.
+    std::vector<TGprsConnThread*> threads;
+    for (TGprsConnection* connection : connections) {
+        connection->Drop();
+        if (auto* thread = dynamic_cast<TGprsConnThread*>(connection))
+            threads.push_back(thread);
+    }
     // A thread may be waiting for a hand-over to the main thread; it finds
     // itself dropped there and goes on to its end.
     for (TGprsConnThread* thread : threads) {
@@ -243,13 +248,13 @@ bool TGprsServerManager::Listen(std::int32_t port, const QHostAddress& address)
 void TGprsServerManager::Stop()
 {
     m_socket->Close();
-    std::vector<TGprsConnThread*> threads;
+    std::vector<TGprsConnection*> connections;
     {
         std::lock_guard guard(m_connectionsLock);
-        threads = m_connections;
+        connections = m_connections;
     }
-    for (TGprsConnThread* thread : threads)
-        thread->Drop();
+    for (TGprsConnection* connection : connections)
+        connection->Drop();
 }
 
 bool TGprsServerManager::IsActive() const
@@ -269,8 +274,9 @@ void TGprsServerManager::SetMaxErrorCount(std::int32_t value)
         return;
     m_maxErrorCount = value;
     std::lock_guard guard(m_connectionsLock);
-    for (TGprsConnThread* thread : m_connections)
-        thread->SetMaxErrorCount(value);
+    for (TGprsConnection* connection : m_connections)
+        if (auto* thread = dynamic_cast<TGprsConnThread*>(connection))
+            thread->SetMaxErrorCount(value);
 }
 
 GprsFrameLengthOf TGprsServerManager::FrameLengths() const
@@ -303,11 +309,12 @@ void TGprsServerManager::AwaitInstead(TServidorGprs* server)
     SetAwaitedServer(server);
 }
 
-TGprsConnThread* TGprsServerManager::FindConnection(std::int32_t id) const
+TGprsConnection* TGprsServerManager::FindConnection(std::int32_t id) const
 {
     std::lock_guard guard(m_connectionsLock);
-    const auto it = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [id](const TGprsConnThread* thread) { return thread->ConnectionId() == id; });
+    const auto it =
+        std::find_if(m_connections.begin(), m_connections.end(),
+                     [id](const TGprsConnection* connection) { return connection->ConnectionId() == id; });
     return it == m_connections.end() ? nullptr : *it;
 }
 
@@ -326,8 +333,9 @@ bool TGprsServerManager::HasRoomFor(int socket)
         live = static_cast<std::int64_t>(m_connections.size());
         if (live >= m_maxConnections)
             return false;
-        for (const TGprsConnThread* thread : m_connections)
-            starting += !thread->Running();
+        for (const TGprsConnection* connection : m_connections)
+            if (const auto* thread = dynamic_cast<const TGprsConnThread*>(connection))
+                starting += !thread->Running();
     }
     // Every connection holds its socket and, once its thread has started,
     // its event dispatcher's wake-up descriptor; this one would too.
@@ -421,16 +429,27 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
     thread->deleteLater();
 }
 
-void TGprsServerManager::TakeInLinkEnd(TGprsConnThread* thread)
+void TGprsServerManager::AdoptConnection(TGprsConnection* connection)
+{
+    std::lock_guard guard(m_connectionsLock);
+    m_connections.push_back(connection);
+}
+
+void TGprsServerManager::ConnectionEnded(TGprsConnection* connection)
+{
+    TakeInLinkEnd(connection);
+}
+
+void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
 {
     TStepOwnerScope nobody(*this, nullptr);
     std::int32_t id = -1;
     {
         std::lock_guard guard(m_connectionsLock);
-        const auto it = std::find(m_connections.begin(), m_connections.end(), thread);
+        const auto it = std::find(m_connections.begin(), m_connections.end(), connection);
         if (it == m_connections.end())
             return;
-        id = thread->ConnectionId();
+        id = connection->ConnectionId();
         m_connections.erase(it);
     }
     ReportStatus(this, " Client disconnected");
@@ -478,7 +497,7 @@ TServidorGprs* TGprsServerManager::ServerOfConnection(std::int32_t id) const
     return nullptr;
 }
 
-void TGprsServerManager::Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply)
+void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply)
 {
     const TGprsAuthText auth = ParseGprsAuth(received.GetPayloadText());
     const bool conex = auth.ConexSet();
@@ -515,17 +534,17 @@ void TGprsServerManager::Authenticate(TGprsConnThread* thread, TGprsPackage& rec
         reply.Build(TGprsCommand::Ack_ERROR, "Server waiting a requested connection");
         return;
     }
-    server->ConnectionId = thread->ConnectionId();
+    server->ConnectionId = connection.ConnectionId();
     server->Version = GprsVersionValue(auth.Version);
     server->Conex = conex;
-    thread->SetAuthenticated();
+    connection.SetAuthenticated();
     // A module called in for the user is welcomed into configuration mode.
     const bool requested = server->CurrentOperation == 1;
     reply.Build(requested ? TGprsCommand::SetCfgMode : TGprsCommand::AuthOK, "WELCOME");
     if (requested && server->Operation.Serial != 0)
         NoteSent(server->Operation, static_cast<std::uint16_t>(TGprsCommand::SetCfgMode));
     if (OnCliConnect)
-        OnCliConnect(this, thread->ConnectionId());
+        OnCliConnect(this, connection.ConnectionId());
     if (m_dialogs)
         m_dialogs->CloseConnectTimeoutDialog(server);
     UpdateNoResponseAlarm(server);

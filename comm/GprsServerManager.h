@@ -31,6 +31,7 @@ class IGprsMainWindow;
 class IGprsProgress;
 class ISmsPluginHost;
 class TGprsConnThread;
+class TGprsConnection;
 class TGprsPackage;
 class TGprsRuleTransfer;
 struct TGprsKeptRuleTransfer;
@@ -162,11 +163,21 @@ public:
     // The interface language (a LanguageNumber); the global data module's at creation.
     void SelectLanguage(std::int32_t languageNumber) { m_language.SetLanguage(languageNumber); }
     // The live connection of that id; nil when none.
-    TGprsConnThread* FindConnection(std::int32_t id) const;
+    TGprsConnection* FindConnection(std::int32_t id) const;
     std::int32_t LiveConnections() const;
 
     // The connection thread's hand-over, main thread: answers one package.
     void DispatchPackage(QObject* sender, TGprsPackage& received, TGprsPackage& reply);
+    void DispatchPackage(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply);
+
+    // A connection without a socket of its own (the module server's
+    // simulation): it joins the live connections as an accepted one does,
+    // and leaves them when its end is taken in, as a thread's end is. Not
+    // owned.
+    void AdoptConnection(TGprsConnection* connection);
+    void ConnectionEnded(TGprsConnection* connection);
+    // The clock of the operations' waits (steady_clock unless a test sets one).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
 
     // Operations on modules, main thread.
     void RequestConnection(TServidorGprs* server);
@@ -218,6 +229,10 @@ public:
     void OnConnectTimer();
     void OnWatchTimer();
     void UpdateNoResponseAlarm(TServidorGprs* server);
+    // Ends the operations that no wait window offers to cancel once their
+    // module, linked, has sent nothing for them (keep-alives aside) for
+    // GprsTimings().PackageTimeout since their last package.
+    void OnStepWatchTimer();
 
 private:
     friend class TGprsRuleTransfer;
@@ -240,11 +255,7 @@ private:
     void EndOperation(TServidorGprs* server, TGprsOperationEnd why);
     // The live link of the server's module: its connection's thread has not
     // ended. Nil when none.
-    TGprsConnThread* LiveLinkOf(const TServidorGprs* server) const;
-    // Ends the operations that no wait window offers to cancel once their
-    // module, linked, has sent nothing for them (keep-alives aside) for
-    // GprsTimings().PackageTimeout since their last package.
-    void OnStepWatchTimer();
+    TGprsConnection* LiveLinkOf(const TServidorGprs* server) const;
     // Closes the wait window when the server is the awaited one, or none is.
     void CloseProgressOf(TServidorGprs* server);
     // A rule transfer enters at its start and leaves at its end: the end
@@ -261,10 +272,10 @@ private:
     void OnConnThreadTerminate(TGprsConnThread* thread);
     // The end of a link taken in, once: at its thread's end, or sooner when
     // its server is connected again after the thread ended.
-    void TakeInLinkEnd(TGprsConnThread* thread);
+    void TakeInLinkEnd(TGprsConnection* connection);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
-    void Authenticate(TGprsConnThread* thread, TGprsPackage& received, TGprsPackage& reply);
+    void Authenticate(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply);
     TServidorGprs* ServerOfConnection(std::int32_t id) const;
     void SetAwaitedServer(TServidorGprs* server);
     // Drops the connection of an awaited server other than this one; this
@@ -328,7 +339,7 @@ private:
     // Every package of an operation goes out here, tagged with it (a leave
     // of configuration mode untagged: it is never taken back).
     void Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package);
-    static void NoteSent(TGprsOperationTaken& taken, std::uint16_t command);
+    void NoteSent(TGprsOperationTaken& taken, std::uint16_t command);
     // Shows the wait window with the text for the server's operation, which
     // becomes the awaited one; nothing while another server's operation
     // has the window.
@@ -390,7 +401,8 @@ private:
     // The live connection threads; guarded by m_connectionsLock, which is
     // never held while calling into a thread or sending.
     mutable std::mutex m_connectionsLock;
-    std::vector<TGprsConnThread*> m_connections;
+    std::vector<TGprsConnection*> m_connections;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = [] { return std::chrono::steady_clock::now(); };
     std::atomic<std::uint32_t> m_bytesSent {0};
     std::atomic<std::uint32_t> m_bytesReceived {0};
     // Set as the destructor begins; the connection threads' end handlers

@@ -657,7 +657,7 @@ TEST_F(GprsServerTest, ARefusedConfigurationEntryThatNobodyWaitsForLeavesItsServ
         if (c.leaveWhileRefusalIsTakenIn) {
             // The main thread's events wait meanwhile: the connection has
             // read the refusal and waits to hand it over.
-            TGprsConnThread* link = manager->FindConnection(server->ConnectionId);
+            auto* link = dynamic_cast<TGprsConnThread*>(manager->FindConnection(server->ConnectionId));
             ASSERT_NE(link, nullptr);
             const auto refusalRead = [&] {
                 const std::vector<std::string> all = monitor.Lines();

@@ -131,7 +131,7 @@ TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTh
         return false;
     }));
     gprs::Pump(100);
-    TGprsConnThread* thread = manager->FindConnection(server->ConnectionId);
+    auto* thread = manager->FindConnection(server->ConnectionId);
     ASSERT_NE(thread, nullptr);
     // The link ends in its thread while the main thread is busy: its end
     // has not reached the main thread when the user connects the server.
