@@ -345,7 +345,7 @@ const char* EventName(TEventKind kind)
     return names[static_cast<std::size_t>(kind)];
 }
 
-TSimulation::TSimulation(TChoices& choices)
+TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     : m_choices(choices), m_folder(std::make_unique<QTemporaryDir>()), m_now(Clock::time_point() + 1h)
 {
     m_neighbours = std::make_unique<TNeighbours>(*this);
@@ -394,7 +394,7 @@ TSimulation::TSimulation(TChoices& choices)
     for (int i = 0; i < 2; ++i) {
         auto* server = new TServidorGprs;
         server->Name = stores[i].name;
-        server->Imei = stores[i].imei;
+        server->Imei = i == 0 && options.FirstImeiUnknown ? std::string() : stores[i].imei;
         server->Phone = stores[i].phone;
         if (!m_dataFile->AddServer(*server))
             Violation("a server was not stored: " + m_dataFile->GetLastError());
@@ -1365,7 +1365,7 @@ void TSimulation::Act(const TEvent& event)
         for (int i = 0; i < 2; ++i) {
             const TState now = StateOf(i);
             const TServidorGprs* each = Server(i);
-            if (!each || now.serial == 0 || now.serial != before[i].serial || now.awaited)
+            if (!each || now.serial == 0 || now.serial != before[i].serial || (now.awaited && WindowOpen()))
                 continue;
             bool moved = false;
             for (std::size_t k = sent; k < m_sent.size(); ++k)
@@ -1428,37 +1428,52 @@ void TSimulation::Check()
     }
 }
 
-bool TSimulation::Settle()
+bool TSimulation::RunUntilIdle()
 {
-    // Every module answers what it owes and every connection sends what it
-    // queued, until nothing is left; then the package wait passes, twice, for
-    // whatever nobody answers; and again.
-    for (int pass = 0; pass < 4 && m_failure.empty(); ++pass) {
-        for (int round = 0; round < 200 && m_failure.empty(); ++round) {
-            bool busy = false;
-            for (int i = 0; i < 2; ++i) {
-                TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
-                TEventKind kind = TEventKind::Count;
-                if (module.Link && module.Link->Queued())
-                    kind = TEventKind::Drain;
-                else if (module.LinkUp() && !module.Pieces.empty())
-                    kind = module.OkReceived ? TEventKind::NextPiece : TEventKind::GiveUpExchange;
-                else if (module.LinkUp() && !module.Inbox.empty())
-                    kind = TEventKind::Answer;
-                if (kind != TEventKind::Count) {
-                    Do({kind, i, 0});
-                    busy = true;
-                }
-            }
-            if (!m_ending.empty()) {
-                Do({TEventKind::LinkEndTakenIn, 0, 0});
+    for (int round = 0; round < 400 && m_failure.empty(); ++round) {
+        bool busy = false;
+        for (int i = 0; i < 2; ++i) {
+            TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
+            TEventKind kind = TEventKind::Count;
+            if (module.Link && module.Link->Queued())
+                kind = TEventKind::Drain;
+            else if (module.LinkUp() && !module.Pieces.empty())
+                kind = module.OkReceived ? TEventKind::NextPiece : TEventKind::GiveUpExchange;
+            else if (module.LinkUp() && !module.Inbox.empty())
+                kind = TEventKind::Answer;
+            if (kind != TEventKind::Count) {
+                Do({kind, i, 0});
                 busy = true;
             }
-            if (!busy)
-                break;
         }
+        if (!m_ending.empty()) {
+            Do({TEventKind::LinkEndTakenIn, 0, 0});
+            busy = true;
+        }
+        if (!busy)
+            break;
+    }
+    return m_failure.empty();
+}
+
+bool TSimulation::Settle()
+{
+    for (int pass = 0; pass < 4 && m_failure.empty(); ++pass) {
+        RunUntilIdle();
         Do({TEventKind::LongWait, 0, 0});
     }
+    return m_failure.empty();
+}
+
+bool TSimulation::Linked(int index)
+{
+    Do({TEventKind::Connect, index, 0});
+    Do({TEventKind::Call, index, 0});
+    RunUntilIdle();
+    const TServidorGprs* server = Server(index);
+    if (m_failure.empty() && (!Module(index).LinkUp() || !Module(index).Link->Authenticated() || !server ||
+                              Code(*server) != 0))
+        Violation("the module did not call in and settle");
     return m_failure.empty();
 }
 

@@ -225,9 +225,16 @@ struct TToldOutcome {
     int Outcome = 0; // TGprsRuleTransfer::Outcome
 };
 
+// How a simulation begins.
+struct TSimOptions {
+    // The first store's module has never called: its server has no IMEI
+    // until the module's first call brings one.
+    bool FirstImeiUnknown = false;
+};
+
 class TSimulation {
 public:
-    explicit TSimulation(TChoices& choices);
+    explicit TSimulation(TChoices& choices, TSimOptions options = {});
     ~TSimulation();
     TSimulation(const TSimulation&) = delete;
     TSimulation& operator=(const TSimulation&) = delete;
@@ -238,8 +245,16 @@ public:
     // Runs one event (a chosen one or a script's); false when a check
     // failed, now or before.
     bool Do(const TEvent& event);
-    // Brings every module's link up (authenticated, idle).
+    // Every module answers what it owes and every connection sends what it
+    // queued, until nothing is left; the clock stands still. False when a
+    // check failed.
+    bool RunUntilIdle();
+    // As RunUntilIdle, then the package wait passes for whatever nobody
+    // answers; a few times over.
     bool Settle();
+    // The module's server connected and the module called in: its link up
+    // and idle, no operation running.
+    bool Linked(int index);
     const std::string& Failure() const { return m_failure; }
     // The events so far, one a line, the last ones.
     std::string Log(std::size_t last = 60) const;
