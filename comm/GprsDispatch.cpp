@@ -22,6 +22,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGprsDispatch, "tavrol.gprs.dispatch")
 
+
 // Frees the rules a load appended, whatever ends the decoding.
 class OwnedRules {
 public:
@@ -45,12 +46,10 @@ void TGprsServerManager::DispatchPackage(QObject* sender, TGprsPackage& received
 
 void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply)
 {
-    // What the module sends is nobody's operation, also when it comes while
-    // a box of one waits; the steps it runs bring their own owners.
-    TStepOwnerScope nobody(*this, nullptr);
+    TEntry entry(*this);
     const std::uint16_t command = received.GetCommand();
     if (!connection.Authenticated()) {
-        if (command == static_cast<std::uint16_t>(TGprsCommand::Auth))
+        if (command == GprsCode(TGprsCommand::Auth))
             Authenticate(connection, received, reply);
         else
             reply.Build(TGprsCommand::Ack_ERROR, "Need AUTH");
@@ -59,58 +58,70 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
     TServidorGprs* server = ServerOfConnection(connection.ConnectionId());
     if (!server)
         throw Exception("Should have a connected server! Please inform Quorvel Controls.");
-    // Anything but a keep-alive is the module going on with its operation.
-    if (command != static_cast<std::uint16_t>(TGprsCommand::KeepAlive))
-        server->Operation.LastTraffic = m_clock();
+    TGprsLink* link = LinkOf(connection.ConnectionId());
+    if (!link)
+        return; // the connection is ending: nothing more is taken from it
+    // What the steps send now goes after the reply, one request at a time.
+    TLinkHold hold(*this, connection.ConnectionId());
+
+    // The request this package answers, and the operation it moves: the one
+    // that sent it, at the step it sent it for.
+    const TGprsLink::TAnswer answer = link->Answer(command, m_clock());
+    TGprsOperation* operation = nullptr;
+    if (answer.Kind != TGprsAnswerKind::None) {
+        if (answer.Kind == TGprsAnswerKind::End)
+            TakeInAnswer(*link, answer.Request, command);
+        TGprsOperation* sender = Running({answer.Request.Operation});
+        if (sender && sender->m_server == server && sender->m_step == answer.Request.Step) {
+            operation = sender;
+            operation->m_lastActivity = m_clock();
+        }
+    }
+    const bool answers = answer.Kind != TGprsAnswerKind::None;
+    // The module's own packages begin flows of its own on a free server and
+    // a free wire.
+    const bool free = !OperationOf(server) && link->Free();
 
     switch (static_cast<TGprsCommand>(command)) {
     case TGprsCommand::KeepAlive:
         reply.Build(TGprsCommand::Ack_OK, "OK");
         break;
     case TGprsCommand::Ack_OK_QVCel:
-        if (server->RunPendingAction())
-            break;
-        if (server->CurrentOperation != 5)
-            CloseProgressOf(server);
-        // Configuration mode is reached: the caller's next step is an
-        // operation of its own, chained on this one.
-        if (server->CurrentOperation == GprsOperationConfigMode)
-            server->CurrentOperation = 0;
-        if (server->NextStep) {
-            FireEvent(server->NextStep, server);
-        } else {
-            if (server->CurrentOperation == 6)
-                ClearClockAlarm(server);
-            EndOperation(server, TGprsOperationEnd::Finished);
-        }
+        if (operation)
+            Acknowledged(*operation);
         break;
     case TGprsCommand::Ack_ERROR_QVCel:
     case TGprsCommand::TooManyAlarms:
-        // The step is refused: its operation ends, told through its error
-        // step when it has one. Nothing goes on from a refused step, and an
-        // operation that nobody waits for would keep its server busy.
-        if (server->StepError || server->CurrentOperation != 0)
-            EndOperation(server, TGprsOperationEnd::Refused);
+        if (operation)
+            Refused(*operation);
         break;
     case TGprsCommand::GetAlarmCfg:
     case TGprsCommand::AlarmInfoAppend:
+        // Pieces of an answer no operation waits for are answered too, so
+        // that the module comes to the end of it.
         if (received.GetPayloadLength() > 0) {
-            AppendToBuffer(server, received);
+            if (operation || command == GprsCode(TGprsCommand::AlarmInfoAppend))
+                AppendToBuffer(server, received);
             reply.Build(TGprsCommand::Ack_OK, "OK");
         } else {
             reply.Build(TGprsCommand::Ack_ERROR, "ERROR");
         }
         break;
     case TGprsCommand::GetAlarmCfgEnd:
-        AppendToBuffer(server, received);
-        FinishStep(server);
+        if (operation) {
+            AppendToBuffer(server, received);
+            FinishStep(*operation);
+        }
         break;
     case TGprsCommand::AlarmInfoEnd: {
+        // The module's records, whoever asked for them.
         AppendToBuffer(server, received);
         const bool decoded = DecodeAlarmRecords(server);
-        if (server->CurrentOperation == 1)
-            server->PendingAction = StepOf(&TGprsServerManager::FinishSearch);
-        CloseProgressOf(server);
+        if (operation) {
+            if (operation->m_code == GprsOperationConnection)
+                operation->m_pendingAction = StepOf(&TGprsServerManager::FinishSearch);
+            CloseProgressOf(*operation);
+        }
         if (decoded)
             reply.Build(TGprsCommand::Ack_OK, "OK");
         else
@@ -118,23 +129,34 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
         break;
     }
     case TGprsCommand::InstrumentList: {
+        // The answer to the operation's request, or the module's own list
+        // as it calls: merged either way; a flow follows on a free server.
+        // The late answer of an ended operation is merged and moves nothing.
+        if (!operation && !answers && free)
+            operation = &BeginOperation(server, GprsOperationModuleCall);
         MergeInstrumentList(server, received);
-        if (server->NewInstruments.Count() == 0)
-            server->PendingAction = StepOf(&TGprsServerManager::ReadCurrentAlarms);
-        else if (server->LinkState == 2)
-            server->PendingAction = StepOf(&TGprsServerManager::RequestNextSetup);
-        else
-            server->PendingAction = StepOf(&TGprsServerManager::EnterConfigForSetup);
-        const auto minutes = static_cast<std::uint16_t>(server->KeepAlive);
-        reply.Build(TGprsCommand::SetKeepAlive,
-                    std::vector<std::uint8_t> {static_cast<std::uint8_t>(minutes >> 8),
-                                               static_cast<std::uint8_t>(minutes)});
+        if (operation)
+            operation->m_pendingAction = AfterInstrumentList(server);
+        if (operation || (!answers && link->Free())) {
+            const auto minutes = static_cast<std::uint16_t>(server->KeepAlive);
+            reply.Build(TGprsCommand::SetKeepAlive,
+                        std::vector<std::uint8_t> {static_cast<std::uint8_t>(minutes >> 8),
+                                                   static_cast<std::uint8_t>(minutes)});
+            ReplyAsks(*link, operation, reply);
+        }
         break;
     }
     case TGprsCommand::InstrSearch:
+        if (!operation)
+            break;
         MergeInstrumentList(server, received);
+        operation->m_asking = true;
         if (ConfirmLostInstruments(server))
             server->NewInstrumentsFound = true;
+        operation->m_asking = false;
+        operation->m_lastActivity = m_clock();
+        if (!operation->m_server)
+            break; // it ended while the question was open
         for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
             server->NewInstruments.AddUnique(server->Instruments.Get(i));
         if (server->NewInstruments.Count() > 0)
@@ -143,15 +165,20 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
             FinishSearch(server);
         break;
     case TGprsCommand::GetSetup:
-        HandleSetupReply(server, received);
-        FinishStep(server);
+        if (operation) {
+            HandleSetupReply(server, received);
+            FinishStep(*operation);
+        }
         break;
     case TGprsCommand::AskingToClose:
-        if (server->Instruments.Count() > 0 && CtrlKeyDown()) {
+        if (free && server->Instruments.Count() > 0 && CtrlKeyDown()) {
+            // The first instrument's setup is read again, in an operation
+            // of its own: the module enters configuration mode at the reply.
+            TGprsOperation& asking = BeginOperation(server, GprsOperationAskingToClose);
             reply.Build(TGprsCommand::SetCfgMode, " ");
-            // The first instrument's setup is read again.
+            ReplyAsks(*link, &asking, reply);
             server->NewInstruments.AddUnique(server->Instruments.Get(0));
-            server->PendingAction = StepOf(&TGprsServerManager::RequestNextSetup);
+            asking.m_pendingAction = StepOf(&TGprsServerManager::RequestNextSetup);
         } else {
             reply.Build(TGprsCommand::Ack_OK, "OK");
         }
@@ -160,24 +187,77 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
         reply.Build(TGprsCommand::Ack_ERROR, "Unknow command '" + std::to_string(command) + "'");
         break;
     }
-    // A rule transfer whose next step the module's own flow took has
-    // nothing left to run: it ends now, as a refused step would.
-    for (const TGprsRuleTransfer* transfer : m_transfers)
-        if (transfer->Server() == server && transfer->Orphaned()) {
-            EndOperation(server, TGprsOperationEnd::Refused);
-            break;
-        }
 }
 
-void TGprsServerManager::FinishStep(TServidorGprs* server)
+GprsStep TGprsServerManager::AfterInstrumentList(TServidorGprs* server)
 {
-    if (server->RunPendingAction())
+    if (server->NewInstruments.Count() == 0)
+        return StepOf(&TGprsServerManager::ReadCurrentAlarms);
+    if (server->LinkState == 2)
+        return StepOf(&TGprsServerManager::RequestNextSetup);
+    return StepOf(&TGprsServerManager::EnterConfigForSetup);
+}
+
+void TGprsServerManager::Acknowledged(TGprsOperation& operation)
+{
+    TServidorGprs* server = operation.m_server;
+    if (operation.m_pendingAction) {
+        RunTakenStep(operation.m_pendingAction, server);
         return;
-    CloseProgressOf(server);
-    if (server->NextStep)
-        FireEvent(server->NextStep, server);
+    }
+    if (operation.m_code != GprsOperationSendRules)
+        CloseProgressOf(operation);
+    // A caller's step is its own to go on from; a value of the dialog's
+    // ends with its answer, the dialog's configuration mode kept.
+    if (operation.m_caller) {
+        if (operation.m_code == GprsOperationFunction)
+            operation.m_code = GprsOperationConfigMode;
+        operation.m_stepError = nullptr;
+        const GprsStep next = std::exchange(operation.m_nextStep, nullptr);
+        if (next)
+            next(server);
+        else if (!operation.m_holding)
+            EndOperation(operation, TGprsOperationEnd::Finished);
+        return;
+    }
+    if (operation.m_nextStep) {
+        const GprsStep next = operation.m_nextStep;
+        next(server);
+        return;
+    }
+    if (operation.m_code == GprsOperationClock)
+        ClearClockAlarm(server);
+    EndOperation(operation, TGprsOperationEnd::Finished);
+}
+
+void TGprsServerManager::Refused(TGprsOperation& operation)
+{
+    // A refused value of the send-function dialog is told, and the dialog
+    // keeps its configuration mode; anything else refused ends its
+    // operation, told through its error step.
+    if (operation.m_holding && operation.m_code == GprsOperationFunction) {
+        operation.m_code = GprsOperationConfigMode;
+        CloseProgressOf(operation);
+        operation.m_nextStep = nullptr;
+        RunTakenStep(operation.m_stepError, operation.m_server);
+        return;
+    }
+    EndOperation(operation, TGprsOperationEnd::Refused);
+}
+
+void TGprsServerManager::FinishStep(TGprsOperation& operation)
+{
+    TServidorGprs* server = operation.m_server;
+    if (operation.m_pendingAction) {
+        RunTakenStep(operation.m_pendingAction, server);
+        return;
+    }
+    CloseProgressOf(operation);
+    const GprsStep next = operation.m_caller ? std::exchange(operation.m_nextStep, nullptr) : operation.m_nextStep;
+    if (next)
+        next(server);
     else
-        EndOperation(server, TGprsOperationEnd::Finished);
+        EndOperation(operation, TGprsOperationEnd::Finished);
 }
 
 void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)

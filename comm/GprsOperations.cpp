@@ -1,14 +1,14 @@
-// TGprsServerManager: the operations the user starts on a module and their
-// steps. Each step sends one package; the dispatcher runs the next when the
-// module answers.
+// TGprsServerManager: the operations on modules, their one begin and end,
+// the wire of each link, and the steps. Each step sends one package; the
+// dispatcher runs the next when the module answers that package.
 #include "comm/CommMonitor.h"
 #include "comm/GprsConnThread.h"
-#include "comm/IGprsDialogs.h"
 #include "comm/GprsMainWindow.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsRuleTransfer.h"
 #include "comm/GprsServerManager.h"
 #include "comm/GprsTimings.h"
+#include "comm/IGprsDialogs.h"
 #include "comm/SmsPlugin.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Formata.h"
@@ -44,153 +44,478 @@ TGprsCommand PageCommand(TGprsAlarmPageKind kind)
     return TGprsCommand::AddAlarm;
 }
 
+
 } // namespace
 
-void TGprsServerManager::TManagerStep::operator()(TServidorGprs* server) const
+void TGprsOperation::ServerFreed()
 {
-    TStepOwnerScope scope(*Manager, Owner);
-    (Manager->*Run)(server);
+    TGprsServerManager::TEntry entry(m_manager);
+    m_manager.EndOperation(*this, TGprsOperationEnd::Dropped);
 }
 
-std::function<void(TServidorGprs*)> TGprsServerManager::StepOf(Step step)
+void TGprsServerManager::RunTakenStep(GprsStep& slot, TServidorGprs* server)
 {
-    return TManagerStep {this, step, m_stepOwner};
+    const GprsStep step = std::exchange(slot, nullptr);
+    if (step)
+        step(server);
 }
 
-bool TGprsServerManager::IsStepOf(const std::function<void(TServidorGprs*)>& step, const void* owner)
+TGprsServerManager::TEntry::~TEntry()
 {
-    const TManagerStep* mine = step.target<TManagerStep>();
-    return mine && owner && mine->Owner == owner;
+    if (--m_manager.m_depth == 0)
+        m_manager.FreeEndedOperations();
+}
+
+void TGprsServerManager::FreeEndedOperations()
+{
+    if (m_depth == 0)
+        m_endedOperations.clear();
+}
+
+// --- the one begin and the one end -------------------------------------------
+
+TGprsOperation& TGprsServerManager::BeginOperation(TServidorGprs* server, std::int32_t code)
+{
+    auto made = std::make_unique<TGprsOperation>(*this, *server, ++m_operationSerial, code);
+    TGprsOperation& operation = *made;
+    operation.m_lastActivity = m_clock();
+    m_operations.push_back(std::move(made));
+    server->m_operation = &operation;
+    if (!m_stepWatchTimer.isActive()) {
+        const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10,
+                                                                       1000);
+        m_stepWatchTimer.start(static_cast<int>(period));
+    }
+    return operation;
+}
+
+void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationEnd why)
+{
+    using End = TGprsOperationEnd;
+    TServidorGprs* server = operation.m_server;
+    if (!server)
+        return;
+    const auto it = std::find_if(m_operations.begin(), m_operations.end(),
+                                 [&operation](const auto& each) { return each.get() == &operation; });
+    if (it == m_operations.end())
+        return;
+    // From here it runs no more: nothing of it is found again.
+    m_endedOperations.push_back(std::move(*it));
+    m_operations.erase(it);
+    operation.m_server = nullptr;
+    server->m_operation = nullptr;
+    QTimer::singleShot(0, this, [this] { FreeEndedOperations(); });
+    const GprsStep failed = std::exchange(operation.m_stepError, nullptr);
+    operation.m_nextStep = nullptr;
+    operation.m_pendingAction = nullptr;
+    const std::uint64_t serial = operation.Serial();
+
+    // What it made of the server's link state and instrument lists.
+    if (operation.m_firstExchange && server->LinkState == 2)
+        server->LinkState = server->LinkUp() ? 1 : 0;
+    const std::int32_t code = operation.m_code;
+    if (code == GprsOperationConnection || code == GprsOperationModuleCall || code == GprsOperationSearch ||
+        code == GprsOperationAskingToClose)
+        server->NewInstruments.Clear();
+
+    // The wire: what waits of it goes; its request on the wire stays for its
+    // answer unless the connection can still take it back.
+    if (TGprsLink* link = LinkOf(server)) {
+        std::erase_if(link->Waiting, [serial](const TGprsLink::TWaiting& each) { return each.Operation == serial; });
+        if (link->OnWire && link->OnWire->Operation == serial && link->Connection.Withdraw(serial) > 0)
+            link->OnWire.reset();
+        if (link->ConfigHolder == serial)
+            link->ConfigHolder = 0;
+        if (why == End::Closed) {
+            // The data file or the module server closes, and the link with
+            // it: the module is brought out now, whatever is on the wire.
+            const bool entering = link->OnWire && link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
+            if (link->ConfigHolder == 0 && (link->ConfigMode || entering)) {
+                auto leave = std::make_unique<TGprsPackage>();
+                leave->Build(TGprsCommand::ExitCfgMode, " ");
+                link->Connection.QueuePackage(std::move(leave), 0);
+                link->ConfigMode = false;
+                link->Waiting.clear();
+            }
+        } else {
+            ServeLink(*link);
+        }
+    }
+    const bool awaited = m_awaited == &operation;
+    if (awaited) {
+        m_awaited = nullptr;
+        CloseProgress();
+    }
+
+    // Told once, and nothing once the operator closed the file or the program.
+    if (why == End::Closed)
+        ++m_quietEnds;
+    const bool quiet = why == End::Closed || m_destroying.load();
+    const bool tellFailure = why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited);
+    const auto ended = std::exchange(operation.m_ended, nullptr);
+    if (!quiet && tellFailure && failed)
+        failed(server);
+    if (ended)
+        ended(why);
+}
+
+void TGprsServerManager::EndOperation(TGprsOperationId id, TGprsOperationEnd why)
+{
+    TEntry entry(*this);
+    if (TGprsOperation* operation = Running(id))
+        EndOperation(*operation, why);
+}
+
+bool TGprsServerManager::Runs(TGprsOperationId id) const
+{
+    return Running(id) != nullptr;
+}
+
+TGprsOperation* TGprsServerManager::Running(TGprsOperationId id) const
+{
+    if (!id)
+        return nullptr;
+    for (const auto& operation : m_operations)
+        if (operation->Serial() == id.Serial)
+            return operation.get();
+    return nullptr;
+}
+
+TGprsOperation* TGprsServerManager::OperationOf(const TServidorGprs* server) const
+{
+    return server ? static_cast<TGprsOperation*>(server->m_operation) : nullptr;
+}
+
+void TGprsServerManager::EndOperationsQuietly()
+{
+    TEntry entry(*this);
+    while (!m_operations.empty())
+        EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
+    m_keptTransfers.clear();
+    CloseProgress();
 }
 
 bool TGprsServerManager::IsBusy(TServidorGprs* server, bool tell)
 {
-    if (server->CurrentOperation == 0)
+    if (!OperationOf(server))
         return false;
     if (tell)
         Warn(server, Text("ERRO_PROCESSO_EM_ANDAMENTO"));
     return true;
 }
 
-void TGprsServerManager::BeginOperation(TServidorGprs* server, std::int32_t code)
-{
-    server->CurrentOperation = code;
-    if (server->Operation.Serial == 0)
-        server->Operation.Serial = ++m_operationSerial;
-    server->Operation.LastTraffic = m_clock();
-    if (!m_stepWatchTimer.isActive()) {
-        const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10,
-                                                                       1000);
-        m_stepWatchTimer.start(static_cast<int>(period));
-    }
-}
+// --- the wire ----------------------------------------------------------------
 
-void TGprsServerManager::EndOperation(TServidorGprs* server, TGprsOperationEnd why)
+TGprsLink* TGprsServerManager::LinkOf(std::int32_t connectionId) const
 {
-    using End = TGprsOperationEnd;
-    const TGprsOperationTaken taken = std::exchange(server->Operation, {});
-    server->CurrentOperation = 0;
-    const GprsStep failed = std::exchange(server->StepError, nullptr);
-    server->NextStep = nullptr;
-    server->PendingAction = nullptr;
-    const bool quiet = why == End::Closed;
-    const bool awaited = server == AwaitedServer();
-    // Its rule transfers, as they run now: one its error step ends ends by
-    // itself; one begun from that step's box is another's.
-    std::vector<TGprsRuleTransfer*> transfers;
-    for (TGprsRuleTransfer* transfer : m_transfers)
-        if (transfer->Server() == server)
-            transfers.push_back(transfer);
-
-    // Its packages still queued go with it, unless its last step was
-    // answered: what is queued then is what comes after it. A leave of
-    // configuration mode is never its to take back (Send).
-    TGprsConnection* link = LiveLinkOf(server);
-    if (link && why != End::Finished)
-        link->Withdraw(taken.Serial);
-    // A module that refused to enter configuration mode is not in it; one
-    // whose last step was answered, or whose caller keeps it there, is left
-    // as it is; a link that ends or is dropped takes nothing more.
-    const bool refusedEntry =
-        why == End::Refused && taken.LastSent == static_cast<std::uint16_t>(TGprsCommand::SetCfgMode);
-    if (link && taken.ConfigMode && !refusedEntry &&
-        (why == End::Refused || why == End::Cancelled || why == End::Unanswered))
-        Send(server, TGprsCommand::ExitCfgMode, " ");
-    if (awaited) {
-        SetAwaitedServer(nullptr);
-        CloseProgress();
-    }
-    const bool tell = !quiet && (why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited));
-    if (tell && failed)
-        failed(server);
-    for (TGprsRuleTransfer* transfer : transfers) {
-        if (std::find(m_transfers.begin(), m_transfers.end(), transfer) == m_transfers.end())
-            continue;
-        if (quiet)
-            transfer->Release();
-        else
-            transfer->Abandon(why == End::Cancelled);
-    }
-}
-
-void TGprsServerManager::EndOperationsQuietly()
-{
-    ++m_quietEnds;
-    if (Servers)
-        for (std::int32_t i = 0; i < Servers->Count(); ++i)
-            if (auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i)))
-                EndOperation(server, TGprsOperationEnd::Closed);
-    // What remains is of no server of the file any more.
-    const std::vector<TGprsRuleTransfer*> running = m_transfers;
-    for (TGprsRuleTransfer* transfer : running)
-        transfer->Release();
-    m_keptTransfers.clear();
-    SetAwaitedServer(nullptr);
-    CloseProgress();
-}
-
-TGprsConnection* TGprsServerManager::LiveLinkOf(const TServidorGprs* server) const
-{
-    if (server->ConnectionId == -1)
+    const auto it = m_links.find(connectionId);
+    if (it == m_links.end() || it->second->Connection.Terminated())
         return nullptr;
-    TGprsConnection* thread = FindConnection(server->ConnectionId);
-    return thread && !thread->Terminated() ? thread : nullptr;
+    return it->second.get();
+}
+
+TGprsLink* TGprsServerManager::LinkOf(const TServidorGprs* server) const
+{
+    return server->ConnectionId == -1 ? nullptr : LinkOf(server->ConnectionId);
+}
+
+TGprsServerManager::TLinkHold::TLinkHold(TGprsServerManager& manager, std::int32_t connectionId)
+    : m_manager(manager), m_connectionId(connectionId)
+{
+    if (TGprsLink* link = m_manager.LinkOf(m_connectionId))
+        ++link->Holds;
+}
+
+TGprsServerManager::TLinkHold::~TLinkHold()
+{
+    // Found again: the link may have ended meanwhile.
+    const auto it = m_manager.m_links.find(m_connectionId);
+    if (it == m_manager.m_links.end())
+        return;
+    TGprsLink& link = *it->second;
+    if (--link.Holds == 0 && !link.Connection.Terminated())
+        m_manager.ServeLink(link);
+}
+
+void TGprsServerManager::ServeLink(TGprsLink& link)
+{
+    if (link.Holds > 0 || !link.Free())
+        return;
+    // A configuration mode nobody holds is left first.
+    const bool leaving = std::any_of(link.Waiting.begin(), link.Waiting.end(), [](const TGprsLink::TWaiting& each) {
+        return each.Package->GetCommand() == GprsCode(TGprsCommand::ExitCfgMode);
+    });
+    if (link.ConfigMode && link.ConfigHolder == 0 && !leaving) {
+        auto leave = std::make_unique<TGprsPackage>();
+        leave->Build(TGprsCommand::ExitCfgMode, " ");
+        link.Waiting.push_front({0, 0, std::move(leave)});
+    }
+    if (link.Waiting.empty())
+        return;
+    TGprsLink::TWaiting next = std::move(link.Waiting.front());
+    link.Waiting.pop_front();
+    const std::uint16_t command = next.Package->GetCommand();
+    link.Sent({command, next.Operation, next.Step, m_clock()});
+    if (TGprsOperation* operation = Running({next.Operation}))
+        operation->m_lastActivity = m_clock();
+    if (!m_stepWatchTimer.isActive())
+        m_stepWatchTimer.start(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+            GprsTimings().PackageTimeout.count() / 4, 10, 1000)));
+    // A leave of configuration mode is never taken back: whatever ends its
+    // operation, the module is owed it.
+    const bool leave = command == GprsCode(TGprsCommand::ExitCfgMode);
+    link.Connection.QueuePackage(std::move(next.Package), leave ? 0 : next.Operation);
+}
+
+void TGprsServerManager::TakeInAnswer(TGprsLink& link, const TGprsRequest& request, std::uint16_t command)
+{
+    const bool acknowledged = command == GprsCode(TGprsCommand::Ack_OK_QVCel);
+    if (request.Command == GprsCode(TGprsCommand::SetCfgMode)) {
+        // A refused entry leaves the module as it was.
+        if (acknowledged)
+            link.ConfigMode = true;
+        else if (link.ConfigHolder == request.Operation && !link.ConfigMode)
+            link.ConfigHolder = 0;
+    } else if (request.Command == GprsCode(TGprsCommand::ExitCfgMode)) {
+        link.ConfigMode = false;
+        if (link.ConfigHolder == request.Operation)
+            link.ConfigHolder = 0;
+    }
+}
+
+void TGprsServerManager::ReplyAsks(TGprsLink& link, TGprsOperation* operation, const TGprsPackage& reply)
+{
+    const std::uint16_t command = reply.GetCommand();
+    const std::uint64_t serial = operation ? operation->Serial() : 0;
+    const std::uint32_t step = operation ? ++operation->m_step : 0;
+    if (command == GprsCode(TGprsCommand::SetCfgMode))
+        link.ConfigHolder = serial;
+    if (operation)
+        operation->m_lastActivity = m_clock();
+    link.Sent({command, serial, step, m_clock()});
 }
 
 void TGprsServerManager::OnStepWatchTimer()
 {
-    bool watching = false;
+    TEntry entry(*this);
     const auto now = m_clock();
-    for (std::int32_t i = 0; Servers && i < Servers->Count(); ++i) {
-        auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
-        if (!server || server->CurrentOperation == 0)
+    const std::chrono::milliseconds wait = GprsTimings().PackageTimeout;
+    bool watching = !m_operations.empty();
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, link] : m_links)
+        ids.push_back(id);
+    for (std::int32_t id : ids) {
+        TGprsLink* link = LinkOf(id);
+        if (!link)
             continue;
-        watching = true;
-        // A wait window offers Cancel; a module whose link is down is the
-        // connection time-out's.
-        const TGprsOperationTaken& taken = server->Operation;
-        if (server == AwaitedServer() || !LiveLinkOf(server) || now - taken.LastTraffic < GprsTimings().PackageTimeout)
+        const std::optional<TGprsRequest> expired = link->Expire(now, wait);
+        if (!expired) {
+            watching = watching || !link->Free();
             continue;
-        qCInfo(lcGprsOps) << "The module of" << ToQString(server->Name) << "did not answer after command"
-                          << taken.LastSent << "; its operation ends";
-        EndOperation(server, TGprsOperationEnd::Unanswered);
+        }
+        // An entry unanswered may have been taken; a leave unanswered is
+        // given up.
+        if (expired->Command == GprsCode(TGprsCommand::SetCfgMode)) {
+            link->ConfigMode = true;
+        } else if (expired->Command == GprsCode(TGprsCommand::ExitCfgMode)) {
+            link->ConfigMode = false;
+            if (link->ConfigHolder == expired->Operation)
+                link->ConfigHolder = 0;
+        }
+        TGprsOperation* operation = Running({expired->Operation});
+        if (operation && operation->m_step == expired->Step && m_awaited != operation) {
+            qCInfo(lcGprsOps) << "The module did not answer command" << expired->Command << "; its operation ends";
+            EndOperation(*operation, TGprsOperationEnd::Unanswered);
+        }
+        if ((link = LinkOf(id)))
+            ServeLink(*link);
     }
-    if (!watching)
+    // An operation left with nothing of its own on the wire, nothing waiting
+    // and no window ends too, unless its caller holds it or its module is
+    // being woken for it.
+    std::vector<TGprsOperation*> stuck;
+    for (const auto& operation : m_operations) {
+        if (operation->m_holding || operation->m_asking || operation->m_connectionRequested ||
+            m_awaited == operation.get() || now - operation->m_lastActivity < wait)
+            continue;
+        const TGprsLink* link = LinkOf(operation->m_server);
+        const std::uint64_t serial = operation->Serial();
+        const bool pending =
+            link && ((link->OnWire && link->OnWire->Operation == serial) ||
+                     std::any_of(link->Waiting.begin(), link->Waiting.end(),
+                                 [serial](const TGprsLink::TWaiting& each) { return each.Operation == serial; }));
+        if (!pending)
+            stuck.push_back(operation.get());
+    }
+    for (TGprsOperation* operation : stuck)
+        if (Running(operation->Id()))
+            EndOperation(*operation, TGprsOperationEnd::Unanswered);
+    if (!watching && m_operations.empty())
         m_stepWatchTimer.stop();
 }
 
-void TGprsServerManager::CloseProgressOf(TServidorGprs* server)
+void TGprsServerManager::Send(TGprsOperation* operation, TServidorGprs* server, TGprsCommand command,
+                              const std::vector<std::uint8_t>& payload)
 {
-    const TServidorGprs* awaited = AwaitedServer();
-    if (!awaited || awaited == server)
+    auto package = std::make_unique<TGprsPackage>();
+    package->Build(command, payload);
+    Send(operation, server, std::move(package));
+}
+
+void TGprsServerManager::Send(TGprsOperation* operation, TServidorGprs* server, TGprsCommand command,
+                              const std::string& text)
+{
+    auto package = std::make_unique<TGprsPackage>();
+    package->Build(command, text);
+    Send(operation, server, std::move(package));
+}
+
+void TGprsServerManager::Send(TGprsOperation* operation, TServidorGprs* server,
+                              std::unique_ptr<TGprsPackage> package)
+{
+    TGprsLink* link = LinkOf(server);
+    if (!link) {
+        qCInfo(lcGprsOps) << "No connection for a package of" << ToQString(server->Name) << "; it was discarded";
+        return;
+    }
+    const std::uint64_t serial = operation ? operation->Serial() : 0;
+    const std::uint32_t step = operation ? ++operation->m_step : 0;
+    // An entry into configuration mode is its operation's from now on, so
+    // that nothing leaves it under the operation's feet.
+    if (package->GetCommand() == GprsCode(TGprsCommand::SetCfgMode))
+        link->ConfigHolder = serial;
+    if (operation)
+        operation->m_lastActivity = m_clock();
+    link->Waiting.push_back({serial, step, std::move(package)});
+    ServeLink(*link);
+}
+
+void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package,
+                                           std::uint64_t tag)
+{
+    // Threads are freed on the main thread only, so the one found stays
+    // alive while the package goes out; the list's lock is not held meanwhile.
+    TGprsConnection* connection = FindConnection(connectionId);
+    if (!connection) {
+        qCInfo(lcGprsOps) << "No connection" << connectionId << "for a package; it was discarded";
+        return;
+    }
+    connection->QueuePackage(std::move(package), tag);
+}
+
+// --- the wait window ---------------------------------------------------------
+
+TServidorGprs* TGprsServerManager::AwaitedServer() const
+{
+    return m_awaited ? m_awaited->m_server : nullptr;
+}
+
+void TGprsServerManager::AwaitInstead(TGprsOperation& operation)
+{
+    if (m_awaited && m_awaited != &operation) {
+        TServidorGprs* other = m_awaited->m_server;
+        DropConnection(other);
+    }
+    m_awaited = &operation;
+}
+
+void TGprsServerManager::ShowProgress()
+{
+    if (!m_progress) {
+        if (!m_window)
+            return;
+        m_progress = m_window->CreateProgress();
+        if (!m_progress)
+            return;
+        m_progress->Prepare(6, 9, true);
+        m_progress->SetEndless(true);
+        m_progress->OnCancel = [this] { CancelWait(); };
+    }
+    m_progress->Show();
+}
+
+void TGprsServerManager::ShowProgressText(TGprsOperation& operation, const char* key)
+{
+    // The window of another server's operation is that one's.
+    if (m_awaited && m_awaited != &operation)
+        return;
+    m_awaited = &operation;
+    ShowProgress();
+    if (!m_progress)
+        return;
+    m_progress->SetCancelVisible(false);
+    m_progress->SetMessageKey(-1);
+    m_progress->SetMessage(Text(key));
+}
+
+void TGprsServerManager::CloseProgressOf(TGprsOperation& operation)
+{
+    if (m_awaited == &operation)
         CloseProgress();
 }
 
-void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
+void TGprsServerManager::CloseProgress()
 {
+    m_awaited = nullptr;
+    if (!m_progress)
+        return;
+    std::unique_ptr<IGprsProgress> closed = std::move(m_progress);
+    closed->Finish(); // no cancel event after this
+    // Freed once the event loop is back: this may run inside its own cancel.
+    m_closedProgress.push_back(std::move(closed));
+    QTimer::singleShot(0, this, [this] { m_closedProgress.clear(); });
+}
+
+void TGprsServerManager::CancelWait()
+{
+    TEntry entry(*this);
+    TGprsOperation* operation = m_awaited;
+    if (!operation) {
+        CloseProgress();
+        return;
+    }
+    // A step whose answer decides what the module holds takes that answer,
+    // window or not; a value of the send-function dialog is given up, the
+    // dialog's configuration mode kept.
+    if (operation->m_committing) {
+        CloseProgress();
+        return;
+    }
+    if (operation->m_holding && operation->m_code == GprsOperationFunction) {
+        operation->m_code = GprsOperationConfigMode;
+        operation->m_nextStep = nullptr;
+        operation->m_stepError = nullptr;
+        // Its answer, when it comes, answers a step given up.
+        ++operation->m_step;
+        CloseProgress();
+        return;
+    }
+    TServidorGprs* server = operation->m_server;
+    EndOperation(*operation, TGprsOperationEnd::Cancelled);
+    if (server->Status() == 0)
+        server->Disconnect();
+    CloseProgress();
+}
+
+// --- operations --------------------------------------------------------------
+
+GprsStep TGprsServerManager::StepOf(Step step)
+{
+    return [this, step](TServidorGprs* server) { (this->*step)(server); };
+}
+
+void TGprsServerManager::SetSteps(TGprsOperation& operation, TGprsCallerSteps steps)
+{
+    operation.m_nextStep = std::move(steps.Next);
+    operation.m_stepError = std::move(steps.Failed);
+}
+
+void TGprsServerManager::RunOrWake(TGprsOperation& operation, Step step)
+{
+    TServidorGprs* server = operation.m_server;
     if (server->LinkState == 3) {
-        server->PendingAction = StepOf(step);
-        RequestConnectionForStep(server);
+        operation.m_pendingAction = StepOf(step);
+        RequestConnectionForStep(operation);
     } else {
         (this->*step)(server);
     }
@@ -198,144 +523,199 @@ void TGprsServerManager::RunOrWake(TServidorGprs* server, Step step)
 
 void TGprsServerManager::RequestConnection(TServidorGprs* server)
 {
+    TEntry entry(*this);
     if (server->LinkUp()) {
-        if (LiveLinkOf(server)) {
+        if (LinkOf(server)) {
             ReadLinkedModule(server);
             return;
         }
         // Its link has ended in its thread, and that end has not come here
         // yet: it is taken in now rather than after this request, which it
         // would undo, and the module is woken as any whose link is down.
-        if (TGprsConnection* thread = FindConnection(server->ConnectionId))
-            TakeInLinkEnd(thread);
+        if (TGprsConnection* connection = FindConnection(server->ConnectionId))
+            TakeInLinkEnd(connection);
         server->SetConnecting();
+    }
+    // An operation waiting for its module's call goes on with the call,
+    // which is asked for again.
+    if (TGprsOperation* running = OperationOf(server)) {
+        if (running->m_connectionRequested) {
+            if (!SendWakeSms(server)) {
+                DropConnection(server);
+                return;
+            }
+            m_connectTimer.start();
+        }
+        return;
     }
     if (!SendWakeSms(server)) {
         DropConnection(server);
         return;
     }
+    TGprsOperation& operation = BeginOperation(server, GprsOperationConnection);
     if (server->Imei.empty()) {
-        AwaitInstead(server);
+        AwaitInstead(operation);
         ShowProgress();
     }
-    BeginOperation(server, 1);
-    server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
+    operation.m_pendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
     server->LinkState = 2;
+    operation.m_firstExchange = true;
     m_connectTimer.start();
-    server->ConnectionRequested = true;
+    operation.m_connectionRequested = true;
 }
 
 void TGprsServerManager::ReadLinkedModule(TServidorGprs* server)
 {
     // What runs on the server is left alone.
-    if (server->CurrentOperation != 0 || server->NextStep || server->StepError || server->PendingAction)
+    if (OperationOf(server))
         return;
     // As after its call: configuration mode, then the instrument list, the
     // setups of new instruments and the current alarms, and out again. No
     // window waits for it: a step left unanswered ends it by itself.
-    BeginOperation(server, 1);
-    server->PendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
+    TGprsOperation& operation = BeginOperation(server, GprsOperationConnection);
+    operation.m_pendingAction = StepOf(&TGprsServerManager::RequestInstrumentList);
     server->LinkState = 2;
-    Send(server, TGprsCommand::SetCfgMode, " ");
+    operation.m_firstExchange = true;
+    Send(&operation, server, TGprsCommand::SetCfgMode, " ");
 }
 
-void TGprsServerManager::RequestConnectionForStep(TServidorGprs* server)
+void TGprsServerManager::RequestConnectionForStep(TGprsOperation& operation)
 {
+    TServidorGprs* server = operation.m_server;
     if (!SendWakeSms(server)) {
         DropConnection(server);
         return;
     }
-    AwaitInstead(server);
+    AwaitInstead(operation);
     ShowProgress();
-    server->ConnectionRequested = true;
+    operation.m_connectionRequested = true;
 }
 
 void TGprsServerManager::DropConnection(TServidorGprs* server)
 {
-    if (TGprsConnection* thread = FindConnection(server->ConnectionId)) {
-        Monitor(" dropping " + thread->RemoteAddress());
-        thread->Drop();
+    TEntry entry(*this);
+    if (TGprsConnection* connection = FindConnection(server->ConnectionId)) {
+        Monitor(" dropping " + connection->RemoteAddress());
+        connection->Drop();
     }
     // No answer comes on a dropped link, nor does a module come back for a
     // step when it is not asked to: its operation ends now, before a
     // following request (another module awaited instead, the user's
-    // reconnection) sets the server's fields anew.
-    EndOperation(server, TGprsOperationEnd::Dropped);
+    // reconnection) begins anew.
+    if (TGprsOperation* operation = OperationOf(server))
+        EndOperation(*operation, TGprsOperationEnd::Dropped);
 }
 
 void TGprsServerManager::FindInstruments(TServidorGprs* server)
 {
+    TEntry entry(*this);
     if (IsBusy(server, true))
         return;
-    BeginOperation(server, 3);
+    TGprsOperation& operation = BeginOperation(server, GprsOperationSearch);
     server->NewInstrumentsFound = false;
-    RunOrWake(server, &TGprsServerManager::EnterConfigForSearch);
-}
-
-void TGprsServerManager::SendAlarmConfig(TServidorGprs* server)
-{
-    if (IsBusy(server, true))
-        return;
-    // A set a module cannot keep, or none at all, never starts a transfer.
-    const std::size_t length = server->AlarmSendBuffer.Length();
-    if (length == 0 || length > GprsAlarmBufferCapacity) {
-        qCWarning(lcGprsOps) << "A rule set of" << length << "bytes was not sent";
-        FailStep(server);
-        return;
-    }
-    BeginOperation(server, 5);
-    RunOrWake(server, &TGprsServerManager::SendNextAlarmPage);
-}
-
-void TGprsServerManager::ReadAlarmConfig(TServidorGprs* server)
-{
-    if (IsBusy(server, true))
-        return;
-    BeginOperation(server, 4);
-    RunOrWake(server, &TGprsServerManager::DoReadAlarmConfig);
-}
-
-void TGprsServerManager::EnterConfigMode(TServidorGprs* server)
-{
-    if (IsBusy(server, true))
-        return;
-    // The caller's steps are set already: no other operation may take them
-    // while the module wakes or answers.
-    BeginOperation(server, GprsOperationConfigMode);
-    RunOrWake(server, &TGprsServerManager::DoEnterConfigMode);
-}
-
-void TGprsServerManager::ExitConfigMode(TServidorGprs* server)
-{
-    RunOrWake(server, &TGprsServerManager::DoExitConfigMode);
+    RunOrWake(operation, &TGprsServerManager::EnterConfigForSearch);
 }
 
 void TGprsServerManager::SyncClock(TServidorGprs* server)
 {
+    TEntry entry(*this);
     if (IsBusy(server, true))
         return;
-    BeginOperation(server, 6);
-    RunOrWake(server, &TGprsServerManager::DoSyncClock);
+    TGprsOperation& operation = BeginOperation(server, GprsOperationClock);
+    RunOrWake(operation, &TGprsServerManager::DoSyncClock);
 }
 
-void TGprsServerManager::SendFunction(TServidorGprs* server, TGprsFunctionParams params)
+void TGprsServerManager::ExitConfigMode(TServidorGprs* server)
 {
-    SendFunctionPayload(server, params, false);
+    Send(nullptr, server, TGprsCommand::ExitCfgMode, " ");
 }
 
-void TGprsServerManager::SendGroupFunction(TServidorGprs* server, TGprsFunctionParams params)
+TGprsOperationId TGprsServerManager::EnterConfigMode(TServidorGprs* server, TGprsCallerSteps steps,
+                                                     std::function<void(TGprsOperationEnd why)> ended, bool holding)
 {
-    SendFunctionPayload(server, params, true);
-}
-
-void TGprsServerManager::SendFunctionPayload(TServidorGprs* server, const TGprsFunctionParams& params, bool group)
-{
+    TEntry entry(*this);
     if (IsBusy(server, true))
-        return;
-    BeginOperation(server, 8);
-    SetAwaitedServer(server);
-    ShowProgressText(server, "ENVIANDO_PARAMETRO");
-    Send(server, TGprsCommand::SetFunction, GprsFunctionPayload(params, group));
+        return {};
+    TGprsOperation& operation = BeginOperation(server, GprsOperationConfigMode);
+    operation.m_caller = true;
+    operation.m_holding = holding;
+    operation.m_ended = std::move(ended);
+    SetSteps(operation, std::move(steps));
+    const TGprsOperationId id = operation.Id();
+    RunOrWake(operation, &TGprsServerManager::DoEnterConfigMode);
+    return id;
+}
+
+bool TGprsServerManager::SendAlarmConfig(TGprsOperationId id, TGprsCallerSteps steps)
+{
+    TEntry entry(*this);
+    TGprsOperation* operation = Running(id);
+    if (!operation)
+        return false;
+    operation->m_code = GprsOperationSendRules;
+    SetSteps(*operation, std::move(steps));
+    // A set a module cannot keep, or none at all, never goes.
+    const std::size_t length = operation->m_server->AlarmSendBuffer.Length();
+    if (length == 0 || length > GprsAlarmBufferCapacity) {
+        qCWarning(lcGprsOps) << "A rule set of" << length << "bytes was not sent";
+        EndOperation(*operation, TGprsOperationEnd::Refused);
+        return false;
+    }
+    RunOrWake(*operation, &TGprsServerManager::SendNextAlarmPage);
+    return true;
+}
+
+bool TGprsServerManager::ReadAlarmConfig(TGprsOperationId id, TGprsCallerSteps steps)
+{
+    TEntry entry(*this);
+    TGprsOperation* operation = Running(id);
+    if (!operation)
+        return false;
+    operation->m_code = GprsOperationReadRules;
+    SetSteps(*operation, std::move(steps));
+    RunOrWake(*operation, &TGprsServerManager::DoReadAlarmConfig);
+    return true;
+}
+
+bool TGprsServerManager::ExitConfigMode(TGprsOperationId id, TGprsCallerSteps steps)
+{
+    TEntry entry(*this);
+    TGprsOperation* operation = Running(id);
+    if (!operation)
+        return false;
+    SetSteps(*operation, std::move(steps));
+    RunOrWake(*operation, &TGprsServerManager::DoExitConfigMode);
+    return true;
+}
+
+bool TGprsServerManager::SendFunction(TGprsOperationId id, TGprsFunctionParams params, TGprsCallerSteps steps)
+{
+    return SendFunctionPayload(id, params, false, std::move(steps));
+}
+
+bool TGprsServerManager::SendGroupFunction(TGprsOperationId id, TGprsFunctionParams params, TGprsCallerSteps steps)
+{
+    return SendFunctionPayload(id, params, true, std::move(steps));
+}
+
+bool TGprsServerManager::SendFunctionPayload(TGprsOperationId id, const TGprsFunctionParams& params, bool group,
+                                             TGprsCallerSteps steps)
+{
+    TEntry entry(*this);
+    TGprsOperation* operation = Running(id);
+    if (!operation)
+        return false;
+    TServidorGprs* server = operation->m_server;
+    // One value at a time, inside the configuration mode its caller holds.
+    if (operation->m_code != GprsOperationConfigMode || operation->m_nextStep || operation->m_pendingAction) {
+        Warn(server, Text("ERRO_PROCESSO_EM_ANDAMENTO"));
+        return false;
+    }
+    operation->m_code = GprsOperationFunction;
+    SetSteps(*operation, std::move(steps));
+    ShowProgressText(*operation, "ENVIANDO_PARAMETRO");
+    Send(operation, server, TGprsCommand::SetFunction, GprsFunctionPayload(params, group));
+    return true;
 }
 
 bool TGprsServerManager::SendWakeSms(TServidorGprs* server)
@@ -367,206 +747,113 @@ bool TGprsServerManager::SendWakeSms(TServidorGprs* server)
     return true;
 }
 
-void TGprsServerManager::ShowProgress()
-{
-    if (!m_progress) {
-        if (!m_window)
-            return;
-        m_progress = m_window->CreateProgress();
-        if (!m_progress)
-            return;
-        m_progress->Prepare(6, 9, true);
-        m_progress->SetEndless(true);
-        m_progress->OnCancel = [this] { CancelWait(); };
-    }
-    m_progress->Show();
-}
-
-void TGprsServerManager::ShowProgressText(TServidorGprs* server, const char* key)
-{
-    // The window of another server's operation is that one's.
-    if (const TServidorGprs* awaited = AwaitedServer(); awaited && awaited != server)
-        return;
-    SetAwaitedServer(server);
-    ShowProgress();
-    if (!m_progress)
-        return;
-    m_progress->SetCancelVisible(false);
-    m_progress->SetMessageKey(-1);
-    m_progress->SetMessage(Text(key));
-}
-
-void TGprsServerManager::CloseProgress()
-{
-    if (!m_progress)
-        return;
-    std::unique_ptr<IGprsProgress> closed = std::move(m_progress);
-    closed->Finish(); // no cancel event after this
-    // Freed once the event loop is back: this may run inside its own cancel.
-    m_closedProgress.push_back(std::move(closed));
-    QTimer::singleShot(0, this, [this] { m_closedProgress.clear(); });
-}
-
-void TGprsServerManager::CancelWait()
-{
-    if (TServidorGprs* server = AwaitedServer()) {
-        EndOperation(server, TGprsOperationEnd::Cancelled);
-        if (server->Status() == 0)
-            server->Disconnect();
-    }
-    SetAwaitedServer(nullptr);
-    CloseProgress();
-}
-
-void TGprsServerManager::QueueToConnection(std::int32_t connectionId, std::unique_ptr<TGprsPackage> package,
-                                           std::uint64_t tag)
-{
-    // Threads are freed on the main thread only, so the one found stays
-    // alive while the package goes out; the list's lock is not held meanwhile.
-    TGprsConnection* thread = FindConnection(connectionId);
-    if (!thread) {
-        qCInfo(lcGprsOps) << "No connection" << connectionId << "for a package; it was discarded";
-        return;
-    }
-    thread->QueuePackage(std::move(package), tag);
-}
-
-void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload)
-{
-    auto package = std::make_unique<TGprsPackage>();
-    package->Build(command, payload);
-    Send(server, std::move(package));
-}
-
-void TGprsServerManager::Send(TServidorGprs* server, TGprsCommand command, const std::string& text)
-{
-    auto package = std::make_unique<TGprsPackage>();
-    package->Build(command, text);
-    Send(server, std::move(package));
-}
-
-void TGprsServerManager::Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package)
-{
-    // A package sent between the operations a caller chains (the
-    // send-function dialog leaving configuration mode as it closes) is
-    // nobody's to take back. Nor is a leave of configuration mode: the
-    // operation counts it as sent (its end sends no other), and the module
-    // is owed it whatever ends the operation before it is on the wire (the
-    // dialog closed while the connection takes in the refused entry).
-    TGprsOperationTaken& taken = server->Operation;
-    const std::uint16_t command = package->GetCommand();
-    if (taken.Serial != 0)
-        NoteSent(taken, command);
-    const bool leave = command == static_cast<std::uint16_t>(TGprsCommand::ExitCfgMode);
-    const std::uint64_t tag = server->CurrentOperation != 0 && !leave ? taken.Serial : 0;
-    QueueToConnection(server->ConnectionId, std::move(package), tag);
-}
-
-void TGprsServerManager::NoteSent(TGprsOperationTaken& taken, std::uint16_t command)
-{
-    if (command == static_cast<std::uint16_t>(TGprsCommand::SetCfgMode))
-        taken.ConfigMode = true;
-    else if (command == static_cast<std::uint16_t>(TGprsCommand::ExitCfgMode))
-        taken.ConfigMode = false;
-    taken.LastSent = command;
-    taken.LastTraffic = m_clock();
-}
+// --- the steps ---------------------------------------------------------------
 
 void TGprsServerManager::ShowCommandFailed(TServidorGprs* server)
 {
     Warn(server, Text("N\xC3O_PROCESSOU_COMANDO"));
 }
 
-void TGprsServerManager::FailStep(TServidorGprs* server)
-{
-    EndOperation(server, TGprsOperationEnd::Refused);
-}
-
 void TGprsServerManager::RequestInstrumentList(TServidorGprs* server)
 {
-    Send(server, TGprsCommand::InstrumentList, " ");
+    Send(OperationOf(server), server, TGprsCommand::InstrumentList, " ");
 }
 
 void TGprsServerManager::EnterConfigForSearch(TServidorGprs* server)
 {
-    server->NextStep = StepOf(&TGprsServerManager::ContinueSearch);
-    if (server->CurrentOperation == 3)
-        ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
-    Send(server, TGprsCommand::SetCfgMode, " ");
+    TGprsOperation& operation = *OperationOf(server);
+    operation.m_nextStep = StepOf(&TGprsServerManager::ContinueSearch);
+    if (operation.m_code == GprsOperationSearch)
+        ShowProgressText(operation, "ENTRANDO_CONFIGURACAO");
+    Send(&operation, server, TGprsCommand::SetCfgMode, " ");
 }
 
 void TGprsServerManager::ContinueSearch(TServidorGprs* server)
 {
-    if (server->CurrentOperation == 3)
+    if (server->CurrentOperation() == GprsOperationSearch)
         StartInstrumentSearch(server);
 }
 
 void TGprsServerManager::StartInstrumentSearch(TServidorGprs* server)
 {
-    server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
-    SetAwaitedServer(server);
-    ShowProgressText(server, "PROCURANDO_INSTRUMENTOS");
-    Send(server, TGprsCommand::InstrSearch, " ");
+    TGprsOperation& operation = *OperationOf(server);
+    operation.m_stepError = StepOf(&TGprsServerManager::ShowCommandFailed);
+    ShowProgressText(operation, "PROCURANDO_INSTRUMENTOS");
+    Send(&operation, server, TGprsCommand::InstrSearch, " ");
 }
 
 void TGprsServerManager::EnterConfigForSetup(TServidorGprs* server)
 {
-    server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
-    if (server->CurrentOperation == 3)
-        ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
-    Send(server, TGprsCommand::SetCfgMode, " ");
+    TGprsOperation& operation = *OperationOf(server);
+    operation.m_nextStep = StepOf(&TGprsServerManager::RequestNextSetup);
+    if (operation.m_code == GprsOperationSearch)
+        ShowProgressText(operation, "ENTRANDO_CONFIGURACAO");
+    Send(&operation, server, TGprsCommand::SetCfgMode, " ");
 }
 
 void TGprsServerManager::RequestNextSetup(TServidorGprs* server)
 {
+    TGprsOperation& operation = *OperationOf(server);
     if (server->NewInstruments.Count() < 2) {
-        server->NextStep = nullptr;
-        server->PendingAction = server->LinkState == 2 ? StepOf(&TGprsServerManager::ReadCurrentAlarms)
-                                                       : StepOf(&TGprsServerManager::FinishSearch);
+        operation.m_nextStep = nullptr;
+        operation.m_pendingAction = server->LinkState == 2 ? StepOf(&TGprsServerManager::ReadCurrentAlarms)
+                                                           : StepOf(&TGprsServerManager::FinishSearch);
     } else {
-        server->NextStep = StepOf(&TGprsServerManager::RequestNextSetup);
+        operation.m_nextStep = StepOf(&TGprsServerManager::RequestNextSetup);
     }
-    if (server->CurrentOperation == 3)
-        ShowProgressText(server, "MSG_INFO_NOVOS_INSTRUMENTOS");
+    if (operation.m_code == GprsOperationSearch)
+        ShowProgressText(operation, "MSG_INFO_NOVOS_INSTRUMENTOS");
     if (server->NewInstruments.Count() == 0)
         return;
     TInstrumento* next = server->NewInstruments.Get(0);
     server->NewInstruments.Extract(next);
-    Send(server, TGprsCommand::GetSetup,
+    Send(&operation, server, TGprsCommand::GetSetup,
          std::vector<std::uint8_t> {static_cast<std::uint8_t>(next->Address), 0x20});
 }
 
 void TGprsServerManager::ReadCurrentAlarms(TServidorGprs* server)
 {
-    server->NextStep = nullptr;
-    if (server->CurrentOperation != 1)
-        ShowProgressText(server, "LENDO_ALARMES_ATUAIS");
-    Send(server, TGprsCommand::GetAlarmInfo, std::vector<std::uint8_t> {0xFF});
+    TGprsOperation& operation = *OperationOf(server);
+    operation.m_nextStep = nullptr;
+    // The module's own flows read them with no window: they end by
+    // themselves.
+    const std::int32_t code = operation.m_code;
+    if (code != GprsOperationConnection && code != GprsOperationModuleCall && code != GprsOperationAskingToClose)
+        ShowProgressText(operation, "LENDO_ALARMES_ATUAIS");
+    Send(&operation, server, TGprsCommand::GetAlarmInfo, std::vector<std::uint8_t> {0xFF});
 }
 
 void TGprsServerManager::FinishSearch(TServidorGprs* server)
 {
+    TGprsOperation& operation = *OperationOf(server);
     bool sendRules = false;
-    if (server->CurrentOperation == 3) {
+    if (operation.m_code == GprsOperationSearch) {
         if (server->NewInstrumentsFound) {
             sendRules = true;
         } else {
             const TbsSkinMessage& box = SkinMessageBox();
+            operation.m_asking = true;
             sendRules = box.MessageDlg(Text("MSG_DESEJA_ENVIAR_ALARMES"), Text("ALARMES"), mtWarning,
                                        {mbOK, mbCancel}) == mrOk;
+            operation.m_asking = false;
+            operation.m_lastActivity = m_clock();
+            if (!operation.m_server)
+                return; // it ended while the question was open
         }
     }
     if (sendRules) {
-        server->CurrentOperation = 0;
-        server->NextStep = nullptr;
+        // The search ends, and the rules go in a transfer of their own on
+        // the configuration mode it leaves: nothing goes out between.
+        TLinkHold handOver(*this, server->ConnectionId);
+        EndOperation(operation, TGprsOperationEnd::Finished);
         SendRulesFromEditor(server);
         return;
     }
-    server->NextStep = nullptr;
+    operation.m_nextStep = nullptr;
     server->LinkState = 1;
-    if (server->CurrentOperation == 3)
-        ShowProgressText(server, "SAINDO_CONFIGURACAO");
-    Send(server, TGprsCommand::ExitCfgMode, " ");
+    if (operation.m_code == GprsOperationSearch)
+        ShowProgressText(operation, "SAINDO_CONFIGURACAO");
+    Send(&operation, server, TGprsCommand::ExitCfgMode, " ");
 }
 
 void TGprsServerManager::SendRulesFromEditor(TServidorGprs* server)
@@ -578,9 +865,10 @@ void TGprsServerManager::SendRulesFromEditor(TServidorGprs* server)
 
 void TGprsServerManager::SendStoredRules(TServidorGprs* server)
 {
+    // A set that does not go leaves the module's configuration mode to
+    // nobody: the link brings it out.
     if (!DataFile) {
         qCWarning(lcGprsOps) << "No data file: the rules of" << ToQString(server->Name) << "were not sent";
-        ExitConfigMode(server);
         return;
     }
     auto send = std::make_unique<TGprsKeptRuleTransfer>();
@@ -590,7 +878,6 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
     // its error.
     if (!DataFile->LoadGprsAlarmsOfServer(*server, send->Rules)) {
         qCWarning(lcGprsOps) << "The rules of" << ToQString(server->Name) << "did not load; they were not sent";
-        ExitConfigMode(server);
         return;
     }
     RemovePlaceholders(send->Rules);
@@ -607,10 +894,7 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
             qCInfo(lcGprsOps) << "The stored rules of" << ToQString(sent->Name) << "were sent";
     };
     Keep(std::move(send));
-    // The search left the module in configuration mode; a set that does not
-    // go does not keep it there.
-    if (!sending->Transfer->Send(sending->Rules))
-        ExitConfigMode(server);
+    (void)sending->Transfer->Send(sending->Rules);
 }
 
 void TGprsServerManager::KeepRuleTransfer(std::unique_ptr<TGprsRuleTransfer> transfer)
@@ -637,17 +921,6 @@ void TGprsServerManager::Keep(std::unique_ptr<TGprsKeptRuleTransfer> kept)
     m_keptTransfers.push_back(std::move(kept));
 }
 
-void TGprsServerManager::TransferStarted(TGprsRuleTransfer* transfer)
-{
-    if (std::find(m_transfers.begin(), m_transfers.end(), transfer) == m_transfers.end())
-        m_transfers.push_back(transfer);
-}
-
-void TGprsServerManager::TransferEnded(TGprsRuleTransfer* transfer)
-{
-    std::erase(m_transfers, transfer);
-}
-
 bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)
 {
     const bool kept = std::any_of(m_keptTransfers.begin(), m_keptTransfers.end(), [server](const auto& each) {
@@ -660,47 +933,49 @@ bool TGprsServerManager::KeepsRuleTransferOf(TServidorGprs* server, bool tell)
 
 void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
 {
-    SetAwaitedServer(server);
-    ShowProgressText(server, "ENVIANDO_ALARME");
+    TGprsOperation& operation = *OperationOf(server);
+    ShowProgressText(operation, "ENVIANDO_ALARME");
     const std::optional<TGprsAlarmPageBytes> next = TakeNextAlarmPage(server->AlarmSendBuffer);
     if (!next) {
         // Nothing left to send: the step fails rather than send nothing.
-        FailStep(server);
+        EndOperation(operation, TGprsOperationEnd::Refused);
         return;
     }
     if (next->Page.MoreFollow())
-        server->PendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
-    Send(server, PageCommand(next->Page.Kind), next->Bytes);
+        operation.m_pendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
+    else
+        operation.m_committing = true;
+    Send(&operation, server, PageCommand(next->Page.Kind), next->Bytes);
 }
 
 void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)
 {
-    SetAwaitedServer(server);
-    ShowProgressText(server, "RECEBENDO_ALARME");
-    Send(server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
+    TGprsOperation& operation = *OperationOf(server);
+    ShowProgressText(operation, "RECEBENDO_ALARME");
+    Send(&operation, server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
     server->ReceiveBuffer.Clear();
 }
 
 void TGprsServerManager::DoEnterConfigMode(TServidorGprs* server)
 {
-    SetAwaitedServer(server);
-    ShowProgressText(server, "ENTRANDO_CONFIGURACAO");
-    Send(server, TGprsCommand::SetCfgMode, " ");
+    TGprsOperation& operation = *OperationOf(server);
+    ShowProgressText(operation, "ENTRANDO_CONFIGURACAO");
+    Send(&operation, server, TGprsCommand::SetCfgMode, " ");
 }
 
 void TGprsServerManager::DoExitConfigMode(TServidorGprs* server)
 {
-    SetAwaitedServer(server);
-    ShowProgressText(server, "SAINDO_CONFIGURACAO");
-    Send(server, TGprsCommand::ExitCfgMode, " ");
+    TGprsOperation& operation = *OperationOf(server);
+    ShowProgressText(operation, "SAINDO_CONFIGURACAO");
+    Send(&operation, server, TGprsCommand::ExitCfgMode, " ");
 }
 
 void TGprsServerManager::DoSyncClock(TServidorGprs* server)
 {
-    server->StepError = StepOf(&TGprsServerManager::ShowCommandFailed);
-    server->NextStep = nullptr;
-    SetAwaitedServer(server);
-    ShowProgressText(server, "SINCRONIZANDO_RTC");
-    Send(server, TGprsCommand::SetRTC, GprsClockPayload(Now()));
+    TGprsOperation& operation = *OperationOf(server);
+    operation.m_stepError = StepOf(&TGprsServerManager::ShowCommandFailed);
+    operation.m_nextStep = nullptr;
+    ShowProgressText(operation, "SINCRONIZANDO_RTC");
+    Send(&operation, server, TGprsCommand::SetRTC, GprsClockPayload(Now()));
     server->ReceiveBuffer.Clear();
 }

@@ -37,6 +37,11 @@ enum class TGprsCommand : std::uint16_t {
     AskingToClose = 52,
 };
 
+constexpr std::uint16_t GprsCode(TGprsCommand command)
+{
+    return static_cast<std::uint16_t>(command);
+}
+
 // Header (command, length field) and checksum around the payload.
 inline constexpr std::size_t GprsHeaderSize = 4;
 inline constexpr std::size_t GprsOverhead = 6;

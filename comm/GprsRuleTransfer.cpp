@@ -17,28 +17,17 @@ Q_LOGGING_CATEGORY(lcGprsRules, "tavrol.gprs.rules")
 TGprsRuleTransfer::TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
 {
     m_server.AddUnique(&server);
-    // Its steps went with the server: a transfer under way could never end.
-    m_server.OnEntryFreed = [this](const TServidor*) { Abandon(false); };
 }
 
 TGprsRuleTransfer::~TGprsRuleTransfer()
 {
-    // Steps set since by another operation are not ours to clear.
-    ClearSteps();
+    *m_alive = false;
     if (!m_running)
         return;
-    // The pages still to go leave with the step that would send them.
-    if (TServidorGprs* server = Server(); server && !m_reading)
-        server->AlarmSendBuffer.Clear();
-    Ended();
-}
-
-void TGprsRuleTransfer::TStep::operator()(TServidorGprs* server) const
-{
-    if (!Owner->m_running)
-        return;
-    TGprsServerManager::TStepOwnerScope scope(Owner->m_manager, Owner);
-    (Owner->*Run)(server);
+    // Its steps would call this object: its operation ends with it, the
+    // pages still to go and the module's configuration mode with it.
+    (void)Stop();
+    m_manager.EndOperation(m_operation, TGprsOperationEnd::Released);
 }
 
 TServidorGprs* TGprsRuleTransfer::Server() const
@@ -46,51 +35,18 @@ TServidorGprs* TGprsRuleTransfer::Server() const
     return m_server.Count() > 0 ? static_cast<TServidorGprs*>(m_server.Get(0)) : nullptr;
 }
 
-bool TGprsRuleTransfer::IsOwn(const std::function<void(TServidorGprs*)>& step) const
+bool TGprsRuleTransfer::Running() const
 {
-    const TStep* mine = step.target<TStep>();
-    return (mine && mine->Owner == this) || TGprsServerManager::IsStepOf(step, this);
+    return m_running && m_manager.Runs(m_operation);
 }
 
-bool TGprsRuleTransfer::OwnsSteps() const
+TGprsCallerSteps TGprsRuleTransfer::Steps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
 {
-    const TServidorGprs* server = Server();
-    if (!server)
-        return false;
-    const TStep* next = server->NextStep.target<TStep>();
-    const TStep* error = server->StepError.target<TStep>();
-    return next && next->Owner == this && error && error->Owner == this;
-}
-
-bool TGprsRuleTransfer::Orphaned() const
-{
-    const TServidorGprs* server = Server();
-    return m_running && server && !IsOwn(server->NextStep) && !IsOwn(server->PendingAction);
-}
-
-void TGprsRuleTransfer::SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*))
-{
-    TServidorGprs* server = Server();
-    server->NextStep = TStep {this, next};
-    server->StepError = TStep {this, &TGprsRuleTransfer::OperationFailed};
-}
-
-void TGprsRuleTransfer::ClearSteps()
-{
-    TServidorGprs* server = Server();
-    if (!server)
-        return;
-    if (IsOwn(server->NextStep))
-        server->NextStep = nullptr;
-    if (IsOwn(server->StepError))
-        server->StepError = nullptr;
-    if (IsOwn(server->PendingAction))
-        server->PendingAction = nullptr;
-    // While it runs no other operation starts on the server (each asks
-    // whether it is busy first), so these are the transfer's own.
-    const std::int32_t operation = server->CurrentOperation;
-    if (m_running && (operation == GprsOperationConfigMode || operation == (m_reading ? 4 : 5)))
-        server->CurrentOperation = 0;
+    return {[this, next, alive = std::weak_ptr<bool>(m_alive)](TServidorGprs* server) {
+                if (alive.lock() && m_running)
+                    (this->*next)(server);
+            },
+            nullptr};
 }
 
 void TGprsRuleTransfer::MoveRulesTo(TqvAlarmGprsList& keeper)
@@ -137,22 +93,21 @@ bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
         }
     }
     m_running = true;
-    m_manager.TransferStarted(this);
-    SetSteps(&TGprsRuleTransfer::ConfigModeEntered);
-    TGprsServerManager::TStepOwnerScope scope(m_manager, this);
-    m_manager.EnterConfigMode(server);
+    m_operation = m_manager.EnterConfigMode(
+        server, Steps(&TGprsRuleTransfer::ConfigModeEntered),
+        [this, alive = std::weak_ptr<bool>(m_alive)](TGprsOperationEnd why) {
+            if (alive.lock())
+                OperationEnded(why);
+        });
     return true;
 }
 
-void TGprsRuleTransfer::ConfigModeEntered(TServidorGprs* server)
+void TGprsRuleTransfer::ConfigModeEntered(TServidorGprs*)
 {
-    if (m_reading) {
-        SetSteps(&TGprsRuleTransfer::AlarmConfigRead);
-        m_manager.ReadAlarmConfig(server);
-    } else {
-        SetSteps(&TGprsRuleTransfer::AlarmConfigSent);
-        m_manager.SendAlarmConfig(server);
-    }
+    if (m_reading)
+        m_manager.ReadAlarmConfig(m_operation, Steps(&TGprsRuleTransfer::AlarmConfigRead));
+    else
+        m_manager.SendAlarmConfig(m_operation, Steps(&TGprsRuleTransfer::AlarmConfigSent));
 }
 
 void TGprsRuleTransfer::AlarmConfigSent(TServidorGprs* server)
@@ -171,9 +126,8 @@ void TGprsRuleTransfer::AlarmConfigSent(TServidorGprs* server)
         m_reason = dataFile->GetLastError();
     }
     RemovePlaceholders(*m_rules);
-    SetSteps(&TGprsRuleTransfer::OperationFinished);
     server->ReceiveBuffer.Clear();
-    m_manager.ExitConfigMode(server);
+    m_manager.ExitConfigMode(m_operation, Steps(&TGprsRuleTransfer::OperationFinished));
 }
 
 void TGprsRuleTransfer::AlarmConfigRead(TServidorGprs* server)
@@ -187,16 +141,14 @@ void TGprsRuleTransfer::AlarmConfigRead(TServidorGprs* server)
                                << parsed.Offset << ":" << ToQString(parsed.Error);
     parsed.MoveTo(*m_rules);
     RemovePlaceholders(*m_rules);
-    SetSteps(&TGprsRuleTransfer::OperationFinished);
-    m_manager.ExitConfigMode(server);
+    m_manager.ExitConfigMode(m_operation, Steps(&TGprsRuleTransfer::OperationFinished));
 }
 
 void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
 {
-    ClearSteps();
+    m_running = false;
     server->ReceiveBuffer.Clear();
-    Ended();
-    m_manager.EndOperation(server, TGprsOperationEnd::Finished);
+    m_manager.EndOperation(m_operation, TGprsOperationEnd::Finished);
     if (m_reading)
         Finish(Outcome::Read, {});
     else if (m_storeFailed)
@@ -205,21 +157,36 @@ void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
         Finish(Outcome::Sent, {});
 }
 
-void TGprsRuleTransfer::OperationFailed(TServidorGprs*)
+void TGprsRuleTransfer::OperationEnded(TGprsOperationEnd why)
 {
-    // Nothing of a failed transfer goes on later.
-    (void)Stop();
-    Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
+    using End = TGprsOperationEnd;
+    switch (why) {
+    case End::Finished:
+        break; // its own last step
+    case End::Closed:
+        Release();
+        break;
+    case End::Refused:
+        // Nothing of a failed transfer goes on later.
+        if (Stop())
+            Finish(m_reading ? Outcome::ReadFailed : Outcome::SendFailed, m_reason);
+        break;
+    case End::Cancelled:
+        Abandon(true);
+        break;
+    default:
+        Abandon(false);
+        break;
+    }
 }
 
 bool TGprsRuleTransfer::Stop()
 {
     if (!m_running)
         return false;
+    m_running = false;
     if (TServidorGprs* server = Server()) {
-        // Nothing of it goes out later: no page waits for the module's next
-        // acknowledgement, no step for its return after a lost link.
-        ClearSteps();
+        // Nothing of it goes out later.
         if (m_reading)
             server->ReceiveBuffer.Clear();
         else
@@ -227,7 +194,6 @@ bool TGprsRuleTransfer::Stop()
     }
     if (!m_reading && m_rules)
         RemovePlaceholders(*m_rules);
-    Ended();
     return true;
 }
 
@@ -236,11 +202,10 @@ void TGprsRuleTransfer::Abandon(bool cancelled)
     if (!Stop())
         return;
     const Outcome outcome = cancelled ? Outcome::Cancelled : m_reading ? Outcome::ReadFailed : Outcome::SendFailed;
-    // This runs inside what took the steps (a cancel, a dropped link, a
+    // This runs inside what ended the operation (a cancel, a dropped link, a
     // server's destructor), which must not meet the handler's boxes halfway.
-    // A module server that is ending by then tells no operation's end.
-    // So does one whose operations ended quietly meanwhile (the data file
-    // closed).
+    // A module server that is ending by then tells no operation's end, nor
+    // one whose operations ended quietly meanwhile (the data file closed).
     QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome,
                                        quietEnds = m_manager.m_quietEnds] {
         if (alive.lock() && !m_manager.m_destroying.load() && m_manager.m_quietEnds == quietEnds)
@@ -253,16 +218,9 @@ void TGprsRuleTransfer::Release()
     (void)Stop();
 }
 
-void TGprsRuleTransfer::Ended()
-{
-    m_running = false;
-    m_manager.TransferEnded(this);
-}
-
 void TGprsRuleTransfer::Finish(Outcome outcome, const std::string& reason)
 {
-    if (m_running)
-        Ended();
+    m_running = false;
     FireEvent(OnFinished, outcome, reason);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/GprsOperation.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/ServidorList.h"
 
@@ -16,23 +17,22 @@ class TServidorGprs;
 // module's set back. The editor window drives one and shows its outcome; the
 // module server re-sending a server's stored rules uses one alone.
 //
-// Main thread. The steps run through the server's NextStep and StepError,
-// which call back into this object: it must live until OnFinished has run,
-// or be destroyed before (which takes its steps out of the server, the
-// pages still to go with them; the package already sent still gets its
-// answer, which then calls nothing: the module is left in configuration
-// mode with part of a set, so a caller that goes while a transfer runs
-// hands it to TGprsServerManager::KeepRuleTransfer instead). The rules belong to the
+// Main thread. The transfer is one operation of the module server, begun
+// with configuration mode and ended by its last step; its steps call back
+// into this object, which must live until OnFinished has run, or be
+// destroyed before (which ends its operation, the pages still to go with
+// it: the module leaves configuration mode with its old set, so a caller
+// that goes while a transfer runs and wants it to go on hands it to
+// TGprsServerManager::KeepRuleTransfer instead). The rules belong to the
 // caller, who frees them and keeps them alive meanwhile; a send puts them in
 // the order sent, a read replaces them, and every end leaves them without
 // placeholders.
 //
-// While it runs, the transfer is known to its manager: the end of its
-// server's operation by anything but its own last answer (the wait
-// cancelled, a refused step, the module's link dropped or ended, the module's
-// own flow taking its next step) and the server freed end it through Abandon,
-// so that every transfer started ends once, whichever way; the data file
-// closed ends it through Release, which tells nothing.
+// Whatever else ends its operation (the wait cancelled, a refused or
+// unanswered step, the module's link dropped or ended, the server freed)
+// ends the transfer through Abandon, so that every transfer started ends
+// once, whichever way; the data file closed or the module server ended ends
+// it through Release, which tells nothing.
 class TGprsRuleTransfer {
 public:
     enum class Outcome {
@@ -63,11 +63,8 @@ public:
     // call then) or its server has been freed.
     bool Send(TqvAlarmGprsList& rules);
     bool Read(TqvAlarmGprsList& rules);
-    // Under way: started, not ended, and the server's steps are its own.
-    bool Running() const { return m_running && OwnsSteps(); }
-    // Started and not ended, but with no step of its own left to run: the
-    // module's own flow took its next one.
-    bool Orphaned() const;
+    // Under way: started, and its operation not ended.
+    bool Running() const;
     // Nil once the server has been freed.
     TServidorGprs* Server() const;
     TGprsServerManager& Manager() const { return m_manager; }
@@ -75,41 +72,24 @@ public:
     // of the keeper's list, which the steps use from then on; the caller's
     // list is left empty. For a keeper that outlives the caller.
     void MoveRulesTo(TqvAlarmGprsList& keeper);
-    // Something other than the module's answer took the steps, or will:
-    // ends a transfer under way as Cancelled (cancelled) or as failed, with
-    // whatever of it the server still holds taken out (see ClearSteps), the
-    // pages still to go and the pieces received with it. Nothing is sent.
-    // OnFinished runs from the event loop, unless the module server is
-    // ending by then. Nothing happens once it has ended.
+    // Its operation ended by something other than its own steps: ends a
+    // transfer under way as Cancelled (cancelled) or as failed, with the
+    // pages still to go and the pieces received with it. OnFinished runs
+    // from the event loop, unless the module server is ending by then.
+    // Nothing happens once it has ended.
     void Abandon(bool cancelled);
     // The module server itself ends: as Abandon, but nothing is told.
     void Release();
 
 private:
-    // A step of this transfer, set in the server's NextStep or StepError:
-    // named, so that the transfer knows the server's steps for its own. One
-    // that runs after its transfer ended does nothing.
-    struct TStep {
-        TGprsRuleTransfer* Owner;
-        void (TGprsRuleTransfer::*Run)(TServidorGprs* server);
-        void operator()(TServidorGprs* server) const;
-    };
-
     bool Start(TqvAlarmGprsList& rules, bool reading);
-    // A step of this transfer: its own, or one the module server set for it.
-    bool IsOwn(const std::function<void(TServidorGprs*)>& step) const;
-    bool OwnsSteps() const;
-    void SetSteps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
-    // Takes each of the server's slots (NextStep, StepError, PendingAction)
-    // that holds a step of this transfer out, and its operation while the
-    // server still runs it; what another set stays. A module's own flow may
-    // have replaced one of them meanwhile: the others must not outlive the
-    // transfer, which they would call when freed.
-    void ClearSteps();
+    // The caller's part of the next step: its Next runs this object's step,
+    // unless this object has gone.
+    TGprsCallerSteps Steps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
+    // How its operation ended, when not by its own last step.
+    void OperationEnded(TGprsOperationEnd why);
     // Abandon and Release: false when it was not under way.
     bool Stop();
-    // Leaves the manager's transfers under way.
-    void Ended();
     void ConfigModeEntered(TServidorGprs* server);
     void AlarmConfigSent(TServidorGprs* server);
     void AlarmConfigRead(TServidorGprs* server);
@@ -121,14 +101,14 @@ private:
     // Holds the one server; a server freed leaves it by itself.
     TServidorList m_server {false};
     TqvAlarmGprsList* m_rules = nullptr;
-    // From a start until its end; the server's steps are this object's
-    // meanwhile unless another took them.
+    TGprsOperationId m_operation;
+    // From a start until its end.
     bool m_running = false;
     bool m_reading = false;
     bool m_storeFailed = false;
     std::string m_reason;
-    // Lives as long as this object: an OnFinished posted by Abandon runs
-    // only while it does.
+    // Lives as long as this object: its steps, its operation's end and an
+    // OnFinished posted by Abandon run only while it does.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

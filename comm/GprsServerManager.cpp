@@ -173,19 +173,18 @@ TGprsServerManager::TGprsServerManager(QObject* owner)
     connect(&m_watchTimer, &QTimer::timeout, this, [this] { OnWatchTimer(); });
     m_watchTimer.start();
     connect(&m_stepWatchTimer, &QTimer::timeout, this, [this] { OnStepWatchTimer(); });
-    // The wait window of a server freed goes with it.
-    m_awaited.OnEntryFreed = [this](const TServidor*) { CloseProgress(); };
 }
 
 TGprsServerManager::~TGprsServerManager()
 {
     m_destroying = true;
-    // A transfer that outlives the manager (an editor's, at the program's
-    // end) lets go of its server and of this object now, and tells nothing:
-    // the program is closing, and the waits below run the event loop.
-    const std::vector<TGprsRuleTransfer*> running = m_transfers;
-    for (TGprsRuleTransfer* transfer : running)
-        transfer->Release();
+    // Every operation ends without a word, its module out of configuration
+    // mode; a transfer that outlives the manager (an editor's, at the
+    // program's end) lets go of its server and of this object now: the
+    // program is closing, and the waits below run the event loop.
+    while (!m_operations.empty())
+        EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
+    m_keptTransfers.clear();
     m_connectTimer.stop();
     m_watchTimer.stop();
     m_stepWatchTimer.stop();
@@ -289,26 +288,6 @@ GprsFrameLengthOf TGprsServerManager::FrameLengths() const
     };
 }
 
-TServidorGprs* TGprsServerManager::AwaitedServer() const
-{
-    return m_awaited.Count() > 0 ? static_cast<TServidorGprs*>(m_awaited.Get(0)) : nullptr;
-}
-
-void TGprsServerManager::SetAwaitedServer(TServidorGprs* server)
-{
-    m_awaited.Clear();
-    if (server)
-        m_awaited.AddUnique(server);
-}
-
-void TGprsServerManager::AwaitInstead(TServidorGprs* server)
-{
-    TServidorGprs* other = AwaitedServer();
-    if (other && other != server)
-        DropConnection(other);
-    SetAwaitedServer(server);
-}
-
 TGprsConnection* TGprsServerManager::FindConnection(std::int32_t id) const
 {
     std::lock_guard guard(m_connectionsLock);
@@ -382,10 +361,7 @@ void TGprsServerManager::Accept(int socket)
     auto* thread = new TGprsConnThread(this, &m_bytesReceived, &m_bytesSent, m_connectionCount, socket, m_monitor);
     // The manager's child, so that none outlives it.
     thread->setParent(this);
-    {
-        std::lock_guard guard(m_connectionsLock);
-        m_connections.push_back(thread);
-    }
+    Adopt(thread);
     // The end is posted from the ending thread itself rather than through a
     // queued connection, so that the thread checker is told of the hand-over.
     connect(
@@ -431,8 +407,16 @@ void TGprsServerManager::OnConnThreadTerminate(TGprsConnThread* thread)
 
 void TGprsServerManager::AdoptConnection(TGprsConnection* connection)
 {
-    std::lock_guard guard(m_connectionsLock);
-    m_connections.push_back(connection);
+    Adopt(connection);
+}
+
+void TGprsServerManager::Adopt(TGprsConnection* connection)
+{
+    {
+        std::lock_guard guard(m_connectionsLock);
+        m_connections.push_back(connection);
+    }
+    m_links[connection->ConnectionId()] = std::make_unique<TGprsLink>(*connection);
 }
 
 void TGprsServerManager::ConnectionEnded(TGprsConnection* connection)
@@ -442,7 +426,7 @@ void TGprsServerManager::ConnectionEnded(TGprsConnection* connection)
 
 void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
 {
-    TStepOwnerScope nobody(*this, nullptr);
+    TEntry entry(*this);
     std::int32_t id = -1;
     {
         std::lock_guard guard(m_connectionsLock);
@@ -452,11 +436,12 @@ void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
         id = connection->ConnectionId();
         m_connections.erase(it);
     }
+    m_links.erase(id);
     ReportStatus(this, " Client disconnected");
     // No answer comes on a link that ended: the operation of its server
     // ends now, told through its error step when it was awaited.
-    if (TServidorGprs* linked = ServerOfConnection(id))
-        EndOperation(linked, TGprsOperationEnd::LinkEnded);
+    if (TGprsOperation* operation = OperationOf(ServerOfConnection(id)))
+        EndOperation(*operation, TGprsOperationEnd::LinkEnded);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
 }
@@ -530,19 +515,31 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
         reply.Build(TGprsCommand::Ack_ERROR, "Unknow IMEI");
         return;
     }
-    if (server->ConnectionRequested && !conex) {
+    if (server->ConnectionRequested() && !conex) {
         reply.Build(TGprsCommand::Ack_ERROR, "Server waiting a requested connection");
         return;
+    }
+    // An operation on the module's former link, not waiting for this call,
+    // gets no answer there any more.
+    TGprsOperation* operation = OperationOf(server);
+    if (operation && !operation->m_connectionRequested && server->ConnectionId != connection.ConnectionId() &&
+        server->ConnectionId != -1) {
+        EndOperation(*operation, TGprsOperationEnd::LinkEnded);
+        operation = nullptr;
     }
     server->ConnectionId = connection.ConnectionId();
     server->Version = GprsVersionValue(auth.Version);
     server->Conex = conex;
     connection.SetAuthenticated();
-    // A module called in for the user is welcomed into configuration mode.
-    const bool requested = server->CurrentOperation == 1;
+    // A module called in for the user is welcomed into configuration mode;
+    // the welcome asks the module something when it is configuration mode,
+    // or when the module was woken (it acknowledges it).
+    const bool requested = operation && operation->m_code == GprsOperationConnection;
     reply.Build(requested ? TGprsCommand::SetCfgMode : TGprsCommand::AuthOK, "WELCOME");
-    if (requested && server->Operation.Serial != 0)
-        NoteSent(server->Operation, static_cast<std::uint16_t>(TGprsCommand::SetCfgMode));
+    if (TGprsLink* link = LinkOf(connection.ConnectionId()); link && (requested || conex)) {
+        TGprsOperation* waiting = operation && operation->m_connectionRequested ? operation : nullptr;
+        ReplyAsks(*link, requested ? operation : waiting, reply);
+    }
     if (OnCliConnect)
         OnCliConnect(this, connection.ConnectionId());
     if (m_dialogs)

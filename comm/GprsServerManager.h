@@ -1,6 +1,8 @@
 #pragma once
 
+#include "comm/GprsLink.h"
 #include "comm/GprsModelViewer.h"
+#include "comm/GprsOperation.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsPayloads.h"
 #include "core/EstruturaAlarmesGprs.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -38,18 +41,6 @@ struct TGprsKeptRuleTransfer;
 class TManipulaDadosDB;
 class TqvAlarmGprsList;
 class TServidorGprs;
-struct TGprsOperationTaken;
-
-// Why a GPRS operation ends (TGprsServerManager::EndOperation).
-enum class TGprsOperationEnd {
-    Finished,   // its last step was answered
-    Refused,    // the module answered with an error, or the step could not go
-    Cancelled,  // the user cancelled its wait
-    Unanswered, // a step without a wait window of its own had no answer in time
-    LinkEnded,  // the module's link ended
-    Dropped,    // the link is being dropped: the user disconnected, or another module is awaited instead
-    Closed,     // the data file closes or the module server ends: nothing is told
-};
 
 // The error codes of OnError: the listening port could not be bound, or any
 // other error (the connection threads always report 0).
@@ -94,8 +85,17 @@ private:
 // the data file's GPRS port, gives every module connection its own
 // TGprsConnThread, authenticates each module against the GPRS servers of the
 // open data file, watches the modules' timing and runs every operation on
-// them, one package at a time, each next step when the module has answered
-// (NextStep, StepError and PendingAction of the server).
+// them.
+//
+// Every operation is one TGprsOperation, made by its one begin and freed by
+// its one end (EndOperation), whatever ends it; the server shows it through
+// its views (CurrentOperation, NextStep, StepError, PendingAction,
+// ConnectionRequested) and nothing outside this class writes it. A module's
+// answer carries no request number: each connection's TGprsLink holds the
+// one request on its wire, with the operation that sent it, and an answer
+// moves only that operation, at that step; the answer to a request of an
+// operation that has ended is taken in and moves nothing. The next
+// operation's first package waits until the wire is free.
 //
 // Main thread: everything here, the listening socket's accepts included; the
 // connection threads hand their packages over through synchronised calls.
@@ -105,7 +105,8 @@ class TGprsServerManager : public QObject {
     Q_OBJECT
 public:
     explicit TGprsServerManager(QObject* owner = nullptr);
-    // Stops listening, ends every connection and waits for its thread.
+    // Ends every operation without a word, stops listening, ends every
+    // connection and waits for its thread.
     ~TGprsServerManager() override;
 
     std::function<void(TGprsServerManager* sender, const std::exception& error, int errorCode, std::int32_t id)>
@@ -155,8 +156,8 @@ public:
     std::int32_t MaxConnections() const { return m_maxConnections; }
     std::uint32_t BytesSent() const { return m_bytesSent.load(); }
     std::uint32_t BytesReceived() const { return m_bytesReceived.load(); }
-    // The server whose connection or answer is awaited with the wait dialog
-    // up; nil when none (also once that server has been freed).
+    // The server whose operation holds the wait window: its module's call or
+    // answer is awaited; nil when none.
     TServidorGprs* AwaitedServer() const;
     const TInstrumentoList& LostInstruments() const { return m_lostInstruments; }
     const Language& Lang() const { return m_language; }
@@ -179,30 +180,56 @@ public:
     // The clock of the operations' waits (steady_clock unless a test sets one).
     void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
 
-    // Operations on modules, main thread.
+    // Operations on modules, main thread. Each but those of a caller begins
+    // an operation of the module server's own, refused with the busy box
+    // while another runs on the server.
+    // The user connects the server: its module is woken and read, or, with
+    // its link up, read again on that link.
     void RequestConnection(TServidorGprs* server);
+    // The user disconnects it, or another module is awaited instead.
     void DropConnection(TServidorGprs* server);
     void FindInstruments(TServidorGprs* server);
-    // Sends the server's AlarmSendBuffer in pages; refused (StepError,
-    // nothing sent) when it is empty or more than a module keeps.
-    void SendAlarmConfig(TServidorGprs* server);
-    void ReadAlarmConfig(TServidorGprs* server);
-    void EnterConfigMode(TServidorGprs* server);
-    void ExitConfigMode(TServidorGprs* server);
     void SyncClock(TServidorGprs* server);
-    void SendFunction(TServidorGprs* server, TGprsFunctionParams params);
-    void SendGroupFunction(TServidorGprs* server, TGprsFunctionParams params);
+    // A leave of configuration mode nobody's operation asks for; it goes once
+    // the wire is free.
+    void ExitConfigMode(TServidorGprs* server);
+
+    // A caller's operation (the alarm-rule transfer, the send-function
+    // dialog): it begins with configuration mode, and the caller goes on
+    // with its next steps from its Next, each with its own steps; it ends at
+    // the caller's EndOperation, or by anything else that ends an operation,
+    // which ended tells (Closed too, when the caller must tell nothing).
+    // Holding: the caller keeps configuration mode between its steps (a
+    // refused or cancelled step leaves the operation running). Empty when
+    // refused (the busy box has told it).
+    TGprsOperationId EnterConfigMode(TServidorGprs* server, TGprsCallerSteps steps,
+                                     std::function<void(TGprsOperationEnd why)> ended, bool holding = false);
+    // Sends the server's AlarmSendBuffer in pages; refused (the operation
+    // ends, nothing sent) when it is empty or more than a module keeps.
+    bool SendAlarmConfig(TGprsOperationId operation, TGprsCallerSteps steps);
+    bool ReadAlarmConfig(TGprsOperationId operation, TGprsCallerSteps steps);
+    bool ExitConfigMode(TGprsOperationId operation, TGprsCallerSteps steps);
+    // A value inside the configuration mode the operation holds; refused with
+    // the busy box while another value waits for its answer.
+    bool SendFunction(TGprsOperationId operation, TGprsFunctionParams params, TGprsCallerSteps steps);
+    bool SendGroupFunction(TGprsOperationId operation, TGprsFunctionParams params, TGprsCallerSteps steps);
+    // The caller ends its operation: Finished after its last step, Released
+    // when it lets go (the module leaves configuration mode).
+    void EndOperation(TGprsOperationId operation, TGprsOperationEnd why);
+    bool Runs(TGprsOperationId operation) const;
+
     // False when no plug-in is set for the server; true also when the send failed.
     bool SendWakeSms(TServidorGprs* server);
     // A server with an operation under way; the box says so when asked.
     bool IsBusy(TServidorGprs* server, bool tell);
     void ShowProgress();
+    // Closes the wait window; the operation that held it goes on without one.
     void CloseProgress();
     // The user pressed Cancel in the wait dialog.
     void CancelWait();
-    // The data file closes: every operation of its servers ends without a
-    // word, the rule transfers kept with them, and no end told before is
-    // shown any more. Before the servers are disconnected and freed.
+    // The data file closes: every operation ends without a word (Closed),
+    // the rule transfers kept with them, and no end told before is shown
+    // any more. Before the servers are disconnected and freed.
     void EndOperationsQuietly();
     // Sends or queues the package on the live connection of that id; the
     // package is discarded when there is none. The tag names the operation
@@ -229,46 +256,78 @@ public:
     void OnConnectTimer();
     void OnWatchTimer();
     void UpdateNoResponseAlarm(TServidorGprs* server);
-    // Ends the operations that no wait window offers to cancel once their
-    // module, linked, has sent nothing for them (keep-alives aside) for
-    // GprsTimings().PackageTimeout since their last package.
+    // The package wait: a request unanswered for GprsTimings().PackageTimeout
+    // leaves the wire, and its operation ends when no wait window offers to
+    // cancel it; so does an operation with nothing of its own on the wire
+    // for as long.
     void OnStepWatchTimer();
 
 private:
     friend class TGprsRuleTransfer;
-    // The one begin of every operation on a server: its code becomes the
-    // server's CurrentOperation, and what it takes from here on is recorded
-    // (TServidorGprs::Operation) for its end. An operation a caller chains
-    // on the one before (a transfer's pages after configuration entry)
-    // goes on with that one's record.
-    void BeginOperation(TServidorGprs* server, std::int32_t code);
-    // The one end of every operation, whatever its cause: clears its
-    // operation and steps, takes back its packages not yet on the wire (a
-    // leave of configuration mode aside),
-    // brings the module out of configuration mode when it left it there
-    // and the link is up (an answered last step has done so already, and a
-    // caller may keep configuration mode on purpose), closes the wait
-    // window when it is the server's, ends the server's rule transfers, and
-    // tells the outcome once: its error step (a refusal, a step unanswered,
-    // the awaited server's link ended), or nothing (Closed). Nothing when
-    // no operation runs on the server.
-    void EndOperation(TServidorGprs* server, TGprsOperationEnd why);
+    friend class TGprsOperation;
+    using Step = void (TGprsServerManager::*)(TServidorGprs* server);
+    // Keeps what waits on a link from going out until it goes: a package
+    // being answered (its steps' packages follow the reply), an operation
+    // handing its configuration mode over to the next.
+    class TLinkHold {
+    public:
+        TLinkHold(TGprsServerManager& manager, std::int32_t connectionId);
+        ~TLinkHold();
+        TLinkHold(const TLinkHold&) = delete;
+        TLinkHold& operator=(const TLinkHold&) = delete;
+
+    private:
+        TGprsServerManager& m_manager;
+        std::int32_t m_connectionId;
+    };
+
+    // The one begin of every operation: its code becomes the server's
+    // CurrentOperation. The server runs none.
+    TGprsOperation& BeginOperation(TServidorGprs* server, std::int32_t code);
+    // The one end of every operation, whatever its cause: its packages not
+    // yet on the wire are taken back, its request on the wire stays for its
+    // answer (which then moves nothing), its configuration mode is let go
+    // (the link brings the module out once the wire is free, at once when
+    // the data file or the module server closes), its wait window closes,
+    // the module's call it asked for is no longer awaited, and its end is
+    // told once: through its error step (a refusal, a step unanswered, the
+    // awaited module's link ended) and to its caller. Nothing is told when
+    // Closed, nor to the module server's own operations once it is ending.
+    void EndOperation(TGprsOperation& operation, TGprsOperationEnd why);
+    TGprsOperation* OperationOf(const TServidorGprs* server) const;
+    TGprsOperation* Running(TGprsOperationId operation) const;
     // The live link of the server's module: its connection's thread has not
     // ended. Nil when none.
-    TGprsConnection* LiveLinkOf(const TServidorGprs* server) const;
-    // Closes the wait window when the server is the awaited one, or none is.
-    void CloseProgressOf(TServidorGprs* server);
-    // A rule transfer enters at its start and leaves at its end: the end
-    // of its server's operation by anything but its own last answer ends
-    // it too (TGprsRuleTransfer::Abandon).
-    void TransferStarted(TGprsRuleTransfer* transfer);
-    void TransferEnded(TGprsRuleTransfer* transfer);
+    TGprsLink* LinkOf(const TServidorGprs* server) const;
+    TGprsLink* LinkOf(std::int32_t connectionId) const;
+    // Sends what waits on the link, one request at a time, once the wire is
+    // free and nothing holds it; first the leave of a configuration mode
+    // nobody holds.
+    void ServeLink(TGprsLink& link);
+    // What the link takes in of an answer whose operation does not run or
+    // has gone on: configuration mode entered or left.
+    void TakeInAnswer(TGprsLink& link, const TGprsRequest& request, std::uint16_t command);
+    // The reply of a package, when it asks the module something, is on the
+    // wire for the operation (nil: nobody's) as soon as it goes.
+    void ReplyAsks(TGprsLink& link, TGprsOperation* operation, const TGprsPackage& reply);
+    // Closes the wait window when it is the operation's; the operation goes
+    // on without one.
+    void CloseProgressOf(TGprsOperation& operation);
+    // The operation takes the wait window with the text, unless another's
+    // has it.
+    void ShowProgressText(TGprsOperation& operation, const char* key);
+    // Drops the connection of the module another operation awaits; this one
+    // takes the window.
+    void AwaitInstead(TGprsOperation& operation);
+    GprsStep StepOf(Step step);
+    void SetSteps(TGprsOperation& operation, TGprsCallerSteps steps);
 
     void Accept(int socket);
     // Room for one more connection on the accepted socket: under the cap,
     // and descriptors left for its thread and the reserve.
     bool HasRoomFor(int socket);
     void RefuseConnection(int socket);
+    void Adopt(TGprsConnection* connection);
     void OnConnThreadTerminate(TGprsConnThread* thread);
     // The end of a link taken in, once: at its thread's end, or sooner when
     // its server is connected again after the thread ended.
@@ -277,16 +336,32 @@ private:
     void ReportError(const std::exception& error, int code, std::int32_t id);
     void Authenticate(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply);
     TServidorGprs* ServerOfConnection(std::int32_t id) const;
-    void SetAwaitedServer(TServidorGprs* server);
-    // Drops the connection of an awaited server other than this one; this
-    // one becomes the awaited server.
-    void AwaitInstead(TServidorGprs* server);
     std::string Text(const char* key) const { return m_language.Text(key); }
     void Warn(TServidorGprs* server, const std::string& text);
     void Monitor(const std::string& line);
 
-    // Dispatch.
-    void FinishStep(TServidorGprs* server);
+    // Runs a step taken out of its slot first, so that it may set a new one.
+    static void RunTakenStep(GprsStep& slot, TServidorGprs* server);
+    // Ended operations are freed only once no call of the module server is
+    // under way (an operation may end inside one of its own steps, and a box
+    // of a step runs the event loop): each entry counts itself in.
+    class TEntry {
+    public:
+        explicit TEntry(TGprsServerManager& manager) : m_manager(manager) { ++m_manager.m_depth; }
+        ~TEntry();
+        TEntry(const TEntry&) = delete;
+        TEntry& operator=(const TEntry&) = delete;
+
+    private:
+        TGprsServerManager& m_manager;
+    };
+    int m_depth = 0;
+    void FreeEndedOperations();
+
+    // Dispatch: an answer moves its operation.
+    void Acknowledged(TGprsOperation& operation);
+    void Refused(TGprsOperation& operation);
+    void FinishStep(TGprsOperation& operation);
     void MergeInstrumentList(TServidorGprs* server, TGprsPackage& package);
     bool ConfirmLostInstruments(TServidorGprs* server);
     void AppendToBuffer(TServidorGprs* server, TGprsPackage& package);
@@ -294,58 +369,25 @@ private:
     void DecodeAlarmRecord(TServidorGprs* server, TqvAlarmGprsList& rules, const std::uint8_t* record);
     void HandleSetupReply(TServidorGprs* server, TGprsPackage& package);
     void ClearClockAlarm(TServidorGprs* server);
+    // The step an instrument list leaves for the module's next acknowledgement.
+    GprsStep AfterInstrumentList(TServidorGprs* server);
 
-    // Operation steps: each sends one package.
-    using Step = void (TGprsServerManager::*)(TServidorGprs* server);
-    // A step of the manager's own as it waits in a server's slots, named so
-    // that an operation knows the steps set for it: Owner is the operation
-    // whose steps were being set when it was made (nil for the module's own
-    // flows), and it sets them again while it runs, so that every step it
-    // leaves behind is that operation's too.
-    struct TManagerStep {
-        TGprsServerManager* Manager;
-        Step Run;
-        const void* Owner;
-        void operator()(TServidorGprs* server) const;
-    };
-    // While it lives, the steps the manager sets are the owner's.
-    class TStepOwnerScope {
-    public:
-        TStepOwnerScope(TGprsServerManager& manager, const void* owner)
-            : m_manager(manager), m_outer(std::exchange(manager.m_stepOwner, owner))
-        {
-        }
-        ~TStepOwnerScope() { m_manager.m_stepOwner = m_outer; }
-        TStepOwnerScope(const TStepOwnerScope&) = delete;
-        TStepOwnerScope& operator=(const TStepOwnerScope&) = delete;
-
-    private:
-        TGprsServerManager& m_manager;
-        const void* m_outer;
-    };
-    std::function<void(TServidorGprs*)> StepOf(Step step);
-    // A step of the manager's set for that owner.
-    static bool IsStepOf(const std::function<void(TServidorGprs*)>& step, const void* owner);
+    // Operation steps: each sends one package for the server's operation.
     // Runs the step now, or keeps it pending and wakes the module when its
     // link is lost.
-    void RunOrWake(TServidorGprs* server, Step step);
-    void RequestConnectionForStep(TServidorGprs* server);
+    void RunOrWake(TGprsOperation& operation, Step step);
+    void RequestConnectionForStep(TGprsOperation& operation);
     // A server connected again while its module's link is up: nothing is
     // woken or awaited; unless something runs on it, the module's
     // instruments and current alarms are read again on that link.
     void ReadLinkedModule(TServidorGprs* server);
-    void Send(TServidorGprs* server, TGprsCommand command, const std::vector<std::uint8_t>& payload);
-    void Send(TServidorGprs* server, TGprsCommand command, const std::string& text);
-    // Every package of an operation goes out here, tagged with it (a leave
-    // of configuration mode untagged: it is never taken back).
-    void Send(TServidorGprs* server, std::unique_ptr<TGprsPackage> package);
-    void NoteSent(TGprsOperationTaken& taken, std::uint16_t command);
-    // Shows the wait window with the text for the server's operation, which
-    // becomes the awaited one; nothing while another server's operation
-    // has the window.
-    void ShowProgressText(TServidorGprs* server, const char* key);
+    // Every package goes out here, for the operation (nil: nobody's), when
+    // the wire is free.
+    void Send(TGprsOperation* operation, TServidorGprs* server, TGprsCommand command,
+              const std::vector<std::uint8_t>& payload);
+    void Send(TGprsOperation* operation, TServidorGprs* server, TGprsCommand command, const std::string& text);
+    void Send(TGprsOperation* operation, TServidorGprs* server, std::unique_ptr<TGprsPackage> package);
     void ShowCommandFailed(TServidorGprs* server);
-    void FailStep(TServidorGprs* server);
     void RequestInstrumentList(TServidorGprs* server);
     void EnterConfigForSearch(TServidorGprs* server);
     void ContinueSearch(TServidorGprs* server);
@@ -366,7 +408,8 @@ private:
     void DoEnterConfigMode(TServidorGprs* server);
     void DoExitConfigMode(TServidorGprs* server);
     void DoSyncClock(TServidorGprs* server);
-    void SendFunctionPayload(TServidorGprs* server, const TGprsFunctionParams& params, bool group);
+    bool SendFunctionPayload(TGprsOperationId operation, const TGprsFunctionParams& params, bool group,
+                             TGprsCallerSteps steps);
 
     TGprsListenSocket* m_socket;
     std::int32_t m_connectionCount = 0;
@@ -380,8 +423,15 @@ private:
     std::int64_t m_otherDescriptors = 0;
     bool m_otherCounted = false;
     std::chrono::steady_clock::time_point m_otherCountedAt;
-    // Holds at most the one awaited server; a server freed leaves it by itself.
-    TServidorList m_awaited {false};
+    // The operations under way, one a server at most; an operation ended
+    // waits in m_endedOperations until the event loop is back (it may end
+    // inside one of its own steps).
+    std::vector<std::unique_ptr<TGprsOperation>> m_operations;
+    std::vector<std::unique_ptr<TGprsOperation>> m_endedOperations;
+    // The operation that holds the wait window; nil when none.
+    TGprsOperation* m_awaited = nullptr;
+    // The wire of every live connection, by its id.
+    std::map<std::int32_t, std::unique_ptr<TGprsLink>> m_links;
     std::unique_ptr<IGprsProgress> m_progress;
     // Closed dialogs wait here until the event loop is back: one may be
     // closed from inside its own cancel event.
@@ -389,7 +439,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_watchTimer;
     QTimer m_stepWatchTimer;
-    // The last operation's serial (TGprsOperationTaken::Serial).
+    // The last operation's serial.
     std::uint64_t m_operationSerial = 0;
     // Counts the quiet ends of all operations: an end told from the event
     // loop is dropped when one came between.
@@ -398,8 +448,8 @@ private:
     // The server's instruments the module did not report; an instrument freed
     // leaves it by itself.
     TInstrumentoList m_lostInstruments {false};
-    // The live connection threads; guarded by m_connectionsLock, which is
-    // never held while calling into a thread or sending.
+    // The live connections; guarded by m_connectionsLock, which is never
+    // held while calling into a connection or sending.
     mutable std::mutex m_connectionsLock;
     std::vector<TGprsConnection*> m_connections;
     std::function<std::chrono::steady_clock::time_point()> m_clock = [] { return std::chrono::steady_clock::now(); };
@@ -408,11 +458,6 @@ private:
     // Set as the destructor begins; the connection threads' end handlers
     // read it too.
     std::atomic<bool> m_destroying {false};
-    // The operation whose steps are being set (TStepOwnerScope); nil outside any.
-    const void* m_stepOwner = nullptr;
-    // The rule transfers under way, of any starter; not owned. Before the
-    // kept ones, which leave it as they go.
-    std::vector<TGprsRuleTransfer*> m_transfers;
     // The rule transfers the manager keeps (its own re-sends of stored
     // rules, and those of editors closed meanwhile), each freed once it has
     // ended or with the manager.

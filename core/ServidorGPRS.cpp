@@ -6,6 +6,9 @@ TServidorGprs::TServidorGprs() = default;
 
 TServidorGprs::~TServidorGprs()
 {
+    // Its operation ends with it, while the server is still whole.
+    if (m_operation)
+        m_operation->ServerFreed();
     ReceiveBuffer.Clear();
     NewInstruments.Clear();
 }
@@ -90,16 +93,4 @@ void TServidorGprs::SetConnectionLost()
     ReceiveBuffer.Clear();
     AlarmSendBuffer.Position = 0;
     LastContact = Now();
-    ConnectionRequested = false;
-    CurrentOperation = 0;
-}
-
-bool TServidorGprs::RunPendingAction()
-{
-    if (!PendingAction)
-        return false;
-    const GprsStep action = std::move(PendingAction);
-    PendingAction = nullptr;
-    action(this);
-    return true;
 }

@@ -3,7 +3,6 @@
 #include "core/Servidor.h"
 #include "platform/DateTime.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,32 +10,53 @@
 
 class TServidorGprs;
 
-// The CurrentOperation of configuration mode entered for a caller that goes
-// on from there (the alarm-rule transfer, the send-function dialog): until
-// the module has answered, the server is busy for every other operation, so
-// none takes the caller's steps. The other codes: 1 connection request, 3
-// instrument search, 4 reading and 5 sending alarm rules, 6 clock, 8
-// function value.
-constexpr std::int32_t GprsOperationConfigMode = 7;
-
-// What the operation under way on a server has taken, as the GPRS module
-// server's one begin of operations records it for their one end. It lasts
-// from an operation's begin to its end, across the operations a caller
-// chains on one configuration mode (entry, pages, exit).
-struct TGprsOperationTaken {
-    // Tags the packages it queued to the module's connection; 0: none runs.
-    std::uint64_t Serial = 0;
-    // It asked for configuration mode and has not left it.
-    bool ConfigMode = false;
-    // When it last sent a package or the module last sent one, keep-alives
-    // aside: an operation waits for its module from then on.
-    std::chrono::steady_clock::time_point LastTraffic;
-    // The command of its last package.
-    std::uint16_t LastSent = 0;
+// The GPRS operations (CurrentOperation): what runs on a server's module.
+enum : std::int32_t {
+    // The connection the user asked for (the module woken, then its
+    // instruments, setups and current alarms read), or the same read again
+    // on a live link.
+    GprsOperationConnection = 1,
+    // The module's own call: its instrument list, then the setups of new
+    // instruments or its current alarms.
+    GprsOperationModuleCall = 2,
+    GprsOperationSearch = 3,
+    GprsOperationReadRules = 4,
+    GprsOperationSendRules = 5,
+    GprsOperationClock = 6,
+    // Configuration mode entered for a caller that goes on from there (the
+    // alarm-rule transfer) or holds it (the send-function dialog).
+    GprsOperationConfigMode = 7,
+    GprsOperationFunction = 8,
+    // The module asked to close with the Ctrl key held: its first
+    // instrument's setup is read again.
+    GprsOperationAskingToClose = 9,
 };
 
 // A step of a GPRS module operation, run with the server it concerns.
 using GprsStep = std::function<void(TServidorGprs* server)>;
+
+// What the operation under way on a server shows of itself. The GPRS module
+// server's operation objects are the only ones: it makes one as an operation
+// begins and frees it as it ends, and nothing else writes what it holds.
+class IGprsOperationView {
+public:
+    // The operation's code (GprsOperation...).
+    virtual std::int32_t Code() const = 0;
+    // Its steps: for the module's next answer, for its refusal, and the one
+    // kept for its next acknowledgement (or its call, when it was woken).
+    virtual bool HasNextStep() const = 0;
+    virtual bool HasStepError() const = 0;
+    virtual bool HasPendingAction() const = 0;
+    // Its module was asked to call for it.
+    virtual bool ConnectionRequested() const = 0;
+    // Unique for the life of the program; its packages carry it.
+    virtual std::uint64_t Serial() const = 0;
+    // Its server is being freed: it ends now, telling nothing.
+    virtual void ServerFreed() = 0;
+
+protected:
+    ~IGprsOperationView() = default;
+};
 
 // Bytes a module sends over several packages (its alarm records, its alarm-rule
 // set), or the rule set that goes out in pages; Position is where reading or
@@ -74,10 +94,6 @@ public:
     TDateTime RequestTime = 0;
     // When the module last authenticated or its link last dropped.
     TDateTime LastContact = 0;
-    // What to run when the module answers the current step, or when the step
-    // fails or the link drops; set and run by the GPRS module server.
-    GprsStep NextStep;
-    GprsStep StepError;
     // 0 initial, 1 connected, 2 connection requested by the user, 3 link lost,
     // 4 link closed after the user disconnected.
     std::int32_t LinkState = 0;
@@ -87,11 +103,6 @@ public:
     std::string Imei;
     // The SMS plug-in chosen for the server; "" for the preferences' default.
     std::string PluginId;
-    bool ConnectionRequested = false;
-    // The GPRS operation under way; 0 for none.
-    std::int32_t CurrentOperation = 0;
-    // What it has taken; the GPRS module server's alone.
-    TGprsOperationTaken Operation;
     // The CONEX flag of the module's last authentication.
     bool Conex = false;
     bool NewInstrumentsFound = false;
@@ -101,8 +112,6 @@ public:
     // four-part version (Major << 48 | Minor << 32 | Release << 16 | Build);
     // 0 is 0.0.0.0.
     std::uint64_t Version = 0;
-    // The step kept while a connection is requested; run once by RunPendingAction.
-    GprsStep PendingAction;
     // What the module sends over several packages (GetAlarmCfg pieces, alarm
     // records); emptied when the link drops.
     TGprsByteBuffer ReceiveBuffer;
@@ -139,7 +148,17 @@ public:
     void SetConnected();
     // The module's connection closed.
     void SetConnectionLost();
-    // False when no action is pending; otherwise clears it, then runs it (so
-    // it may store a new one) and returns true.
-    bool RunPendingAction();
+    // The operation under way, as it shows itself; nil for none.
+    const IGprsOperationView* Operation() const { return m_operation; }
+    // Its code; 0 for none.
+    std::int32_t CurrentOperation() const { return m_operation ? m_operation->Code() : 0; }
+    bool NextStep() const { return m_operation && m_operation->HasNextStep(); }
+    bool StepError() const { return m_operation && m_operation->HasStepError(); }
+    bool PendingAction() const { return m_operation && m_operation->HasPendingAction(); }
+    bool ConnectionRequested() const { return m_operation && m_operation->ConnectionRequested(); }
+
+private:
+    // Only the module server begins and ends operations.
+    friend class TGprsServerManager;
+    IGprsOperationView* m_operation = nullptr;
 };

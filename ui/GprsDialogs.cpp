@@ -57,12 +57,11 @@ bool TGprsDialogs::SendRulesFromEditor(TServidorGprs* server)
     editor->OnOperationEnded = [editor](auto) { editor->deleteLater(); };
     editor->FormShow(nullptr);
     // A set that did not load whole would replace the stored one with less.
+    // One that does not start leaves the search's configuration mode to
+    // nobody: the module server brings the module out.
     const bool started = !editor->LoadFailed() && editor->SendRules();
-    if (!started) {
+    if (!started)
         editor->deleteLater();
-        if (GprsServer)
-            GprsServer->ExitConfigMode(server);
-    }
     return true;
 }
 

@@ -70,8 +70,9 @@ TfrmParametros::TfrmParametros(QWidget* owner) : QDialog(owner)
 
 TfrmParametros::~TfrmParametros()
 {
-    // The steps point to this dialog; they go with it however it ends.
-    ClearSteps();
+    // Its steps point to this dialog; its operation goes with it however it
+    // ends.
+    EndOperation();
 }
 
 TInstrumento* TfrmParametros::Instrumento() const
@@ -110,40 +111,56 @@ void TfrmParametros::FormShow()
     m_server.Clear();
     if (!server || !GprsServer)
         return; // nothing to send through: the button stays disabled
-    // The steps of an operation under way (a rule transfer kept after its
-    // editor closed, say) are not this dialog's to take, nor is its
-    // configuration mode to leave when the dialog closes.
-    if (GprsServer->IsBusy(server, true))
-        return;
+    // An operation under way on the server (a rule transfer kept after its
+    // editor closed, say) refuses the dialog's with the busy box: its
+    // configuration mode is not the dialog's to leave when it closes.
     m_server.AddUnique(server);
     QPointer<TfrmParametros> self(this);
-    server->NextStep = [self](TServidorGprs*) {
-        if (self)
-            self->ConfigModeEntered();
-    };
-    server->StepError = [self](TServidorGprs*) {
-        if (self)
-            self->ConfigModeFailed();
-    };
-    GprsServer->EnterConfigMode(server);
+    m_operation = GprsServer->EnterConfigMode(
+        server, Steps(&TfrmParametros::ConfigModeEntered, &TfrmParametros::ConfigModeFailed),
+        [self](TGprsOperationEnd) {
+            if (self)
+                self->OperationEnded();
+        },
+        true);
+}
+
+TGprsCallerSteps TfrmParametros::Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)())
+{
+    QPointer<TfrmParametros> self(this);
+    return {[self, next](TServidorGprs*) {
+                if (self)
+                    (self->*next)();
+            },
+            [self, failed](TServidorGprs*) {
+                if (self)
+                    (self->*failed)();
+            }};
 }
 
 void TfrmParametros::ConfigModeEntered()
 {
-    if (TServidorGprs* server = GprsServerOfInstrument()) {
-        // Configuration mode holds until the dialog closes.
-        server->NextStep = nullptr;
-        server->StepError = nullptr;
-        server->CurrentOperation = 0;
-    }
+    // Configuration mode holds until the dialog closes.
     btnEnviar->setEnabled(true);
 }
 
 void TfrmParametros::ConfigModeFailed()
 {
-    ClearSteps();
     Tell(kConfigModeFailed, true);
     btnEnviar->setEnabled(false);
+}
+
+void TfrmParametros::OperationEnded()
+{
+    m_operation = {};
+    btnEnviar->setEnabled(false);
+}
+
+void TfrmParametros::EndOperation()
+{
+    const TGprsOperationId operation = std::exchange(m_operation, {});
+    if (operation && GprsServer)
+        GprsServer->EndOperation(operation, TGprsOperationEnd::Released);
 }
 
 void TfrmParametros::ckGrupoClick()
@@ -192,57 +209,30 @@ void TfrmParametros::btnEnviarClick()
     params.Count = 1;
     params.Command = group ? 'A' : '@';
 
-    QPointer<TfrmParametros> self(this);
-    server->NextStep = [self](TServidorGprs*) {
-        if (self)
-            self->FunctionSent();
-    };
-    server->StepError = [self](TServidorGprs*) {
-        if (self)
-            self->FunctionFailed();
-    };
+    const TGprsCallerSteps steps = Steps(&TfrmParametros::FunctionSent, &TfrmParametros::FunctionFailed);
     if (group)
-        GprsServer->SendGroupFunction(server, params);
+        GprsServer->SendGroupFunction(m_operation, params, steps);
     else
-        GprsServer->SendFunction(server, params);
+        GprsServer->SendFunction(m_operation, params, steps);
 }
 
 void TfrmParametros::FunctionSent()
 {
-    if (TServidorGprs* server = GprsServerOfInstrument()) {
-        ClearSteps();
-        server->CurrentOperation = 0;
-    }
+    // The next value may go: the dialog's operation goes on.
 }
 
 void TfrmParametros::FunctionFailed()
 {
-    if (TServidorGprs* server = GprsServerOfInstrument()) {
-        ClearSteps();
-        server->CurrentOperation = 0;
-    }
     Tell(kFunctionFailed, true);
-}
-
-void TfrmParametros::ClearSteps()
-{
-    if (TServidorGprs* server = GprsServerOfInstrument()) {
-        server->NextStep = nullptr;
-        server->StepError = nullptr;
-    }
 }
 
 void TfrmParametros::done(int result)
 {
-    // However the dialog closes, the module leaves configuration mode,
-    // reached or not.
+    // However the dialog closes, its operation ends: the module leaves
+    // configuration mode, reached or not.
     if (!m_closed) {
         m_closed = true;
-        if (TServidorGprs* server = GprsServerOfInstrument()) {
-            ClearSteps();
-            if (GprsServer)
-                GprsServer->ExitConfigMode(server);
-        }
+        EndOperation();
     }
     QDialog::done(result);
 }

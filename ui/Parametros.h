@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/GprsOperation.h"
 #include "core/InstrumentoList.h"
 #include "core/ServidorList.h"
 
@@ -18,7 +19,8 @@ class TServidorGprs;
 
 // Sends one function code with one value to an instrument, or to a group of
 // instruments, through its GPRS module, which the dialog keeps in
-// configuration mode from its showing until it closes. Portuguese only.
+// configuration mode from its showing until it closes: one operation of the
+// module server, each value one step of it. Portuguese only.
 // Shown modally by the main window's send-function command, then freed.
 // Main thread.
 class TfrmParametros : public QDialog {
@@ -60,7 +62,11 @@ protected:
 private:
     // The instrument's GPRS server, taken when shown; nil for another kind.
     TServidorGprs* GprsServerOfInstrument() const;
-    void ClearSteps();
+    // The step callbacks, for this dialog while it lives.
+    TGprsCallerSteps Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)());
+    // Its operation ended, by the dialog's own close or by anything else.
+    void OperationEnded();
+    void EndOperation();
     // The field's integer when it lies in the range; otherwise the warning
     // is shown, the field takes the focus and nothing is given.
     std::optional<std::int32_t> Field(TbsSkinEdit* edit, std::int32_t low, std::int32_t high, const char* message);
@@ -69,5 +75,7 @@ private:
     // Hold the one instrument and its GPRS server; each leaves by itself when freed.
     TInstrumentoList m_instrument {false};
     TServidorList m_server {false};
+    // The operation that holds configuration mode for the dialog.
+    TGprsOperationId m_operation;
     bool m_closed = false;
 };

@@ -57,7 +57,7 @@ TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetu
     EXPECT_EQ(Plugin().unloads, 1);
     EXPECT_EQ(window.statusTexts, (std::vector<std::string> {"Sending SMS...", ""}));
     EXPECT_EQ(server->LinkState, 2);
-    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_EQ(server->CurrentOperation(), 1);
     EXPECT_EQ(manager->AwaitedServer(), nullptr); // a known IMEI needs no wait dialog
 
     const std::string scenario = "{\"instruments\": [[5,12],[0,3],[250,1],[7,7]], \"frame_length\": 35, "
@@ -66,7 +66,7 @@ TEST_F(GprsServerTest, ConnectionRequestWakesTheModuleAndReadsItsInstrumentsSetu
                                        QStringLiteral("1"), QStringLiteral("--scenario-json"),
                                        QString::fromStdString(scenario)});
     ASSERT_TRUE(sim.WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(sim.ViewerCommands(), (std::vector<int> {11, 21, 16, 4, 23, 18, 17}));
     const auto sent = sim.FromViewer();
     EXPECT_EQ(sent[0].Payload, Hex("WELCOME"));
@@ -109,7 +109,7 @@ TEST_F(GprsServerTest, AModuleWithNoAlarmRecordedEndsTheConnectionRequestAndFree
                                        QStringLiteral("1"), QStringLiteral("--scenario-json"),
                                        QStringLiteral("{\"instruments\": [[5,12]]}")});
     ASSERT_TRUE(sim.WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     // The module reports only the end mark of its records, and the viewer takes it.
     std::vector<std::string> records;
     for (const gprs::WirePackage& p : sim.Wire())
@@ -124,7 +124,7 @@ TEST_F(GprsServerTest, AModuleWithNoAlarmRecordedEndsTheConnectionRequestAndFree
     manager->SyncClock(server);
     EXPECT_TRUE(BoxTexts().empty());
     ASSERT_TRUE(sim.WaitForViewer(22));
-    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
 }
 
 TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRules)
@@ -141,9 +141,9 @@ TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRule
     dialogs.hasEditor = false;
     auto sim = Connected(server, "{\"search\": [[5,12],[9,30]], \"frame_length\": 48}");
     manager->FindInstruments(server);
-    EXPECT_EQ(server->CurrentOperation, 3);
+    EXPECT_EQ(server->CurrentOperation(), 3);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(dialogs.rulesSent, 1);
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 4, 11, 6, 17}));
     const auto sent = sim->FromViewer();
@@ -172,7 +172,7 @@ TEST_F(GprsServerTest, SearchOffersLostInstrumentsReadsEverySetupAndSendsTheRule
     ASSERT_TRUE(db->LoadInstruments(stored));
     EXPECT_EQ(stored.Instruments.IndexOfId(goneId), -1);
     EXPECT_EQ(stored.Instruments.Count(), 2);
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(server->CurrentOperation(), 0);
     EXPECT_EQ(viewers[30].applied, std::vector<std::int32_t> {9});
     const auto& log = window.progressLog;
     for (const char* text : {"message Entering configuration...", "message Searching instruments...",
@@ -188,7 +188,7 @@ TEST_F(GprsServerTest, ASearchWithoutChangesAsksBeforeSendingTheRules)
     boxes.Answer(mrCancel);
     manager->FindInstruments(server);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Title, "Alarms");
     EXPECT_EQ(boxes.Boxes[0].Text, "Do you want to send the alarms of the Viewer to QVGPRS?");
@@ -212,7 +212,7 @@ TEST_F(GprsServerTest, AStoredInstrumentRowThatDoesNotConvertIsSkippedAndNamed)
     auto sim = Connected(server, "{\"search\": [[5,12]]}");
     manager->FindInstruments(server);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     ASSERT_FALSE(boxes.Boxes.empty());
     EXPECT_EQ(boxes.Boxes[0].Type, mtWarning);
     EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
@@ -238,7 +238,7 @@ TEST_F(GprsServerTest, WithoutAnEditorRulesThatCannotBeStoredOrLoadedAreReported
     boxes.Answer(mrOk);
     manager->FindInstruments(server);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17}));
     ASSERT_EQ(boxes.Boxes.size(), 2u); // after the question
     EXPECT_EQ(boxes.Boxes[1].Text, db->GetLastError());
@@ -250,7 +250,7 @@ TEST_F(GprsServerTest, WithoutAnEditorRulesThatCannotBeStoredOrLoadedAreReported
     boxes.Answer(mrOk);
     manager->FindInstruments(server);
     ASSERT_TRUE(sim->WaitForViewer(17, 2));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 3, 4, 11, 6, 17, 11, 3, 4, 17}));
     ASSERT_EQ(boxes.Boxes.size(), 4u); // the data file's own error after the question
 }
@@ -272,7 +272,7 @@ TEST_F(GprsServerTest, ABusyServerRefusesOperationsButLeavesConfigurationAndTheC
     EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
     manager->ExitConfigMode(server);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && sim->Count("SENT") >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && sim->Count("SENT") >= 3; }));
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 22, 17}));
     const std::string rtc = sim->FromViewer()[1].Payload;
     ASSERT_EQ(rtc.size(), 14u);
@@ -288,7 +288,7 @@ TEST_F(GprsServerTest, AModuleThatCannotSetItsClockIsReported)
     TServidorGprs* server = AddServer("Loja 1", "111", "1");
     auto sim = Connected(server, "{\"refuse\": [22]}");
     manager->SyncClock(server);
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
     // Its operation over, it is awaited no more.
     EXPECT_EQ(manager->AwaitedServer(), nullptr);
@@ -305,7 +305,7 @@ TEST_F(GprsServerTest, ALostModuleIsWokenAndTheStepWaitsForItsReturn)
     manager->FindInstruments(server);
     EXPECT_EQ(Plugin().messages.size(), 1u);
     EXPECT_EQ(manager->AwaitedServer(), server);
-    EXPECT_TRUE(server->ConnectionRequested);
+    EXPECT_TRUE(server->ConnectionRequested());
     gprs::Pump(300);
     EXPECT_EQ(first->ViewerCommands(), std::vector<int> {15});
 
@@ -320,39 +320,44 @@ TEST_F(GprsServerTest, FunctionValuesGoToTheInstrumentOrTheGroup)
 {
     TServidorGprs* server = AddServer("Loja 1", "111", "1");
     auto sim = Connected(server);
+    // The send-function dialog's operation: configuration mode held, one
+    // value a step.
+    bool entered = false;
     int sent = 0;
-    server->NextStep = [&](TServidorGprs* s) {
-        ++sent;
-        s->NextStep = nullptr;
-        s->CurrentOperation = 0;
-    };
+    const TGprsOperationId held = manager->EnterConfigMode(
+        server, {[&](TServidorGprs*) { entered = true; }, nullptr}, nullptr, true);
+    ASSERT_TRUE(WaitUntil([&] { return entered; }));
+    const TGprsCallerSteps counted {[&](TServidorGprs*) { ++sent; }, nullptr};
     TGprsFunctionParams params;
     params.Address = 5;
     params.Function = 12;
     params.Values[0] = 300;
-    manager->SendFunction(server, params);
+    ASSERT_TRUE(manager->SendFunction(held, params, counted));
+    EXPECT_EQ(server->CurrentOperation(), 8);
     EXPECT_EQ(window.progressLog.back(), "message Sending parameter...");
+    // One value at a time.
+    EXPECT_FALSE(manager->SendFunction(held, params, counted));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"Another process is in progress. Please wait..."});
     ASSERT_TRUE(WaitUntil([&] { return sent == 1; }));
-    server->NextStep = [&](TServidorGprs* s) {
-        ++sent;
-        s->CurrentOperation = 0;
-    };
+    EXPECT_EQ(server->CurrentOperation(), 7);
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
     params.Group = 3;
     params.Command = 'A';
-    manager->SendGroupFunction(server, params);
+    ASSERT_TRUE(manager->SendGroupFunction(held, params, counted));
     ASSERT_TRUE(WaitUntil([&] { return sent == 2; }));
     const auto packages = sim->FromViewer();
-    ASSERT_EQ(packages.size(), 3u);
-    EXPECT_EQ(packages[1].Command, 5);
-    EXPECT_EQ(packages[1].Payload, "05400c012c3e");
-    EXPECT_EQ(packages[2].Payload, "0541030c012c41");
+    ASSERT_EQ(packages.size(), 4u);
+    EXPECT_EQ(packages[2].Command, 5);
+    EXPECT_EQ(packages[2].Payload, "05400c012c3e");
+    EXPECT_EQ(packages[3].Payload, "0541030c012c41");
 
-    // Without a live connection the package is discarded; the wait goes on.
+    // Without a live connection its operation has ended: no value goes.
     sim->Command("close");
     ASSERT_TRUE(WaitUntil([&] { return server->ConnectionId == -1; }));
-    manager->SendFunction(server, params);
-    EXPECT_EQ(manager->AwaitedServer(), server);
-    EXPECT_EQ(server->CurrentOperation, 8);
+    EXPECT_FALSE(manager->Runs(held));
+    EXPECT_FALSE(manager->SendFunction(held, params, counted));
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
+    EXPECT_EQ(server->CurrentOperation(), 0);
 }
 
 TEST_F(GprsServerTest, WakeUpFailuresAreShownAndAFailedSendStillWaits)
@@ -363,7 +368,7 @@ TEST_F(GprsServerTest, WakeUpFailuresAreShownAndAFailedSendStillWaits)
     EXPECT_EQ(plugins.asked, std::vector<std::string> {"p2"});
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {"A SMS plugin must be configured!"});
     EXPECT_EQ(boxes.Boxes[0].Title, "Loja 1");
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(server->CurrentOperation(), 0);
 
     server->PluginId = "";
     Plugin().sendWorks = false;
@@ -372,13 +377,15 @@ TEST_F(GprsServerTest, WakeUpFailuresAreShownAndAFailedSendStillWaits)
     EXPECT_EQ(boxes.Boxes[1].Text,
               "It was not possible to send the SMS requesting connection to '5511'.\n\ngateway down");
     EXPECT_EQ(server->LinkState, 2);
-    EXPECT_TRUE(server->ConnectionRequested);
-    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_TRUE(server->ConnectionRequested());
+    EXPECT_EQ(server->CurrentOperation(), 1);
     EXPECT_EQ(Plugin().loads, Plugin().unloads);
 
+    // Connected again while it waits for its module: the module is asked
+    // again, the request goes on.
     Plugin().loadWorks = false;
-    server->CurrentOperation = 0;
     ASSERT_TRUE(server->Connect());
+    EXPECT_EQ(server->CurrentOperation(), 1);
     EXPECT_EQ(boxes.Boxes.back().Text, "It was not possible to send the SMS requesting connection to '5511'.\n\n");
     EXPECT_EQ(Plugin().messages.size(), 1u);
     EXPECT_EQ(plugins.settingsLoaded, 1);
@@ -403,40 +410,57 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
     };
     int finished = 0;
     std::size_t seen = 1; // the AuthOK
+    // As a transfer sends them: configuration mode, the pages, and its end
+    // (which brings the module out).
+    TGprsOperationId operation;
+    const auto send = [&](TServidorGprs*) {
+        manager->SendAlarmConfig(operation, {[&](TServidorGprs*) {
+                                                 ++finished;
+                                                 manager->EndOperation(operation, TGprsOperationEnd::Finished);
+                                             },
+                                             nullptr});
+    };
     for (const Case& c : cases) {
         const std::string rules = PatternBytes(c.length, static_cast<int>(c.length));
         server->AlarmSendBuffer.Bytes = Raw(rules);
-        server->NextStep = [&](TServidorGprs* s) {
-            ++finished;
-            s->NextStep = nullptr;
-            s->CurrentOperation = 0;
-        };
         const int before = finished;
-        manager->SendAlarmConfig(server);
+        const auto shown = std::count(window.progressLog.begin(), window.progressLog.end(), "finish");
+        operation = manager->EnterConfigMode(server, {send, nullptr}, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return finished == before + 1; })) << c.length;
+        // Its wait window open across the acknowledgements, closed at its end.
+        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), shown + 1);
+        ASSERT_TRUE(sim->WaitForViewer(17, static_cast<int>(&c - cases) + 1));
         const auto sent = sim->FromViewer();
-        ASSERT_EQ(sent.size(), seen + c.commands.size()) << c.length;
+        ASSERT_EQ(sent.size(), seen + c.commands.size() + 2) << c.length;
+        EXPECT_EQ(sent[seen].Command, 11);
         for (std::size_t i = 0; i < c.commands.size(); ++i) {
-            EXPECT_EQ(sent[seen + i].Command, c.commands[i]) << c.length;
-            EXPECT_EQ(sent[seen + i].Payload.size(), 2 * c.sizes[i]) << c.length;
+            EXPECT_EQ(sent[seen + 1 + i].Command, c.commands[i]) << c.length;
+            EXPECT_EQ(sent[seen + 1 + i].Payload.size(), 2 * c.sizes[i]) << c.length;
         }
+        EXPECT_EQ(sent.back().Command, 17);
         seen = sent.size();
         EXPECT_EQ(sim->With("RULES ").back(), Hex(rules)) << c.length;
         EXPECT_TRUE(server->AlarmSendBuffer.Empty());
+        ASSERT_TRUE(WaitUntil([&] { return sim->Count("SENT") >= static_cast<int>(seen); }));
     }
-    // One wait dialog for all of it, open across the acknowledgements.
-    EXPECT_EQ(window.progressMade, 1);
-    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 0);
 
-    // More than a module keeps is refused before anything goes out.
+    // More than a module keeps is refused before any page goes out.
     int failed = 0;
-    server->StepError = [&](TServidorGprs*) { ++failed; };
     server->AlarmSendBuffer.Bytes = Raw(PatternBytes(1585, 1));
-    manager->SendAlarmConfig(server);
+    bool refused = false;
+    operation = manager->EnterConfigMode(
+        server,
+        {[&](TServidorGprs*) {
+             refused = !manager->SendAlarmConfig(operation, {nullptr, [&](TServidorGprs*) { ++failed; }});
+         },
+         nullptr},
+        nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return refused; }));
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(server->CurrentOperation(), 0);
+    ASSERT_TRUE(sim->WaitForViewer(17, static_cast<int>(std::size(cases)) + 1));
     gprs::Pump(300);
-    EXPECT_EQ(sim->FromViewer().size(), seen);
+    EXPECT_EQ(sim->FromViewer().size(), seen + 2); // in and out of configuration mode
 }
 
 TEST_F(GprsServerTest, TheModulesRulesAreCollectedForTheEditor)
@@ -446,17 +470,23 @@ TEST_F(GprsServerTest, TheModulesRulesAreCollectedForTheEditor)
     auto sim = Connected(server, "{\"rules\": " + Quoted(Hex(rules)) + ", \"rules_chunk\": 100}");
     server->ReceiveBuffer.Bytes = {1, 2, 3}; // what an earlier transfer left
     std::vector<std::uint8_t> collected;
-    server->NextStep = [&](TServidorGprs* s) {
-        collected = s->ReceiveBuffer.Bytes;
-        s->NextStep = nullptr;
-        s->CurrentOperation = 0;
-    };
-    manager->ReadAlarmConfig(server);
-    EXPECT_EQ(server->CurrentOperation, 4);
+    TGprsOperationId operation;
+    operation = manager->EnterConfigMode(server,
+                                         {[&](TServidorGprs*) {
+                                              manager->ReadAlarmConfig(operation, {[&](TServidorGprs* s) {
+                                                                                       collected = s->ReceiveBuffer.Bytes;
+                                                                                   },
+                                                                                   nullptr});
+                                              EXPECT_EQ(server->CurrentOperation(), 4);
+                                          },
+                                          nullptr},
+                                         nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !collected.empty(); }));
     EXPECT_EQ(collected, Raw(rules));
-    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 7, 18, 18}));
-    EXPECT_EQ(sim->FromViewer()[1].Payload, "ff");
+    manager->EndOperation(operation, TGprsOperationEnd::Finished);
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 7, 18, 18, 17}));
+    EXPECT_EQ(sim->FromViewer()[2].Payload, "ff");
     // An empty piece is refused.
     sim->Command("send 7 -");
     ASSERT_TRUE(sim->WaitForViewer(19));
@@ -586,8 +616,8 @@ TEST_F(GprsServerTest, TheWaitEndsCleanlyWhenCancelledOrItsObjectsGo)
     window.lastProgress->Cancel();
     EXPECT_EQ(manager->AwaitedServer(), nullptr);
     EXPECT_EQ(fresh->Status(), 2);
-    EXPECT_EQ(fresh->CurrentOperation, 0);
-    EXPECT_FALSE(fresh->PendingAction);
+    EXPECT_EQ(fresh->CurrentOperation(), 0);
+    EXPECT_FALSE(fresh->PendingAction());
     EXPECT_TRUE(WaitUntil([&] { return log.back() == "freed"; }));
 
     // A freed awaited server is no longer awaited.
@@ -627,64 +657,68 @@ TEST_F(GprsServerTest, TheAwaitedModulesDropFailsItsStep)
     ASSERT_TRUE(WaitUntil([&] { return manager->AwaitedServer() == nullptr; }));
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
     EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 2);
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(server->CurrentOperation(), 0);
 }
 
-TEST_F(GprsServerTest, ARefusedConfigurationEntryThatNobodyWaitsForLeavesItsServerFree)
+TEST_F(GprsServerTest, AConfigurationEntryWhoseOperationEndedIsLeftOnlyWhenTheModuleTookIt)
 {
-    // As the send-function dialog closed before the module answered: its
-    // steps set, configuration mode asked for, the steps taken back and
-    // configuration mode left; the module refuses both. The leave goes out
-    // before the refusal comes in, or is asked for while the connection
-    // takes the refusal in (and so waits in its queue): it goes out either
-    // way.
+    // As the send-function dialog closed before the module answered its
+    // entry: the operation ends at once, its entry stays on the wire, and
+    // the answer decides. A module that took it is brought out; one that
+    // refused it is not in it. The answer comes later, or is being taken in
+    // by the connection as the dialog closes.
     struct Case {
         const char* imei;
-        bool leaveWhileRefusalIsTakenIn;
+        bool refused;
+        bool whileTakenIn;
+        std::vector<int> commands;
     };
-    for (const Case& c : {Case {"111", false}, Case {"112", true}}) {
+    const Case cases[] = {
+        {"111", true, false, {15, 11, 22}},
+        {"112", true, true, {15, 11, 22}},
+        {"113", false, false, {15, 11, 17, 22}},
+        {"114", false, true, {15, 11, 17, 22}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.imei);
         TServidorGprs* server = AddServer(std::string("Loja ") + c.imei, c.imei, c.imei);
-        auto sim = Connected(server, "{\"refuse\": [11, 17]}");
+        auto sim = Connected(server, c.refused ? R"({"refuse": [11]})" : "{}");
         const std::size_t lines = monitor.Lines().size();
-        if (!c.leaveWhileRefusalIsTakenIn)
+        if (!c.whileTakenIn)
             sim->Command("hold 0");
         int called = 0;
-        server->NextStep = [&called](TServidorGprs*) { ++called; };
-        server->StepError = [&called](TServidorGprs*) { ++called; };
-        manager->EnterConfigMode(server);
+        const TGprsCallerSteps counted {[&called](TServidorGprs*) { ++called; },
+                                        [&called](TServidorGprs*) { ++called; }};
+        int ends = 0;
+        const TGprsOperationId dialog =
+            manager->EnterConfigMode(server, counted, [&ends](TGprsOperationEnd) { ++ends; }, true);
         EXPECT_TRUE(manager->IsBusy(server, false));
-        if (c.leaveWhileRefusalIsTakenIn) {
+        if (c.whileTakenIn) {
             // The main thread's events wait meanwhile: the connection has
-            // read the refusal and waits to hand it over.
+            // read the answer and waits to hand it over.
             auto* link = dynamic_cast<TGprsConnThread*>(manager->FindConnection(server->ConnectionId));
             ASSERT_NE(link, nullptr);
-            const auto refusalRead = [&] {
+            const std::string answer = c.refused ? " <-- 0 50(" : " <-- 0 49(";
+            const auto answerRead = [&] {
                 const std::vector<std::string> all = monitor.Lines();
                 return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end(),
-                                   [](const std::string& line) { return line.rfind(" <-- 0 50(", 0) == 0; });
+                                   [&](const std::string& line) { return line.rfind(answer, 0) == 0; });
             };
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!(refusalRead() && link->Answering()) && std::chrono::steady_clock::now() < deadline)
+            while (!(answerRead() && link->Answering()) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_TRUE(refusalRead() && link->Answering());
+            ASSERT_TRUE(answerRead() && link->Answering());
         }
-        server->NextStep = nullptr;
-        server->StepError = nullptr;
-        manager->ExitConfigMode(server);
-        if (!c.leaveWhileRefusalIsTakenIn)
-            sim->Command("release");
-        const auto refusals = [&] {
-            int n = 0;
-            for (const gprs::WirePackage& p : sim->Wire())
-                n += !p.FromViewer && p.Command == 50;
-            return n;
-        };
-        ASSERT_TRUE(WaitUntil([&] { return refusals() == 2; }));
-        gprs::Pump(200);
-        EXPECT_EQ(called, 0);
+        manager->EndOperation(dialog, TGprsOperationEnd::Released);
+        EXPECT_EQ(ends, 1);
         EXPECT_FALSE(manager->IsBusy(server, false));
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        if (!c.whileTakenIn)
+            sim->Command("release");
+        const std::size_t answered = c.refused ? 2 : 3; // the welcome, the entry, the leave
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<std::size_t>(sim->Count("SENT")) >= answered; }));
+        gprs::Pump(200);
+        EXPECT_EQ(called, 0);
         // Its wait window is closed.
         const auto& log = window.progressLog;
         EXPECT_LT(std::find(log.rbegin(), log.rend(), "finish"), std::find(log.rbegin(), log.rend(), "show"));
@@ -693,8 +727,8 @@ TEST_F(GprsServerTest, ARefusedConfigurationEntryThatNobodyWaitsForLeavesItsServ
         manager->SyncClock(server);
         ASSERT_TRUE(sim->WaitForViewer(22));
         EXPECT_TRUE(boxes.Boxes.empty());
-        EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 17, 22}));
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        EXPECT_EQ(sim->ViewerCommands(), c.commands);
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     }
 }
 
@@ -713,7 +747,7 @@ TEST_F(GprsServerTest, AConnectedModuleConnectedAgainIsReadOnItsLinkWithNoWakeUp
     EXPECT_EQ(server->Status(), 1);
     EXPECT_EQ(server->RequestTime, requested);
     ASSERT_TRUE(sim->WaitForViewer(17));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 21, 16, 23, 18, 17}));
     EXPECT_EQ(server->LinkState, 1);
     // Its keep-alives go on past the connection time-out.
@@ -734,11 +768,11 @@ TEST_F(GprsServerTest, AConnectedModuleConnectedAgainIsReadOnItsLinkWithNoWakeUp
     ASSERT_TRUE(sim->WaitForViewer(22));
     ASSERT_TRUE(server->Connect());
     gprs::Pump(300);
-    EXPECT_EQ(server->CurrentOperation, 6);
-    EXPECT_TRUE(server->StepError);
+    EXPECT_EQ(server->CurrentOperation(), 6);
+    EXPECT_TRUE(server->StepError());
     EXPECT_EQ(sim->ViewerCommands().back(), 22);
     sim->Command("release");
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
 
     // A module whose link is down is woken, as before.
     sim->Command("close");

@@ -54,19 +54,19 @@ TEST_F(GprsServerTest, AReReadOfALiveLinkEndsByItselfWhenTheModuleRefusesOrLeave
         const std::size_t welcomed = sim->ViewerCommands().size();
         const int windows = window.progressMade;
         ASSERT_TRUE(server->Connect());
-        ASSERT_EQ(server->CurrentOperation, 1);
+        ASSERT_EQ(server->CurrentOperation(), 1);
         // Its keep-alives go on meanwhile; they answer no step.
-        for (int i = 0; i < 3 && server->CurrentOperation != 0; ++i) {
+        for (int i = 0; i < 3 && server->CurrentOperation() != 0; ++i) {
             sim->Command("keepalive");
-            WaitUntil([&] { return server->CurrentOperation == 0; }, 300);
+            WaitUntil([&] { return server->CurrentOperation() == 0; }, 300);
         }
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         ASSERT_TRUE(WaitUntil([&] { return CommandsAfter(*sim, welcomed).size() >= c.commands.size(); }));
         gprs::Pump(200);
         EXPECT_EQ(CommandsAfter(*sim, welcomed), c.commands);
-        EXPECT_FALSE(server->NextStep);
-        EXPECT_FALSE(server->StepError);
-        EXPECT_FALSE(server->PendingAction);
+        EXPECT_FALSE(server->NextStep());
+        EXPECT_FALSE(server->StepError());
+        EXPECT_FALSE(server->PendingAction());
         EXPECT_FALSE(manager->IsBusy(server, false));
         EXPECT_EQ(window.progressMade, windows);
         EXPECT_TRUE(boxes.Boxes.empty());
@@ -77,7 +77,7 @@ TEST_F(GprsServerTest, AReReadOfALiveLinkEndsByItselfWhenTheModuleRefusesOrLeave
         ASSERT_TRUE(sim->WaitForViewer(22));
         EXPECT_EQ(CommandsAfter(*sim, before), std::vector<int> {22});
         EXPECT_TRUE(boxes.Boxes.empty());
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         sim->Command("close");
         ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
     }
@@ -103,18 +103,18 @@ TEST_F(GprsServerTest, OneModulesFlowLeavesTheWaitWindowOfAnotherModuleAlone)
 
     ASSERT_TRUE(a->Connect());
     ASSERT_TRUE(simA->WaitForViewer(17, 1));
-    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation() == 0; }));
     gprs::Pump(200);
     // B's window is untouched, B still awaited with its operation.
     EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(shown), log.end()),
               std::vector<std::string> {});
     EXPECT_EQ(manager->AwaitedServer(), b);
-    EXPECT_EQ(b->CurrentOperation, 6);
+    EXPECT_EQ(b->CurrentOperation(), 6);
     // Its Cancel still ends it.
     window.lastProgress->Cancel();
     EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    EXPECT_EQ(b->CurrentOperation, 0);
-    EXPECT_FALSE(b->PendingAction);
+    EXPECT_EQ(b->CurrentOperation(), 0);
+    EXPECT_FALSE(b->PendingAction());
 }
 
 TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTheRequest)
@@ -150,10 +150,10 @@ TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTh
     // comes as for any module woken.
     gprs::Pump(300);
     EXPECT_EQ(server->Status(), 0);
-    EXPECT_EQ(server->CurrentOperation, 1);
-    EXPECT_TRUE(server->ConnectionRequested);
+    EXPECT_EQ(server->CurrentOperation(), 1);
+    EXPECT_TRUE(server->ConnectionRequested());
     EXPECT_EQ(server->LinkState, 2);
-    EXPECT_TRUE(server->PendingAction);
+    EXPECT_TRUE(server->PendingAction());
     ASSERT_TRUE(WaitUntil([&] { return dialogs.shown == 1; }));
 
     // Its call is welcomed into configuration mode and read.
@@ -163,5 +163,5 @@ TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTh
     const std::vector<int> after = CommandsAfter(*sim, before);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front(), 11);
-    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && server->IsConnected(); }));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && server->IsConnected(); }));
 }

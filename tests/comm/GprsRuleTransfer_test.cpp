@@ -129,12 +129,12 @@ protected:
     }
     static void ExpectNothingPending(TServidorGprs* server)
     {
-        EXPECT_FALSE(server->NextStep);
-        EXPECT_FALSE(server->StepError);
-        EXPECT_FALSE(server->PendingAction);
+        EXPECT_FALSE(server->NextStep());
+        EXPECT_FALSE(server->StepError());
+        EXPECT_FALSE(server->PendingAction());
         EXPECT_TRUE(server->AlarmSendBuffer.Empty());
         EXPECT_TRUE(server->ReceiveBuffer.Empty());
-        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(server->CurrentOperation(), 0);
     }
 
     TInstrumento* camara = nullptr;
@@ -255,7 +255,7 @@ TEST_F(GprsRuleTransferTest, AFailedTransferIsToldLosesNoStoredRuleAndLeavesNoth
             seen = 1;
         }
         manager->SyncClock(server);
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         gprs::Pump(200);
         const std::vector<int> after = module->ViewerCommands();
         EXPECT_EQ(std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(seen), after.end()),
@@ -269,7 +269,9 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     auto sim = Connected(server);
     Rules rules;
     Fill(rules, 60);
-    server->CurrentOperation = 6;
+    // A clock setting whose answer the module holds.
+    sim->Command("hold 0");
+    manager->SyncClock(server);
     {
         TGprsRuleTransfer transfer(*manager, *server);
         EXPECT_EQ(Run(transfer, rules, false), Outcome::Busy);
@@ -278,12 +280,13 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, "Another process is in progress. Please wait..."));
     EXPECT_EQ(rules.list.Count(), 100);
     EXPECT_EQ(rules.Placeholders(), 0);
-    EXPECT_EQ(server->CurrentOperation, 6);
-    server->CurrentOperation = 0;
+    EXPECT_EQ(server->CurrentOperation(), 6);
+    sim->Command("release");
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
 
-    // Freed half-way, the transfer takes its steps out of the server, the
-    // pages still to go with them: the module's answer to the page under
-    // way calls nothing freed, and sends nothing more.
+    // Freed half-way, the transfer ends its operation, the pages still to
+    // go with it: the module's answer to the page under way calls nothing
+    // freed, and the module is brought out of configuration mode.
     auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
     bool finished = false;
     transfer->OnFinished = [&](Outcome, const std::string&) { finished = true; };
@@ -292,15 +295,15 @@ TEST_F(GprsRuleTransferTest, ABusyServerTakesNoTransferAndAFreedOneIsNeverCalled
     EXPECT_FALSE(transfer->Send(rules.list)); // one at a time
     ASSERT_TRUE(sim->WaitForViewer(12));
     transfer.reset();
-    EXPECT_FALSE(server->NextStep);
-    EXPECT_FALSE(server->StepError);
-    EXPECT_FALSE(server->PendingAction);
+    EXPECT_FALSE(server->NextStep());
+    EXPECT_FALSE(server->StepError());
+    EXPECT_FALSE(server->PendingAction());
     EXPECT_TRUE(server->AlarmSendBuffer.Empty());
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_EQ(server->CurrentOperation(), 0);
     sim->Command("release");
-    ASSERT_TRUE(WaitUntil([&] { return sim->Count("SENT") >= 3; }));
+    ASSERT_TRUE(sim->WaitForViewer(17));
     gprs::Pump(300);
-    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 11, 12}));
+    EXPECT_EQ(sim->ViewerCommands(), (std::vector<int> {15, 22, 11, 12, 17}));
     EXPECT_FALSE(finished);
 
     // A transfer outlives its server without reading it.
@@ -448,7 +451,7 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
         }
         ASSERT_TRUE(transfer->Send(starter->list));
         if (woken) {
-            EXPECT_TRUE(server->ConnectionRequested);
+            EXPECT_TRUE(server->ConnectionRequested());
             EXPECT_EQ(manager->AwaitedServer(), server);
         } else {
             ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() > seen + c.answered; }));
@@ -494,7 +497,7 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
             const std::vector<int> all = sim->ViewerCommands();
             manager->SyncClock(server);
             ASSERT_TRUE(sim->WaitForViewer(22, static_cast<int>(std::count(all.begin(), all.end(), 22)) + 1));
-            ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+            ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         }
         EXPECT_TRUE(boxes.Boxes.empty());
         // Another server's wait, when the act began one, is ended.
@@ -503,7 +506,7 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
     }
 }
 
-TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAndEndsWithTheWait)
+TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWithTheWait)
 {
     TServidorGprs* server = SiteWithStoredRules("151");
     auto sim = Connected(server);
@@ -517,10 +520,6 @@ TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAnd
     ASSERT_TRUE(sim->WaitForViewer(13));
     manager->KeepRuleTransfer(std::move(transfer));
     ASSERT_TRUE(manager->KeepsRuleTransferOf(server, false));
-    // As a window that clears the server's steps when it closes.
-    server->NextStep = nullptr;
-    server->StepError = nullptr;
-    EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
     EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
     // It still ends, once, with the wait for the server.
     manager->CancelWait();
@@ -531,14 +530,13 @@ TEST_F(GprsRuleTransferTest, AKeptTransferWhoseStepsAnotherTookNoLongerCountsAnd
     sim->Command("release");
 }
 
-TEST_F(GprsRuleTransferTest, ATransferWhoseNextStepTheModulesFlowTookEndsThenAndLeavesNoStep)
+TEST_F(GprsRuleTransferTest, AModulesOwnFlowDuringATransferTakesNothingOfIt)
 {
     // The module reports its instruments unasked while its last page is
-    // held: the page's acknowledgement runs the reading of its alarms that
-    // this started, which takes the transfer's next step. The transfer has
-    // nothing left to run: it ends then, told once, and the module leaves
-    // configuration mode. Whatever comes later tells nothing more and runs
-    // nothing of it.
+    // held: the list is merged and begins nothing, the server being busy;
+    // the page's acknowledgement is the transfer's, which ends as sent, told
+    // once, the module out of configuration mode. Whatever comes later
+    // tells nothing more and runs nothing of it.
     struct Case {
         const char* name;
         bool kept;    // handed to the module server before the module's flow
@@ -565,20 +563,20 @@ TEST_F(GprsRuleTransferTest, ATransferWhoseNextStepTheModulesFlowTookEndsThenAnd
             manager->KeepRuleTransfer(std::move(transfer));
         ASSERT_TRUE(sim->WaitForViewer(14));
         sim->Command("send 21 050c091e");
-        ASSERT_TRUE(sim->WaitForViewer(16));
+        ASSERT_TRUE(WaitUntil([&] { return server->FindInstrument(9) != nullptr; }));
         const std::size_t seen = sim->ViewerCommands().size();
         sim->Command("release");
         ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
         ASSERT_TRUE(sim->WaitForViewer(17));
         gprs::Pump(300);
-        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
         const std::vector<int> sent = sim->ViewerCommands();
         EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()),
                   std::vector<int> {17});
-        EXPECT_FALSE(server->NextStep);
-        EXPECT_FALSE(server->StepError);
-        EXPECT_FALSE(server->PendingAction);
-        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_FALSE(server->NextStep());
+        EXPECT_FALSE(server->StepError());
+        EXPECT_FALSE(server->PendingAction());
+        EXPECT_EQ(server->CurrentOperation(), 0);
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
         EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
 
@@ -587,7 +585,7 @@ TEST_F(GprsRuleTransferTest, ATransferWhoseNextStepTheModulesFlowTookEndsThenAnd
         else
             transfer.reset();
         gprs::Pump(100);
-        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
 
         // The module, linked again, answers with an error unasked: nothing
         // of the ended transfer runs.
@@ -600,9 +598,9 @@ TEST_F(GprsRuleTransferTest, ATransferWhoseNextStepTheModulesFlowTookEndsThenAnd
         sim->Command("send 50 4552524f");
         ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
         gprs::Pump(200);
-        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::SendFailed});
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Sent});
         EXPECT_TRUE(boxes.Boxes.empty());
-        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(server->CurrentOperation(), 0);
         transfer.reset();
         sim->Command("close");
         ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3 || server->LinkState == 4; }));
@@ -652,8 +650,8 @@ TEST_F(GprsRuleTransferTest, TheModuleServersEndTellsNoTransfersEndWhileAConnect
     EXPECT_TRUE(outcomes.empty());
     EXPECT_TRUE(boxes.Boxes.empty());
     // The editor's transfer lets go of its server without the module server.
-    EXPECT_FALSE(other->NextStep);
-    EXPECT_FALSE(other->StepError);
+    EXPECT_FALSE(other->NextStep());
+    EXPECT_FALSE(other->StepError());
     heldTransfer.reset();
     EXPECT_TRUE(outcomes.empty());
 }

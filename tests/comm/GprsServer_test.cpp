@@ -51,8 +51,11 @@ TEST_F(GprsServerTest, ListeningAndItsFailures)
 TEST_F(GprsServerTest, AuthenticationRepliesOnOneConnection)
 {
     TServidorGprs* server = AddServer("Loja 1", "356938035643809", "5511999990001");
+    // Its module is woken for a clock setting: its call must say CONEX=1.
     server->SetStatus(0);
-    server->ConnectionRequested = true;
+    server->LinkState = 3;
+    manager->SyncClock(server);
+    ASSERT_TRUE(server->ConnectionRequested());
     GprsSim sim(manager->BoundPort(), {QStringLiteral("--no-auth")});
     ASSERT_TRUE(sim.WaitFor("CONNECTED"));
     struct Step {
@@ -96,7 +99,7 @@ TEST_F(GprsServerTest, TheUserAskedConnectionIsWelcomedIntoConfigurationMode)
 {
     TServidorGprs* server = AddServer("Loja 1", "356938035643809", "5511999990001");
     ASSERT_TRUE(server->Connect());
-    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_EQ(server->CurrentOperation(), 1);
     EXPECT_EQ(server->LinkState, 2);
     GprsSim sim(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("356938035643809"),
                                        QStringLiteral("--conex"), QStringLiteral("1")});

@@ -128,7 +128,7 @@ TEST_F(GprsSimulationCase, ALateAnswerOfAnEndedOperationIsNotTheNextOnes)
     // search then asks its question and leaves configuration mode.
     Do(Kind::Connect);
     Do(Kind::LongWait);
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
     const std::size_t boxes = sim.Boxes().size();
     Do(Kind::Search);
     Idle();
@@ -145,6 +145,7 @@ TEST_F(GprsSimulationCase, LateAnswersRunNoStepOfAnEndedOperation)
     Linked(A);
     Do(Kind::Search);
     Do(Kind::Answer); // configuration mode
+    Do(Kind::Drain);
     ASSERT_EQ(SentTo(sim, A, 0).back(), kInstrSearch);
     Do(Kind::CancelWait);
     std::size_t mark = Mark();
@@ -157,7 +158,7 @@ TEST_F(GprsSimulationCase, LateAnswersRunNoStepOfAnEndedOperation)
     Do(Kind::Connect);
     Do(Kind::Answer); // configuration mode
     Do(Kind::LongWait);
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
     mark = Mark();
     Idle();
     EXPECT_FALSE(Contains(SentTo(sim, A, mark), kSetKeepAlive));
@@ -184,10 +185,10 @@ TEST_F(GprsSimulationCase, AStepOfOneModuleLeavesTheWindowOfAnotherBeingWoken)
     Do(Kind::DialogClose, A);
     Idle();
     EXPECT_EQ(sim.Manager().AwaitedServer(), sim.Server(B));
-    EXPECT_EQ(sim.Server(B)->CurrentOperation, 6);
+    EXPECT_EQ(sim.Server(B)->CurrentOperation(), 6);
     // B's wait still ends by its Cancel, and its module's call sets the clock.
     Do(Kind::CancelWait);
-    EXPECT_EQ(sim.Server(B)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(B)->CurrentOperation(), 0);
 }
 
 TEST_F(GprsSimulationCase, AnEndedWakeUpLocksNoModuleOut)
@@ -265,7 +266,7 @@ TEST_F(GprsSimulationFirstCase, TheFirstCallOfAModuleNeverSeenEndsByItselfOnceIt
     // The module's acknowledgement of its alarms never comes.
     Do(Kind::GiveUpExchange);
     Do(Kind::LongWait);
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
     Idle();
     EXPECT_FALSE(sim.Module(A).ConfigMode);
     EXPECT_FALSE(sim.Server(A)->Imei.empty());
@@ -275,19 +276,19 @@ TEST_F(GprsSimulationCase, AskingToCloseWithCtrlHeldIsAnOperationThatEndsByItsel
 {
     Linked(A);
     Do(Kind::AskingToClose, A, 1);
-    EXPECT_NE(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_NE(sim.Server(A)->CurrentOperation(), 0);
     // The module leaves the welcome unanswered.
     Do(Kind::Ignore);
     Do(Kind::LongWait);
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
-    EXPECT_FALSE(sim.Server(A)->PendingAction);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    EXPECT_FALSE(sim.Server(A)->PendingAction());
     Idle();
     // The next clock setting's answer ends it, no stale step.
     const std::size_t mark = Mark();
     Do(Kind::Clock);
     Idle();
     EXPECT_EQ(SentTo(sim, A, mark), std::vector<int> {kSetRtc});
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
 }
 
 TEST_F(GprsSimulationCase, ConnectWhileAClockStepWaitsForItsModuleKeepsTheStep)
@@ -295,14 +296,14 @@ TEST_F(GprsSimulationCase, ConnectWhileAClockStepWaitsForItsModuleKeepsTheStep)
     Linked(A);
     Lost(A);
     Do(Kind::Clock);
-    ASSERT_EQ(sim.Server(A)->CurrentOperation, 6);
+    ASSERT_EQ(sim.Server(A)->CurrentOperation(), 6);
     Do(Kind::Connect);
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 6);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 6);
     const std::size_t mark = Mark();
     Do(Kind::Call);
     Idle();
     EXPECT_TRUE(Contains(SentTo(sim, A, mark), kSetRtc));
-    EXPECT_EQ(sim.Server(A)->CurrentOperation, 0);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
     EXPECT_FALSE(sim.WindowOpen());
 }
 
@@ -311,6 +312,7 @@ TEST_F(GprsSimulationCase, ClosingTheDataFileDuringASendBringsTheModuleOutOfConf
     Linked(A);
     Do(Kind::RuleSend);
     Do(Kind::Answer); // configuration mode
+    Do(Kind::Drain);  // the page
     const std::size_t mark = Mark();
     ASSERT_TRUE(sim.Module(A).ConfigMode);
     Do(Kind::DataFileClosed);

@@ -492,8 +492,8 @@ TEST(GprsServer, LostLinkWithAndWithoutUserDisconnect)
     EXPECT_EQ(server.ConnectionId, -1);
     EXPECT_TRUE(server.ReceiveBuffer.Empty());
     EXPECT_EQ(server.ReceiveBuffer.Position, 0u);
-    EXPECT_FALSE(server.ConnectionRequested);
-    EXPECT_EQ(server.CurrentOperation, 0);
+    EXPECT_FALSE(server.ConnectionRequested());
+    EXPECT_EQ(server.CurrentOperation(), 0);
     EXPECT_TRUE(log.Take().empty());
 
     server.ConnectionId = 6;
@@ -514,11 +514,11 @@ TEST(GprsServer, PendingActionRunsOnceAndMayStoreTheNext)
     std::vector<std::string> ran;
     server.PendingAction = [&ran](TServidorGprs* s) {
         ran.push_back("first");
-        EXPECT_FALSE(s->PendingAction);
+        EXPECT_FALSE(s->PendingAction());
         s->PendingAction = [&ran](TServidorGprs*) { ran.push_back("second"); };
     };
     EXPECT_TRUE(server.RunPendingAction());
-    EXPECT_TRUE(server.PendingAction);
+    EXPECT_TRUE(server.PendingAction());
     EXPECT_TRUE(server.RunPendingAction());
     EXPECT_FALSE(server.RunPendingAction());
     EXPECT_EQ(ran, (Events {"first", "second"}));
@@ -552,7 +552,7 @@ TEST(GprsServer, HintSameAsAndAssign)
     EXPECT_EQ(b.Version, a.Version);
     EXPECT_TRUE(b.Active);
     EXPECT_EQ(b.LinkState, 0);
-    EXPECT_EQ(b.CurrentOperation, 0);
+    EXPECT_EQ(b.CurrentOperation(), 0);
     for (auto change : {+[](TServidorGprs& s) { s.Phone += "0"; }, +[](TServidorGprs& s) { s.KeepAlive = 6; },
                         +[](TServidorGprs& s) { s.Imei = "x"; }}) {
         TServidorGprs c;

@@ -89,7 +89,7 @@ protected:
         TServidorGprs* server = AddServer("Demo GPRS module", "356000000000001", "5599");
         EXPECT_TRUE(server->Connect());
         StartModule(server->Imei, sigpipeIgnored);
-        EXPECT_TRUE(WaitUntil([&] { return connects.size() == 1 && server->CurrentOperation == 0; }, 15000));
+        EXPECT_TRUE(WaitUntil([&] { return connects.size() == 1 && server->CurrentOperation() == 0; }, 15000));
         return server;
     }
     bool Ended(std::int32_t connection) const
@@ -164,7 +164,7 @@ TEST_F(DemoModuleTest, TheModuleKeepsItsLinkAndCallsAgainAfterADisconnectAndACon
     ASSERT_TRUE(WaitUntil([&] { return Ended(connection); }, 5000));
     gprs::Pump(500);
     ASSERT_TRUE(server->Connect());
-    ASSERT_TRUE(WaitUntil([&] { return connects.size() == 2 && server->CurrentOperation == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return connects.size() == 2 && server->CurrentOperation() == 0; }, 5000));
     ExpectKept(server);
 }
 

@@ -399,10 +399,10 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
         EXPECT_EQ(written.size(), expected.size());
         EXPECT_EQ(written.empty() ? "" : written.back(), set);
         EXPECT_FALSE(waitDialogUp());
-        EXPECT_EQ(server->CurrentOperation, 0);
-        EXPECT_FALSE(server->NextStep);
-        EXPECT_FALSE(server->StepError);
-        EXPECT_FALSE(server->PendingAction);
+        EXPECT_EQ(server->CurrentOperation(), 0);
+        EXPECT_FALSE(server->NextStep());
+        EXPECT_FALSE(server->StepError());
+        EXPECT_FALSE(server->PendingAction());
     }
 
     // A read goes on as well and leaves configuration mode; the data file
@@ -419,7 +419,7 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_EQ(sim->FromViewer().back().Command, 7);
     close(editor, Closing::Escape);
     sim->Command("release");
-    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && !waitDialogUp(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && !waitDialogUp(); }, 5000));
     gprs::Pump(100);
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
     EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
@@ -430,8 +430,8 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_EQ(commands.back(), 17);
     EXPECT_EQ(StoredRules(server), all);
     EXPECT_FALSE(waitDialogUp());
-    EXPECT_EQ(server->CurrentOperation, 0);
-    EXPECT_FALSE(server->NextStep);
+    EXPECT_EQ(server->CurrentOperation(), 0);
+    EXPECT_FALSE(server->NextStep());
 }
 
 TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNameUnlessTheUserCancelledIt)
@@ -463,7 +463,7 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNam
         const Boxes told {{mtError, server->Name, "Error sending alarm configurations!"}};
         EXPECT_EQ(TakeBoxes(), c.told ? told : Boxes());
         EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
-        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(server->CurrentOperation(), 0);
         EXPECT_EQ(StoredRules(server), stored);
         manager->CancelWait();
         if (c.told)
@@ -510,8 +510,8 @@ TEST_F(ConfigAlarmesGprsTest, TheSendFunctionDialogOpenedDuringAKeptSendTakesNot
     const std::string set = StoredSetHex(server, manager->FrameLengths(), length);
     EXPECT_EQ(sim->With("RULES "), std::vector<std::string> {set});
     EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
-    EXPECT_FALSE(server->NextStep);
-    EXPECT_EQ(server->CurrentOperation, 0);
+    EXPECT_FALSE(server->NextStep());
+    EXPECT_EQ(server->CurrentOperation(), 0);
 }
 
 TEST_F(ConfigAlarmesGprsTest, RowsAreAddedMovedAndRemovedAmongTheirInstrumentsRules)
@@ -912,7 +912,7 @@ TEST_F(ConfigAlarmesGprsTest, TheHiddenEditorResendsTheStoredRulesAndFreesItself
     EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpGreater, 75, 0},
                                                              {9, "Fria", GprsTypeInt16, 6, GprsOpLess, -150, 0}}));
     EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
-    EXPECT_FALSE(server->NextStep);
+    EXPECT_FALSE(server->NextStep());
 
     // A stored rule the editor refuses sends nothing and leaves
     // configuration mode.

@@ -69,7 +69,7 @@ TEST_F(GprsWakeUpTest, AServerSetToAGatewayPluginWakesItsModuleThroughTheGateway
     EXPECT_EQ(ElementText(body, "Credencial"), "credencial-da-loja");
     EXPECT_EQ(ElementText(body, "Principal_User"), "viewer");
     EXPECT_TRUE(boxes.Boxes.empty());
-    EXPECT_EQ(server->CurrentOperation, 1);
+    EXPECT_EQ(server->CurrentOperation(), 1);
     EXPECT_FALSE(lyra->IsLoaded());
 
     // A refused message is shown with the gateway's reason.

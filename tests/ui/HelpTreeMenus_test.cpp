@@ -200,7 +200,7 @@ TEST_F(HelpTreeMenusTest, TheContentsPageNamesWhatEachLinesMenuOffersInEveryLang
             sim->Command("connect");
         }
         ASSERT_TRUE(WaitUntil([&] {
-            return local->Instruments.Count() > 0 && gprs->IsConnected() && gprs->CurrentOperation == 0 &&
+            return local->Instruments.Count() > 0 && gprs->IsConnected() && gprs->CurrentOperation() == 0 &&
                    gprs->Instruments.Count() > 0;
         }));
         QTreeWidgetItem* localInstrument = local->Instruments.Get(0)->TreeNode;

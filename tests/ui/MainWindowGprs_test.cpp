@@ -186,7 +186,7 @@ protected:
             QStringList {QStringLiteral("--imei"), QString::fromStdString(server->Imei), QStringLiteral("--conex"),
                          QStringLiteral("1"), QStringLiteral("--scenario-json"), QString::fromStdString(scenario)});
         EXPECT_TRUE(sim->WaitForViewer(17));
-        EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0 && server->IsConnected(); }));
+        EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && server->IsConnected(); }));
         return sim;
     }
     // The commands the viewer sent since the module's call was done with.
@@ -289,7 +289,7 @@ TEST_F(MainWindowGprsTest, ModulesCallInTheirInstrumentsAndAlarmsReachTheWindowA
     EXPECT_EQ(Images(b), Both(11));
     ASSERT_TRUE(simA->WaitForViewer(17, 2));
     ASSERT_TRUE(simB->WaitForViewer(17, 2));
-    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0 && b->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation() == 0 && b->CurrentOperation() == 0; }));
     EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
     EXPECT_EQ(Images(a), Both(12));
     EXPECT_EQ(Images(b), Both(11));
@@ -318,7 +318,7 @@ TEST_F(MainWindowGprsTest, ModulesCallInTheirInstrumentsAndAlarmsReachTheWindowA
     simB->Command("release");
     ASSERT_TRUE(simA->WaitForViewer(17, 3));
     ASSERT_TRUE(simB->WaitForViewer(17, 3));
-    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation == 0 && b->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentOperation() == 0 && b->CurrentOperation() == 0; }));
     EXPECT_EQ(Images(a), Both(12));
     EXPECT_EQ(Images(b), Both(11));
     EXPECT_EQ(form->lvwAlarmes->ItemCount(), 1);
@@ -405,7 +405,7 @@ TEST_F(MainWindowGprsTest, ASearchFindsNewAndLostInstrumentsAndRemovesTheChosenO
     // A search that found instruments sends the stored rules again, through
     // the window's hidden editor.
     ASSERT_TRUE(sim->WaitForViewer(17, 2));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_EQ(offered, (std::vector<std::string> {"Balcao", "Estufa"}));
     EXPECT_FALSE(wait.coveredTheQuestion);
     EXPECT_GE(wait.shownAgain, 1);
@@ -440,7 +440,7 @@ TEST_F(MainWindowGprsTest, TheSearchsQuestionStandsAboveItsWaitWindowWhichComesB
     ASSERT_TRUE(form->actServGprsFindInstr->isEnabled());
     form->actServGprsFindInstr->trigger();
     ASSERT_TRUE(module->WaitForViewer(17, 2));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     EXPECT_TRUE(asked);
     EXPECT_FALSE(wait.coveredTheQuestion);
     EXPECT_GE(wait.shownAgain, 1);
@@ -634,7 +634,7 @@ TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGrou
     const TDateTime sentAt = Now();
     form->actServGprsSyncRTC->trigger();
     ASSERT_TRUE(sim->WaitForViewer(22));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
     std::string rtc;
     for (const gprs::WirePackage& p : sim->FromViewer())
         if (p.Command == 22)
@@ -665,10 +665,10 @@ TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGrou
         QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
         test::Type(dialog, "edtGrupo", QStringLiteral("44"));
         test::Type(dialog, "edtValor", QStringLiteral("7"));
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         test::Click(dialog, "btnEnviar");
         ASSERT_TRUE(sim->WaitForViewer(5, 2));
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         // Esc on the window itself closes it.
         dialog->setFocus();
         QTest::keyClick(dialog, Qt::Key_Escape);

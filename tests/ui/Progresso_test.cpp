@@ -225,7 +225,7 @@ TEST_F(ProgressoWithModuleServer, TheUsersCancelEndsTheWaitForTheModule)
     QPointer<TProgresso> watched(shown);
     test::Click(shown, "btnCancel");
     EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    EXPECT_EQ(fresh->CurrentOperation, 0);
+    EXPECT_EQ(fresh->CurrentOperation(), 0);
     // Finished by its owner and freed once the event loop is back.
     EXPECT_TRUE(test::WaitUntil([&] { return watched.isNull(); }));
 }
@@ -406,7 +406,7 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
         QTest::keyClick(focused, Qt::Key_Escape);
         EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
-        EXPECT_EQ(server->CurrentOperation, 0);
+        EXPECT_EQ(server->CurrentOperation(), 0);
         EXPECT_TRUE(editor.isVisible());
         EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }, 2000));
         realWindow.last = nullptr;

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGprsPackage reply;
     harness.Dispatch(TGprsCommand::GetSetup, frame.data(), frame.size(), reply);
     Check(!reply.IsValid());
-    Check(harness.server->CurrentOperation == 0);
+    Check(harness.server->CurrentOperation() == 0);
 
     // The head's pure reading agrees with the dispatch's.
     const std::optional<TGprsSetupHead> head = GprsSetupHead(frame.data(), frame.size());

@@ -2,6 +2,7 @@
 
 // How the simulation reads a server's operation and plays the send-function
 // dialog's part, in one place.
+#include "comm/GprsOperation.h"
 #include "comm/GprsPayloads.h"
 #include "comm/GprsServerManager.h"
 #include "core/ServidorGPRS.h"
@@ -14,112 +15,84 @@ namespace gprs_sim {
 
 inline std::int32_t Code(const TServidorGprs& server)
 {
-    return server.CurrentOperation;
+    return server.CurrentOperation();
 }
 inline bool HasNextStep(const TServidorGprs& server)
 {
-    return static_cast<bool>(server.NextStep);
+    return server.NextStep();
 }
 inline bool HasStepError(const TServidorGprs& server)
 {
-    return static_cast<bool>(server.StepError);
+    return server.StepError();
 }
 inline bool HasPendingAction(const TServidorGprs& server)
 {
-    return static_cast<bool>(server.PendingAction);
+    return server.PendingAction();
 }
 inline bool Requested(const TServidorGprs& server)
 {
-    return server.ConnectionRequested;
+    return server.ConnectionRequested();
 }
 // The running operation's serial, as its packages are tagged; 0 for none.
 inline std::uint64_t RunningSerial(const TServidorGprs& server)
 {
-    return server.CurrentOperation != 0 || server.NextStep || server.StepError || server.PendingAction
-               ? server.Operation.Serial
-               : 0;
+    return server.Operation() ? server.Operation()->Serial() : 0;
 }
 
-// The send-function dialog's module steps, as the dialog takes them: the
-// module enters configuration mode as it shows, each value is one step, and
-// it leaves configuration mode as it closes.
+// The send-function dialog's module steps, as the dialog takes them: one
+// operation that holds configuration mode from the dialog's showing until it
+// closes, each value one step of it.
 class TFunctionDialog {
 public:
     std::function<void()> OnEntered, OnEntryFailed, OnSent, OnFailed;
 
-    TFunctionDialog(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager), m_server(&server)
+    TFunctionDialog(TGprsServerManager& manager, TServidorGprs& server) : m_manager(manager)
     {
-        if (m_manager.IsBusy(m_server, true)) {
-            m_server = nullptr;
-            return;
-        }
         auto alive = m_alive;
-        m_server->NextStep = [this, alive](TServidorGprs*) {
-            if (!*alive)
-                return;
-            m_server->NextStep = nullptr;
-            m_server->StepError = nullptr;
-            m_server->CurrentOperation = 0;
-            m_entered = true;
-            if (OnEntered)
-                OnEntered();
-        };
-        m_server->StepError = [this, alive](TServidorGprs*) {
-            if (!*alive)
-                return;
-            m_server->NextStep = nullptr;
-            m_server->StepError = nullptr;
-            if (OnEntryFailed)
-                OnEntryFailed();
-        };
-        m_manager.EnterConfigMode(m_server);
+        m_operation = m_manager.EnterConfigMode(
+            &server,
+            {[this, alive](TServidorGprs*) {
+                 if (!*alive)
+                     return;
+                 m_entered = true;
+                 if (OnEntered)
+                     OnEntered();
+             },
+             [this, alive](TServidorGprs*) {
+                 if (*alive && OnEntryFailed)
+                     OnEntryFailed();
+             }},
+            [this, alive](TGprsOperationEnd) {
+                if (*alive)
+                    m_operation = {};
+            },
+            true);
     }
     ~TFunctionDialog() { *m_alive = false; }
 
-    // The operation the dialog holds; none before it entered, or when busy.
-    bool Holds() const { return m_server && m_entered; }
-    bool Entered() const { return m_entered; }
-    void Send(const TGprsFunctionParams& params, bool group)
+    // The dialog's operation runs and has entered configuration mode.
+    bool Holds() const { return m_entered && m_manager.Runs(m_operation); }
+    bool Entered() const { return Holds(); }
+    // False when the value did not go (refused as busy, the operation gone).
+    bool Send(const TGprsFunctionParams& params, bool group)
     {
-        if (!m_server || !m_entered)
-            return;
         auto alive = m_alive;
-        m_server->NextStep = [this, alive](TServidorGprs*) {
-            if (!*alive)
-                return;
-            m_server->NextStep = nullptr;
-            m_server->StepError = nullptr;
-            m_server->CurrentOperation = 0;
-            if (OnSent)
-                OnSent();
-        };
-        m_server->StepError = [this, alive](TServidorGprs*) {
-            if (!*alive)
-                return;
-            m_server->NextStep = nullptr;
-            m_server->StepError = nullptr;
-            m_server->CurrentOperation = 0;
-            if (OnFailed)
-                OnFailed();
-        };
-        if (group)
-            m_manager.SendGroupFunction(m_server, params);
-        else
-            m_manager.SendFunction(m_server, params);
+        const TGprsCallerSteps steps {[this, alive](TServidorGprs*) {
+                                          if (*alive && OnSent)
+                                              OnSent();
+                                      },
+                                      [this, alive](TServidorGprs*) {
+                                          if (*alive && OnFailed)
+                                              OnFailed();
+                                      }};
+        return group ? m_manager.SendGroupFunction(m_operation, params, steps)
+                     : m_manager.SendFunction(m_operation, params, steps);
     }
-    void Close()
-    {
-        if (!m_server)
-            return;
-        m_server->NextStep = nullptr;
-        m_server->StepError = nullptr;
-        m_manager.ExitConfigMode(m_server);
-        m_server = nullptr;
-    }
+    void Close() { m_manager.EndOperation(m_operation, TGprsOperationEnd::Released); }
 
 private:
     TGprsServerManager& m_manager;
-    TServidorGprs* m_server;
+    TGprsOperationId m_operation;
     bool m_entered = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

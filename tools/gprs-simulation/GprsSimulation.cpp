@@ -128,22 +128,34 @@ bool TModelModule::LinkUp() const
 
 namespace {
 
+// The wait window: shown until finished; the last one made is the one a
+// user sees.
 class SimProgress : public IGprsProgress {
 public:
-    explicit SimProgress(bool& open) : m_open(open) {}
-    ~SimProgress() override { m_open = false; }
+    explicit SimProgress(SimProgress*& last) : m_last(last) { m_last = this; }
+    ~SimProgress() override
+    {
+        if (m_last == this)
+            m_last = nullptr;
+    }
     void Prepare(int, int, bool cancel) override { Cancel = cancel; }
     void SetEndless(bool) override {}
     void SetCancelVisible(bool visible) override { Cancel = visible; }
     void SetMessageKey(int) override {}
     void SetMessage(const std::string& text) override { Message = text; }
-    void Show() override { m_open = true; }
-    void Finish() override { m_open = false; }
+    void Show() override { Open = !m_finished; }
+    void Finish() override
+    {
+        m_finished = true;
+        Open = false;
+    }
+    bool Open = false;
     bool Cancel = false;
     std::string Message;
 
 private:
-    bool& m_open;
+    SimProgress*& m_last;
+    bool m_finished = false;
 };
 
 class SimViewer : public IGprsModelViewer {
@@ -172,12 +184,7 @@ struct TSimulation::TNeighbours : IGprsMainWindow, IGprsDialogs, ISmsPluginHost,
     void SetStatusText(const std::string&) override {}
     std::string DefaultSmsPluginId() override { return "sim"; }
     TqvSqliteStorage* SettingsStore() override { return nullptr; }
-    std::unique_ptr<IGprsProgress> CreateProgress() override
-    {
-        auto made = std::make_unique<SimProgress>(windowOpen);
-        progress = made.get();
-        return made;
-    }
+    std::unique_ptr<IGprsProgress> CreateProgress() override { return std::make_unique<SimProgress>(progress); }
     bool ConfirmLostInstruments(const TInstrumentoList&, TInstrumentoList&) override { return false; }
 
     // The GPRS windows.
@@ -208,7 +215,6 @@ struct TSimulation::TNeighbours : IGprsMainWindow, IGprsDialogs, ISmsPluginHost,
     std::set<TServidorGprs*> timeoutShown;
     // When each server began to connect, on the simulation's clock.
     std::map<TServidorGprs*, Clock::time_point> connectingSince;
-    bool windowOpen = false;
     SimProgress* progress = nullptr;
     std::map<std::int32_t, std::unique_ptr<SimViewer>> viewers;
     Language texts {kNoTexts, 1, 2};
@@ -587,7 +593,7 @@ std::vector<std::uint8_t> TSimulation::StoredRules(int index)
 
 bool TSimulation::WindowOpen() const
 {
-    return m_neighbours->windowOpen;
+    return m_neighbours->progress && m_neighbours->progress->Open;
 }
 
 std::uint64_t TSimulation::Serial(int index) const
@@ -666,8 +672,9 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
         break;
     }
     // One request on the wire at a time: the one before has had its answer,
-    // or the package wait has passed.
-    if (module.Outstanding && m_now - module.Outstanding->Since < PackageWait())
+    // or the package wait has passed; or the link is about to end with the
+    // file or the module server, and nothing more is read from it.
+    if (module.Outstanding && m_now - module.Outstanding->Since < PackageWait() && !m_quiet)
         Violation(std::string("a request went out while another waits for its answer: ") +
                   GprsCommandName(command) + " after " + GprsCommandName(module.Outstanding->Command));
     // A reply that asks something is the running operation's.
@@ -1016,11 +1023,9 @@ void TSimulation::SendValue(int variant)
     params.Values[0] = static_cast<std::int16_t>(100 + variant);
     params.Count = 1;
     params.Command = variant % 2 ? 'A' : '@';
-    ++m_dialog->valuesUnderWay;
-    const std::int32_t was = Code(*Server(m_dialog->module));
-    m_dialog->dialog->Send(params, variant % 2 != 0);
     // A value the module server refused as busy gets no outcome.
-    if (was != 0 || Code(*Server(m_dialog->module)) == 0)
+    ++m_dialog->valuesUnderWay;
+    if (!m_dialog->dialog->Send(params, variant % 2 != 0))
         --m_dialog->valuesUnderWay;
 }
 
@@ -1240,7 +1245,7 @@ void TSimulation::Act(const TEvent& event)
         CloseDialog();
         break;
     case TEventKind::CancelWait:
-        if (m_neighbours->progress && m_neighbours->windowOpen && m_neighbours->progress->OnCancel) {
+        if (WindowOpen() && m_neighbours->progress->OnCancel) {
             const auto cancel = m_neighbours->progress->OnCancel;
             cancel();
         }

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "comm/GprsPackage.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+
+class TGprsConnection;
+
+// What a module's package is to the request the viewer has on the wire: its
+// answer's end, a piece on its way (a rule set's or the alarm records'), or
+// nothing of it. A module's answer carries no request number: which request
+// it answers is told by its command alone.
+enum class TGprsAnswerKind { None, Piece, End };
+TGprsAnswerKind AnswerKind(std::uint16_t request, std::uint16_t answer);
+
+// One request of the viewer's on a module's wire.
+struct TGprsRequest {
+    std::uint16_t Command = 0;
+    // The operation that sent it, and which of its requests it was; 0: the
+    // link's own (a leave of configuration mode nobody holds any more).
+    std::uint64_t Operation = 0;
+    std::uint32_t Step = 0;
+    // When it went out, or the last piece of its answer came.
+    std::chrono::steady_clock::time_point Since;
+};
+
+// The wire of one module connection, as the module server keeps it on the
+// main thread: the one request on it until its answer comes or the package
+// wait passes, the packages waiting for it to be free, and the module's
+// configuration mode. Owned by the module server, one per live connection.
+class TGprsLink {
+public:
+    explicit TGprsLink(TGprsConnection& connection) : Connection(connection) {}
+    TGprsLink(const TGprsLink&) = delete;
+    TGprsLink& operator=(const TGprsLink&) = delete;
+
+    // The request the package answers (its end or a piece), taken off the
+    // wire at its end; nothing when it answers none. A request whose wait
+    // passed is still the one a late answer belongs to while nothing else
+    // has gone out since.
+    struct TAnswer {
+        TGprsAnswerKind Kind = TGprsAnswerKind::None;
+        TGprsRequest Request;
+    };
+    TAnswer Answer(std::uint16_t command, std::chrono::steady_clock::time_point now);
+    // A request goes out now.
+    void Sent(const TGprsRequest& request);
+    // The request on the wire, when its wait has passed by then: it leaves
+    // the wire (a late answer still finds it).
+    std::optional<TGprsRequest> Expire(std::chrono::steady_clock::time_point now, std::chrono::milliseconds wait);
+    bool Free() const { return !OnWire; }
+
+    TGprsConnection& Connection;
+    std::optional<TGprsRequest> OnWire;
+    std::optional<TGprsRequest> Expired;
+    struct TWaiting {
+        std::uint64_t Operation = 0;
+        std::uint32_t Step = 0;
+        std::unique_ptr<TGprsPackage> Package;
+    };
+    // Packages waiting for the wire to be free, sent one request at a time.
+    std::deque<TWaiting> Waiting;
+    // The module is in configuration mode, or may be (its entry was
+    // acknowledged, or went unanswered), as far as its answers tell.
+    bool ConfigMode = false;
+    // The operation that asked for configuration mode and has not let go of
+    // it; 0: nobody holds it, and the link brings the module out.
+    std::uint64_t ConfigHolder = 0;
+    // While above 0, what waits stays until the holder lets go (a package
+    // being answered, an operation handing its configuration mode over).
+    int Holds = 0;
+};
