@@ -166,8 +166,15 @@ bool TGprsConnThread::ReadPackage()
         if (Terminated())
             break;
     }
-    if (m_framer.Filled() > 0)
+    if (m_framer.Filled() > 0) {
+        // A package the main thread is sending has its line first: what was
+        // read may be its answer.
+        {
+            std::unique_lock lock(m_sendLock);
+            m_sendTurn.wait(lock, [this] { return !m_sending; });
+        }
         Log(GprsReceivedLine(m_framer.Bytes(), m_framer.Kept()));
+    }
     if (Terminated())
         return false;
     FlushCounters();
@@ -292,6 +299,9 @@ bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)
         const Clock::rep now = Clock::now().time_since_epoch().count();
         m_lastTraffic.store(now);
         m_lastActivity.store(now);
+        // Written while the send holds its turn, so that the line of its
+        // answer, read meanwhile, comes after it.
+        Log(GprsSentLine(package->Data(), package->Size()));
     }
     {
         std::lock_guard guard(m_sendLock);
@@ -302,7 +312,6 @@ bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)
         Drop();
         return false;
     }
-    Log(GprsSentLine(package->Data(), package->Size()));
     FlushCounters();
     return true;
 }

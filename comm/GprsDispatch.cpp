@@ -260,13 +260,18 @@ void TGprsServerManager::FinishStep(TGprsOperation& operation)
         EndOperation(operation, TGprsOperationEnd::Finished);
 }
 
-void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)
+void TGprsServerManager::LoadInstrumentsOf(TServidorGprs* server)
 {
     if (DataFile && server->Instruments.Count() == 0) {
         (void)DataFile->LoadInstruments(*server); // shows its own failure
         if (const std::string skipped = DataFile->TakeSkippedRowsText(); !skipped.empty())
             Warn(server, skipped);
     }
+}
+
+void TGprsServerManager::MergeInstrumentList(TServidorGprs* server, TGprsPackage& package)
+{
+    LoadInstrumentsOf(server);
     m_lostInstruments.Clear();
     for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
         m_lostInstruments.AddUnique(server->Instruments.Get(i));

@@ -331,14 +331,14 @@ void TGprsServerManager::OnStepWatchTimer()
             ServeLink(*link);
     }
     // An operation left with nothing of its own on the wire, nothing waiting
-    // and no window ends too, unless its caller holds it or its module is
-    // being woken for it.
+    // and no window ends too, unless its caller holds it or it waits for its
+    // module's call.
     std::vector<TGprsOperation*> stuck;
     for (const auto& operation : m_operations) {
-        if (operation->m_holding || operation->m_asking || operation->m_connectionRequested ||
+        const TGprsLink* link = LinkOf(operation->m_server);
+        if (operation->m_holding || operation->m_asking || (operation->m_connectionRequested && !link) ||
             m_awaited == operation.get() || now - operation->m_lastActivity < wait)
             continue;
-        const TGprsLink* link = LinkOf(operation->m_server);
         const std::uint64_t serial = operation->Serial();
         const bool pending =
             link && ((link->OnWire && link->OnWire->Operation == serial) ||

@@ -81,6 +81,7 @@ bool TGprsRuleTransfer::Start(TqvAlarmGprsList& rules, bool reading)
     m_rules = &rules;
     m_reading = reading;
     m_storeFailed = false;
+    m_decided = false;
     m_reason.clear();
     if (!reading) {
         PrepareAlarmsForSending(rules, *server);
@@ -127,6 +128,7 @@ void TGprsRuleTransfer::AlarmConfigSent(TServidorGprs* server)
     }
     RemovePlaceholders(*m_rules);
     server->ReceiveBuffer.Clear();
+    m_decided = true;
     m_manager.ExitConfigMode(m_operation, Steps(&TGprsRuleTransfer::OperationFinished));
 }
 
@@ -141,6 +143,7 @@ void TGprsRuleTransfer::AlarmConfigRead(TServidorGprs* server)
                                << parsed.Offset << ":" << ToQString(parsed.Error);
     parsed.MoveTo(*m_rules);
     RemovePlaceholders(*m_rules);
+    m_decided = true;
     m_manager.ExitConfigMode(m_operation, Steps(&TGprsRuleTransfer::OperationFinished));
 }
 
@@ -149,12 +152,14 @@ void TGprsRuleTransfer::OperationFinished(TServidorGprs* server)
     m_running = false;
     server->ReceiveBuffer.Clear();
     m_manager.EndOperation(m_operation, TGprsOperationEnd::Finished);
+    Finish(DecidedOutcome(), m_reason);
+}
+
+TGprsRuleTransfer::Outcome TGprsRuleTransfer::DecidedOutcome() const
+{
     if (m_reading)
-        Finish(Outcome::Read, {});
-    else if (m_storeFailed)
-        Finish(Outcome::StoreFailed, m_reason);
-    else
-        Finish(Outcome::Sent, {});
+        return Outcome::Read;
+    return m_storeFailed ? Outcome::StoreFailed : Outcome::Sent;
 }
 
 void TGprsRuleTransfer::OperationEnded(TGprsOperationEnd why)
@@ -166,6 +171,31 @@ void TGprsRuleTransfer::OperationEnded(TGprsOperationEnd why)
     case End::Closed:
         Release();
         break;
+    case End::Refused:
+    case End::Cancelled:
+    case End::Unanswered:
+    case End::LinkEnded:
+    case End::Dropped:
+    case End::Released:
+        // Only the leave was left: the outcome stands, whatever became of it.
+        if (m_decided) {
+            if (!Stop())
+                break;
+            if (why == End::Refused)
+                Finish(DecidedOutcome(), m_reason);
+            else
+                Post(DecidedOutcome(), m_reason);
+            break;
+        }
+        OperationLost(why);
+        break;
+    }
+}
+
+void TGprsRuleTransfer::OperationLost(TGprsOperationEnd why)
+{
+    using End = TGprsOperationEnd;
+    switch (why) {
     case End::Refused:
         // Nothing of a failed transfer goes on later.
         if (Stop())
@@ -201,15 +231,19 @@ void TGprsRuleTransfer::Abandon(bool cancelled)
 {
     if (!Stop())
         return;
-    const Outcome outcome = cancelled ? Outcome::Cancelled : m_reading ? Outcome::ReadFailed : Outcome::SendFailed;
+    Post(cancelled ? Outcome::Cancelled : m_reading ? Outcome::ReadFailed : Outcome::SendFailed, {});
+}
+
+void TGprsRuleTransfer::Post(Outcome outcome, const std::string& reason)
+{
     // This runs inside what ended the operation (a cancel, a dropped link, a
     // server's destructor), which must not meet the handler's boxes halfway.
     // A module server that is ending by then tells no operation's end, nor
     // one whose operations ended quietly meanwhile (the data file closed).
-    QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome,
+    QTimer::singleShot(0, &m_manager, [this, alive = std::weak_ptr<bool>(m_alive), outcome, reason,
                                        quietEnds = m_manager.m_quietEnds] {
         if (alive.lock() && !m_manager.m_destroying.load() && m_manager.m_quietEnds == quietEnds)
-            FireEvent(OnFinished, outcome, std::string());
+            FireEvent(OnFinished, outcome, reason);
     });
 }
 

@@ -72,30 +72,36 @@ public:
     // of the keeper's list, which the steps use from then on; the caller's
     // list is left empty. For a keeper that outlives the caller.
     void MoveRulesTo(TqvAlarmGprsList& keeper);
+private:
     // Its operation ended by something other than its own steps: ends a
     // transfer under way as Cancelled (cancelled) or as failed, with the
     // pages still to go and the pieces received with it. OnFinished runs
     // from the event loop, unless the module server is ending by then.
     // Nothing happens once it has ended.
     void Abandon(bool cancelled);
-    // The module server itself ends: as Abandon, but nothing is told.
+    // The data file closes or the module server ends: as Abandon, but
+    // nothing is told.
     void Release();
-
-private:
     bool Start(TqvAlarmGprsList& rules, bool reading);
     // The caller's part of the next step: its Next runs this object's step,
     // unless this object has gone.
     TGprsCallerSteps Steps(void (TGprsRuleTransfer::*next)(TServidorGprs*));
-    // How its operation ended, when not by its own last step.
+    // How its operation ended, when not by its own last step; before its
+    // outcome was decided.
     void OperationEnded(TGprsOperationEnd why);
+    void OperationLost(TGprsOperationEnd why);
     // Abandon and Release: false when it was not under way.
     bool Stop();
     void ConfigModeEntered(TServidorGprs* server);
     void AlarmConfigSent(TServidorGprs* server);
     void AlarmConfigRead(TServidorGprs* server);
     void OperationFinished(TServidorGprs* server);
+    // The outcome once decided.
+    Outcome DecidedOutcome() const;
     void OperationFailed(TServidorGprs* server);
     void Finish(Outcome outcome, const std::string& reason);
+    // Finish from the event loop.
+    void Post(Outcome outcome, const std::string& reason);
 
     TGprsServerManager& m_manager;
     // Holds the one server; a server freed leaves it by itself.
@@ -106,6 +112,10 @@ private:
     bool m_running = false;
     bool m_reading = false;
     bool m_storeFailed = false;
+    // The module took the set and the data file was given it (a send), or
+    // the module's set is read (a read): what is left is the leave of
+    // configuration mode, whose failure changes nothing of the outcome.
+    bool m_decided = false;
     std::string m_reason;
     // Lives as long as this object: its steps, its operation's end and an
     // OnFinished posted by Abandon run only while it does.

@@ -528,6 +528,7 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
         operation = nullptr;
     }
     server->ConnectionId = connection.ConnectionId();
+    LoadInstrumentsOf(server);
     server->Version = GprsVersionValue(auth.Version);
     server->Conex = conex;
     connection.SetAuthenticated();

@@ -362,6 +362,10 @@ private:
     void Acknowledged(TGprsOperation& operation);
     void Refused(TGprsOperation& operation);
     void FinishStep(TGprsOperation& operation);
+    // A server disconnected lets go of its instruments: they are loaded from
+    // the data file again once its module is back, so that what is done on
+    // it (its rules above all) concerns them all.
+    void LoadInstrumentsOf(TServidorGprs* server);
     void MergeInstrumentList(TServidorGprs* server, TGprsPackage& package);
     bool ConfirmLostInstruments(TServidorGprs* server);
     void AppendToBuffer(TServidorGprs* server, TGprsPackage& package);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -308,6 +309,29 @@ TEST_F(GprsConnThreadTest, PackagesQueuedInAHandOverGoOutAfterTheReplyOneSecondA
     }
     gprs::Pump(1200);
     EXPECT_EQ(sim.FromViewer().size(), 5u);
+}
+
+TEST_F(GprsConnThreadTest, APackagesLineComesBeforeTheLineOfItsAnswer)
+{
+    // The main thread sends at once, outside a hand-over, and its monitor
+    // is slow to write: the module's answer is read meanwhile.
+    ThreadHarness harness;
+    harness.onPackage = [](TGprsConnThread*, TGprsPackage&, TGprsPackage&) {};
+    GprsSim sim(harness.Port(), {QStringLiteral("--no-auth")});
+    ASSERT_TRUE(sim.WaitFor("CONNECTED"));
+    ASSERT_TRUE(WaitUntil([&] { return harness.Thread() != nullptr; }));
+    harness.monitor.slowSentLineMs = 400;
+    auto entry = std::make_unique<TGprsPackage>();
+    entry->Build(TGprsCommand::SetCfgMode, " ");
+    harness.Thread()->QueuePackage(std::move(entry));
+    ASSERT_TRUE(WaitUntil([&] { return harness.monitor.Contains(" <-- 0 49("); }));
+    const std::vector<std::string> lines = harness.monitor.Lines();
+    const auto line = [&](const char* start) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [start](const std::string& each) { return each.rfind(start, 0) == 0; });
+    };
+    ASSERT_NE(line(" --> 0 11("), lines.end());
+    EXPECT_LT(line(" --> 0 11("), line(" <-- 0 49("));
 }
 
 TEST_F(GprsConnThreadTest, ExceptionsOfTheHandOverAreCountedReportedAndEndTheConnectionAtTheLimit)

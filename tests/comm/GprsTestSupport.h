@@ -171,6 +171,9 @@ public:
     bool IsMonitoring() override { return monitoring; }
     void PostLine(const std::string& text) override
     {
+        // A slow monitor takes its time to write what was sent.
+        if (const int ms = slowSentLineMs.load(); ms > 0 && text.rfind(" --> ", 0) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         const auto now = std::chrono::steady_clock::now();
         {
             std::lock_guard guard(m_lock);
@@ -209,6 +212,8 @@ public:
     std::atomic<bool> monitoring {true};
     // Milliseconds each line of a received package takes to be written.
     std::atomic<int> slowReceivedLineMs {0};
+    // Milliseconds each line of a sent package takes before it is written.
+    std::atomic<int> slowSentLineMs {0};
 
 private:
     mutable std::mutex m_lock;

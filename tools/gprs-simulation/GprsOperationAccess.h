@@ -73,6 +73,7 @@ public:
     // The dialog's operation runs and has entered configuration mode.
     bool Holds() const { return m_entered && m_manager.Runs(m_operation); }
     bool Entered() const { return Holds(); }
+    bool Runs() const { return m_manager.Runs(m_operation); }
     // False when the value did not go (refused as busy, the operation gone).
     bool Send(const TGprsFunctionParams& params, bool group)
     {

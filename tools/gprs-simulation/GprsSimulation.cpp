@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <tuple>
 
@@ -236,6 +237,8 @@ struct TSimTransfer {
     std::unique_ptr<TGprsRuleTransfer> transfer;
     TqvAlarmGprsList rules;
     std::vector<std::uint8_t> sent;
+    // The module's desyncs as it began: one since makes its outcome unsure.
+    int desyncs = 0;
     int tells = 0;
     bool kept = false;
 };
@@ -270,10 +273,10 @@ void TSimConnection::QueuePackage(std::unique_ptr<TGprsPackage> package, std::ui
     if (m_terminated)
         return;
     if (m_answering) {
-        m_queue.push_back({tag, std::move(package)});
+        m_queue.push_back({tag, std::move(package), m_simulation.Now()});
         return;
     }
-    m_simulation.ViewerSent(m_module, *package, tag, false);
+    m_simulation.ViewerSent(m_module, *package, tag, false, m_simulation.Now());
 }
 
 std::size_t TSimConnection::Withdraw(std::uint64_t tag)
@@ -312,7 +315,7 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
     }
     m_simulation.SetDispatching(false);
     if (!m_terminated && reply.IsValid())
-        m_simulation.ViewerSent(m_module, reply, 0, true);
+        m_simulation.ViewerSent(m_module, reply, 0, true, m_simulation.Now());
     if (m_queue.empty())
         m_answering = false;
 }
@@ -329,7 +332,7 @@ bool TSimConnection::DrainOne()
     TQueued next = std::move(m_queue.front());
     m_queue.pop_front();
     if (!m_terminated)
-        m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false);
+        m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false, next.Queued);
     if (m_queue.empty())
         m_answering = false;
     return true;
@@ -366,8 +369,8 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
             // Counted per operation: the one that ran as the event began, or
             // the event's own when none did.
             const int index = box.Title == "Loja B" ? 1 : 0;
-            const std::uint64_t key = m_before[index] != 0 ? m_before[index] << 1 | static_cast<std::uint64_t>(index)
-                                                           : (static_cast<std::uint64_t>(m_events) << 40) | 2u | static_cast<std::uint64_t>(index);
+            const auto key = m_before[index] != 0 ? std::make_tuple(m_managers, m_before[index], 0, index)
+                                                  : std::make_tuple(m_managers, std::uint64_t(0), m_events, index);
             if (++m_failureBoxes[key] > 1)
                 Violation("an operation's failure told twice");
         }
@@ -500,6 +503,7 @@ TServidorGprs* TSimulation::Server(int index) const
 
 void TSimulation::MakeManager()
 {
+    ++m_managers;
     m_manager = std::make_unique<TGprsServerManager>();
     m_manager->SelectLanguage(2);
     m_manager->SetMainWindow(m_neighbours.get());
@@ -572,8 +576,12 @@ std::vector<std::uint8_t> TSimulation::StoredRules(int index)
     auto& cached = m_storedRules[static_cast<std::size_t>(index)];
     if (cached)
         return *cached;
+    // Read through a server of its own: what the data file holds, whatever
+    // the live server has loaded (a disconnected one holds no instruments).
+    TServidorGprs stored;
+    stored.Id = server->Id;
     OwnedRules rules;
-    if (!m_dataFile->LoadGprsAlarmsOfServer(*server, rules.List))
+    if (!m_dataFile->LoadInstruments(stored) || !m_dataFile->LoadGprsAlarmsOfServer(stored, rules.List))
         Violation("the rules did not load");
     rules.List.SortBySequence();
     std::string error;
@@ -620,8 +628,19 @@ TSimulation::TState TSimulation::StateOf(int index) const
 
 void TSimulation::Violation(const std::string& what)
 {
-    if (m_failure.empty())
-        m_failure = "event " + std::to_string(m_events) + ": " + what;
+    if (!m_failure.empty())
+        return;
+    m_failure = "event " + std::to_string(m_events) + ": " + what;
+    // What each server runs, for the reader of the failure.
+    std::string state;
+    for (int i = 0; i < 2; ++i)
+        if (const TServidorGprs* server = Server(i))
+            state += std::string(i ? ", B: " : " (A: ") + "operation " + std::to_string(Code(*server)) + " #" +
+                     std::to_string(RunningSerial(*server)) + " link state " + std::to_string(server->LinkState) +
+                     " status " + std::to_string(server->Status()) + (Requested(*server) ? " woken" : "") +
+                     (m_manager && m_manager->AwaitedServer() == server ? " awaited" : "");
+    if (!state.empty())
+        m_failure += state + ")";
 }
 
 std::string TSimulation::Log(std::size_t last) const
@@ -635,7 +654,8 @@ std::string TSimulation::Log(std::size_t last) const
 
 // --- what the viewer sends -----------------------------------------------
 
-void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, std::uint64_t tag, bool reply)
+void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, std::uint64_t tag, bool reply,
+                             Clock::time_point queued)
 {
     const std::uint16_t command = package.GetCommand();
     const std::uint8_t* data = package.GetPayload();
@@ -678,12 +698,17 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
         Violation(std::string("a request went out while another waits for its answer: ") +
                   GprsCommandName(command) + " after " + GprsCommandName(module.Outstanding->Command));
     // A reply that asks something is the running operation's.
-    module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, m_now};
-    module.Inbox.push_back({command, payload});
+    const std::uint64_t sequence = ++m_requests;
+    module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, queued, sequence};
+    module.Inbox.push_back({command, payload, sequence});
 }
 
 void TSimulation::LinkDropped(TModelModule& module)
 {
+    // What the viewer stored meanwhile may be what it believed the module took.
+    if (module.Desynced)
+        module.RulesUnknown = true;
+    module.Desynced = false;
     module.Inbox.clear();
     module.Pieces.clear();
     module.Outstanding.reset();
@@ -706,6 +731,14 @@ void TSimulation::TakeInLinkEnds()
 
 void TSimulation::ModuleSends(TModelModule& module, Command command, const std::vector<std::uint8_t>& payload)
 {
+    if (!module.LinkUp())
+        return;
+    // A connection reads the module's next package only once what it
+    // queued has gone out.
+    while (module.Link->Queued()) {
+        m_now += GprsTimings().Spacing;
+        module.Link->DrainOne();
+    }
     if (!module.LinkUp())
         return;
     const std::uint16_t code = Code16(command);
@@ -764,8 +797,12 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     TModuleRequest request = std::move(module.Inbox.front());
     module.Inbox.pop_front();
     const auto command = static_cast<Command>(request.Command);
-    const bool late = !module.Outstanding || module.Outstanding->Command != request.Command ||
-                      m_now - module.Outstanding->Since >= PackageWait();
+    const bool attributable = module.Outstanding && module.Outstanding->Sequence == request.Sequence;
+    const bool late = !attributable || m_now - module.Outstanding->Since >= PackageWait();
+    if (!attributable && how != TEventKind::Ignore) {
+        module.Desynced = true;
+        ++module.Desyncs;
+    }
     const auto acknowledge = [&] { ModuleSends(module, Command::Ack_OK_QVCel, Bytes(" ")); };
     bool allowed = true;
     switch (command) {
@@ -782,6 +819,11 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     default:
         break;
     }
+    // A module that refuses to leave configuration mode stays in it: that
+    // is its own doing.
+    const bool refused = how == TEventKind::Refuse || how == TEventKind::TooMany || (how != TEventKind::Ignore && !allowed);
+    if (refused && command == Command::ExitCfgMode)
+        module.RefusedLeave = true;
     if (how == TEventKind::Refuse || (how != TEventKind::Ignore && !allowed)) {
         ModuleSends(module, Command::Ack_ERROR_QVCel, Bytes("ERRO"));
         return;
@@ -796,8 +838,10 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     const bool ignored = how == TEventKind::Ignore;
     if (command == Command::SetCfgMode) {
         module.ConfigMode = true;
+        module.RefusedLeave = false;
     } else if (command == Command::ExitCfgMode) {
         module.ConfigMode = false;
+        module.RefusedLeave = false;
         module.Pages.clear();
     }
     if (allowed) {
@@ -913,6 +957,7 @@ void TSimulation::StartTransfer(int index, bool reading, int change)
     auto slot = std::make_shared<TSimTransfer>();
     slot->module = index;
     slot->reading = reading;
+    slot->desyncs = m_modules[static_cast<std::size_t>(index)]->Desyncs;
     slot->transfer = std::make_unique<TGprsRuleTransfer>(*m_manager, *server);
     TSimTransfer* held = slot.get();
     slot->transfer->OnFinished = [this, held](TGprsRuleTransfer::Outcome outcome, const std::string&) {
@@ -964,11 +1009,24 @@ void TSimulation::TransferFinished(TSimTransfer& transfer, int outcome)
     m_told.push_back({transfer.module, transfer.reading, outcome});
     m_log.push_back("    told " + std::string(transfer.reading ? "read " : "send ") + std::to_string(outcome));
     TModelModule& module = *m_modules[static_cast<std::size_t>(transfer.module)];
+    if (module.Desynced || module.Desyncs != transfer.desyncs) {
+        module.RulesUnknown = true;
+        return;
+    }
     if (transfer.reading) {
-        if (static_cast<Outcome>(outcome) != Outcome::Read || !Server(transfer.module))
+        // A kept read's rules went to its keeper; a server disconnected
+        // meanwhile has let go of the instruments they were read for.
+        if (static_cast<Outcome>(outcome) != Outcome::Read || !Server(transfer.module) || transfer.kept ||
+            Server(transfer.module)->Instruments.Count() == 0)
             return;
-        // What was read is what the module holds.
-        TGprsAlarmParse parsed = ParseAlarms(module.Rules, *Server(transfer.module));
+        // What was read is what the module holds, read for the instruments
+        // the data file holds (a server disconnected meanwhile has let go of
+        // its own).
+        TServidorGprs stored;
+        stored.Id = Server(transfer.module)->Id;
+        if (!m_dataFile || !m_dataFile->LoadInstruments(stored))
+            return;
+        TGprsAlarmParse parsed = ParseAlarms(module.Rules, stored);
         OwnedRules held;
         parsed.MoveTo(held.List);
         RemovePlaceholders(held.List);
@@ -987,9 +1045,12 @@ void TSimulation::TransferFinished(TSimTransfer& transfer, int outcome)
     const std::vector<std::uint8_t> stored = StoredRules(transfer.module);
     if (static_cast<Outcome>(outcome) == Outcome::Sent) {
         if (module.Rules != transfer.sent || stored != transfer.sent)
-            Violation("a send told as sent while the module or the data file holds another set");
+            Violation("a send told as sent while the module or the data file holds another set: sent " +
+                      std::to_string(transfer.sent.size()) + " bytes, module " + std::to_string(module.Rules.size()) +
+                      ", data file " + std::to_string(stored.size()));
     } else if (!module.RulesUnknown && module.Rules != stored) {
-        Violation("a send told as not sent while the module took the set the data file does not hold");
+        Violation("a send told as not sent while the module took the set the data file does not hold: module " +
+                  std::to_string(module.Rules.size()) + " bytes, data file " + std::to_string(stored.size()));
     }
 }
 
@@ -1172,6 +1233,7 @@ void TSimulation::Advance(std::chrono::milliseconds by)
     }
     if (m_manager)
         m_manager->OnStepWatchTimer();
+    m_watched = m_now;
     DrainAll();
 }
 
@@ -1375,8 +1437,12 @@ void TSimulation::Act(const TEvent& event)
             bool moved = false;
             for (std::size_t k = sent; k < m_sent.size(); ++k)
                 moved = moved || m_sent[k].first == i;
-            const bool held = m_dialog && m_dialog->module == i && m_dialog->dialog->Holds();
-            if (!moved && !held && m_modules[static_cast<std::size_t>(i)]->LinkUp())
+            // The open dialog offers its own close.
+            const bool held = m_dialog && m_dialog->module == i && m_dialog->dialog->Runs();
+            const TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
+            const bool linked = module.LinkUp() && module.Link->Authenticated() &&
+                                each->ConnectionId == module.Link->ConnectionId();
+            if (!moved && !held && linked)
                 Violation("an operation with no wait window outlived the package wait");
         }
         break;
@@ -1409,23 +1475,26 @@ void TSimulation::Check()
         // connecting.
         const bool ending = std::any_of(m_ending.begin(), m_ending.end(),
                                         [i](const auto& connection) { return connection->ModuleIndex() == i; });
-        if (running && !module.LinkUp() && !ending && awaited != server && server->Status() != 0)
+        if (running && Requested(*server) && !module.LinkUp() && !ending && awaited != server &&
+            server->Status() != 0)
             Violation("an operation waits for its module's call with no window and no time-out");
         // Idle, linked and held by nobody, the module is out of
         // configuration mode; the dialog keeps it there while it is open.
+        // A request unanswered counts as gone once the module server's
+        // watch has seen its wait pass.
         const bool idle = module.LinkUp() && module.Link->Authenticated() && module.Inbox.empty() &&
                           module.Pieces.empty() && !module.Link->Queued() &&
-                          (!module.Outstanding || m_now - module.Outstanding->Since >= PackageWait());
+                          (!module.Outstanding || m_watched - module.Outstanding->Since >= PackageWait());
         const bool dialogHolds = m_dialog && m_dialog->module == i && m_dialog->dialog->Holds();
-        if (idle && !running && !dialogHolds && module.ConfigMode)
+        if (idle && !running && !dialogHolds && module.ConfigMode && !module.RefusedLeave && !module.Desynced)
             Violation("the module was left in configuration mode");
-        if (idle && dialogHolds && !module.ConfigMode)
+        if (idle && dialogHolds && !module.ConfigMode && !module.Desynced)
             Violation("the module left configuration mode while the dialog is open");
         // Idle, the module holds the set the data file holds, unless it took
         // one whose answer could not be the viewer's.
         if (idle && !running && m_dataFile) {
             const bool same = module.Rules == StoredRules(i);
-            if (!same && !module.RulesUnknown)
+            if (!same && !module.RulesUnknown && !module.Desynced)
                 Violation("the module and the data file hold different rule sets");
             if (same)
                 m_modules[static_cast<std::size_t>(i)]->RulesUnknown = false;
@@ -1489,13 +1558,24 @@ bool TSimulation::Run(int count)
     return m_failure.empty();
 }
 
+namespace {
+
+// The events a failure shows: TAVROL_GPRS_SIM_LOG lines (default 60).
+std::size_t LogLines()
+{
+    const char* text = std::getenv("TAVROL_GPRS_SIM_LOG");
+    return text && *text ? std::strtoul(text, nullptr, 10) : 60;
+}
+
+} // namespace
+
 std::string RunSeed(std::uint64_t seed, int count)
 {
     TSeededChoices choices(seed);
     TSimulation simulation(choices);
     if (simulation.Run(count) && simulation.Settle())
         return {};
-    return "seed " + std::to_string(seed) + ", " + simulation.Failure() + "\n" + simulation.Log();
+    return "seed " + std::to_string(seed) + ", " + simulation.Failure() + "\n" + simulation.Log(LogLines());
 }
 
 } // namespace gprs_sim

@@ -26,6 +26,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QTemporaryDir;
@@ -104,6 +105,7 @@ private:
     struct TQueued {
         std::uint64_t Tag;
         std::unique_ptr<TGprsPackage> Package;
+        Clock::time_point Queued;
     };
     TSimulation& m_simulation;
     TModelModule& m_module;
@@ -120,6 +122,8 @@ private:
 struct TModuleRequest {
     std::uint16_t Command = 0;
     std::vector<std::uint8_t> Payload;
+    // Which of the viewer's requests it was, in the order sent.
+    std::uint64_t Sequence = 0;
 };
 
 // The model of a QVGPRS module: it answers the viewer's requests one at a
@@ -137,6 +141,8 @@ struct TModelModule {
     std::vector<std::uint8_t> Rules;
     std::vector<std::uint8_t> Pages; // a set arriving in pages
     bool ConfigMode = false;
+    // It refused the last leave of configuration mode it was asked for.
+    bool RefusedLeave = false;
     // An SMS asked it to call: its next call says CONEX=1.
     bool Woken = false;
     // The CONEX of its last call.
@@ -153,12 +159,21 @@ struct TModelModule {
         std::uint16_t Command = 0;
         std::uint64_t Tag = 0;
         Clock::time_point Since;
+        std::uint64_t Sequence = 0;
     };
     std::optional<TOutstanding> Outstanding;
     // The module took a set whose answer the viewer could not take as its
     // own (never sent, or after the viewer's wait): the data file may hold
     // another set until the next send.
     bool RulesUnknown = false;
+    // It answered a request whose wait had passed after another went out:
+    // the viewer cannot tell which request that answered (no answer carries
+    // a request number), so what it believes of the module may be wrong
+    // until the link is made again. The checks of what the module holds
+    // rest meanwhile.
+    bool Desynced = false;
+    // How many times it was.
+    int Desyncs = 0;
 
     bool LinkUp() const;
 };
@@ -275,7 +290,9 @@ public:
     int Events() const { return m_events; }
 
     // For the connections and modules.
-    void ViewerSent(TModelModule& module, const TGprsPackage& package, std::uint64_t tag, bool reply);
+    // The module server queued it when (what it counts its wait from).
+    void ViewerSent(TModelModule& module, const TGprsPackage& package, std::uint64_t tag, bool reply,
+                    Clock::time_point queued);
     void Violation(const std::string& what);
     bool Dispatching() const { return m_dispatching; }
     void SetDispatching(bool on) { m_dispatching = on; }
@@ -332,13 +349,18 @@ private:
     struct TDialog;
     std::unique_ptr<TDialog> m_dialog;
     std::int32_t m_nextConnection = 0;
+    std::uint64_t m_requests = 0;
     Clock::time_point m_now;
+    // When the module server's watch last ran.
+    Clock::time_point m_watched;
     int m_events = 0;
     bool m_dispatching = false;
     // Nothing may be told from here until the file is open again.
     bool m_quiet = false;
     std::set<std::uint64_t> m_ended;
-    std::map<std::uint64_t, int> m_failureBoxes;
+    // Failures told, by module server, operation (or event) and server.
+    std::map<std::tuple<int, std::uint64_t, int, int>, int> m_failureBoxes;
+    int m_managers = 0;
     std::vector<TToldOutcome> m_told;
     std::vector<std::string> m_boxes;
     // The data file's rule sets as last read (StoredRules).
