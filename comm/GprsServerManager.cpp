@@ -492,6 +492,8 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
     }
     TServidorGprs* awaited = AwaitedServer();
     TServidorGprs* server = nullptr;
+    // The IMEI belongs to a server of the file, connected or not.
+    bool known = false;
     if (awaited && awaited->Imei == auth.Imei) {
         server = awaited;
     } else if (Servers) {
@@ -499,12 +501,16 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
             auto* candidate = dynamic_cast<TServidorGprs*>(Servers->Get(i));
             if (!candidate || candidate->Imei != auth.Imei)
                 continue;
+            known = true;
             if (candidate->IsConnected() || candidate->Status() == 0)
                 server = candidate;
             break;
         }
     }
-    if (!server && awaited && awaited->Imei.empty() && conex) {
+    // Only a module no server knows is taken for the one awaited without an
+    // IMEI: another server's module would be taken for it, and its IMEI
+    // stored twice.
+    if (!server && !known && awaited && awaited->Imei.empty() && conex) {
         awaited->Imei = auth.Imei;
         if (DataFile && !DataFile->SaveServer(*awaited))
             qCWarning(lcGprs) << "The IMEI of" << ToQString(awaited->Name)

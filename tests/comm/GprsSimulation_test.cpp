@@ -332,3 +332,20 @@ TEST_F(GprsSimulationCase, ACancelAfterTheLastPageWentOutWaitsForItsAnswer)
     EXPECT_EQ(sim.Module(A).Rules, sim.StoredRules(A));
     EXPECT_EQ(LastOutcome(), static_cast<int>(TGprsRuleTransfer::Outcome::Sent));
 }
+
+TEST_F(GprsSimulationFirstCase, AServerAwaitedWithoutAnImeiTakesNoOtherServersModule)
+{
+    // B is disconnected; A, which has never heard from its module, waits for
+    // it. B's module calls as a woken one: it is B's, not A's.
+    Do(Kind::Disconnect, B);
+    Do(Kind::Connect, A);
+    ASSERT_EQ(sim.Manager().AwaitedServer(), sim.Server(A));
+    sim.Module(B).Woken = true;
+    Do(Kind::Call, B);
+    EXPECT_FALSE(sim.Module(B).Link->Authenticated());
+    EXPECT_TRUE(sim.Server(A)->Imei.empty());
+    // A's own module is taken.
+    Do(Kind::Call, A);
+    EXPECT_TRUE(sim.Module(A).Link->Authenticated());
+    EXPECT_EQ(sim.Server(A)->Imei, sim.Module(A).Imei);
+}

@@ -14,13 +14,16 @@
 #include "core/Instrumento.h"
 #include "core/Language.h"
 #include "core/ManipulaDadosDB.h"
+#include "core/qvSqliteApi.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorList.h"
 #include "core/SkinMessage.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/KeyState.h"
 #include "tools/gprs-simulation/GprsOperationAccess.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTemporaryDir>
 
@@ -354,9 +357,27 @@ const char* EventName(TEventKind kind)
     return names[static_cast<std::size_t>(kind)];
 }
 
-TSimulation::TSimulation(TChoices& choices, TSimOptions options)
-    : m_choices(choices), m_folder(std::make_unique<QTemporaryDir>()), m_now(Clock::time_point() + 1h)
+namespace {
+
+// The data file of a run lives in memory where the system offers it: a run
+// writes it on every event, and a disk's syncs would cost more than the run.
+std::unique_ptr<QTemporaryDir> RunFolder()
 {
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        return std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/tavrol-gprs-sim-XXXXXX"));
+    return std::make_unique<QTemporaryDir>();
+}
+
+} // namespace
+
+TSimulation::TSimulation(TChoices& choices, TSimOptions options)
+    : m_choices(choices), m_folder(RunFolder()), m_now(Clock::time_point() + 1h)
+{
+    // The database engine stays loaded from one run to the next: each data
+    // file opened loads it, and loading it anew takes longer than a run.
+    static DynamicLibrary engine;
+    if (!engine.IsLoaded())
+        (void)engine.Load(ResolveEngineLibrary(kEngineLibraryName));
     m_neighbours = std::make_unique<TNeighbours>(*this);
     m_neighbours->viewers[12] = std::make_unique<SimViewer>(35);
     m_neighbours->viewers[6] = std::make_unique<SimViewer>(35);
@@ -697,6 +718,8 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
     if (module.Outstanding && m_now - module.Outstanding->Since < PackageWait() && !m_quiet)
         Violation(std::string("a request went out while another waits for its answer: ") +
                   GprsCommandName(command) + " after " + GprsCommandName(module.Outstanding->Command));
+    if (command == Code16(Command::AddAlarm) || command == Code16(Command::AddAlarmPageEnd))
+        module.SetSent = true;
     // A reply that asks something is the running operation's.
     const std::uint64_t sequence = ++m_requests;
     module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, queued, sequence};
@@ -705,6 +728,7 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
 
 void TSimulation::LinkDropped(TModelModule& module)
 {
+    module.SetSent = false;
     // What the viewer stored meanwhile may be what it believed the module took.
     if (module.Desynced)
         module.RulesUnknown = true;
@@ -757,8 +781,10 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
         }
     }
     const TState before[2] = {StateOf(0), StateOf(1)};
-    if (command == Command::Ack_OK_QVCel)
-        m_storedRules[0].reset(), m_storedRules[1].reset();
+    // The data file takes a set only at an acknowledgement after a set's last
+    // page went out.
+    if (command == Command::Ack_OK_QVCel && module.SetSent)
+        m_storedRules[static_cast<std::size_t>(module.Index)].reset();
     m_answering = module.Index;
     m_answerTag = tag;
     m_answerIsOwn = !answer;
@@ -1180,21 +1206,27 @@ TEvent TSimulation::Choose()
     static const std::pair<TEventKind, int> weights[] = {
         {TEventKind::Search, 3},          {TEventKind::Clock, 3},        {TEventKind::RuleSend, 4},
         {TEventKind::RuleRead, 3},        {TEventKind::Connect, 3},      {TEventKind::Disconnect, 1},
-        {TEventKind::ConnectAll, 1},      {TEventKind::DialogOpen, 2},   {TEventKind::DialogSend, 4},
-        {TEventKind::DialogClose, 2},     {TEventKind::CancelWait, 3},   {TEventKind::TimeoutStop, 1},
-        {TEventKind::TimeoutConnect, 1},  {TEventKind::TimeoutWait, 1},  {TEventKind::EditorClosed, 1},
+        {TEventKind::ConnectAll, 2},      {TEventKind::DialogOpen, 2},   {TEventKind::DialogSend, 8},
+        {TEventKind::DialogClose, 4},     {TEventKind::CancelWait, 6},   {TEventKind::TimeoutStop, 1},
+        {TEventKind::TimeoutConnect, 1},  {TEventKind::TimeoutWait, 1},  {TEventKind::EditorClosed, 2},
         {TEventKind::DataFileClosed, 1},  {TEventKind::ModuleServerEnded, 1}, {TEventKind::Answer, 30},
         {TEventKind::Refuse, 3},          {TEventKind::TooMany, 1},      {TEventKind::Ignore, 2},
         {TEventKind::NextPiece, 12},      {TEventKind::GiveUpExchange, 1}, {TEventKind::KeepAlive, 2},
         {TEventKind::AskingToClose, 2},   {TEventKind::AlarmReport, 1},  {TEventKind::OwnInstrumentList, 1},
-        {TEventKind::DropLink, 2},        {TEventKind::LinkEndTakenIn, 4}, {TEventKind::Call, 5},
-        {TEventKind::AuthAgain, 2},       {TEventKind::Drain, 10},       {TEventKind::Tick, 5},
-        {TEventKind::Wait, 2},            {TEventKind::LongWait, 2},
+        {TEventKind::DropLink, 2},        {TEventKind::LinkEndTakenIn, 8}, {TEventKind::Call, 5},
+        {TEventKind::AuthAgain, 2},       {TEventKind::Drain, 10},       {TEventKind::Tick, 10},
+        {TEventKind::Wait, 4},            {TEventKind::LongWait, 4},
+    };
+    // Events of neither module in particular are chosen once, not once a module.
+    static const std::set<TEventKind> shared = {
+        TEventKind::ConnectAll,     TEventKind::DialogSend, TEventKind::DialogClose,    TEventKind::CancelWait,
+        TEventKind::EditorClosed,   TEventKind::DataFileClosed, TEventKind::ModuleServerEnded,
+        TEventKind::LinkEndTakenIn, TEventKind::Tick,       TEventKind::Wait,           TEventKind::LongWait,
     };
     std::vector<std::pair<TEvent, int>> enabled;
     int total = 0;
     for (const auto& [kind, weight] : weights)
-        for (int module = 0; module < 2; ++module) {
+        for (int module = 0; module < (shared.count(kind) ? 1 : 2); ++module) {
             TEvent event {kind, module, 0};
             if (!Enabled(event))
                 continue;
@@ -1572,7 +1604,8 @@ std::size_t LogLines()
 std::string RunSeed(std::uint64_t seed, int count)
 {
     TSeededChoices choices(seed);
-    TSimulation simulation(choices);
+    // One run in five begins with a module that has never called.
+    TSimulation simulation(choices, TSimOptions {seed % 5 == 0});
     if (simulation.Run(count) && simulation.Settle())
         return {};
     return "seed " + std::to_string(seed) + ", " + simulation.Failure() + "\n" + simulation.Log(LogLines());

@@ -141,6 +141,8 @@ struct TModelModule {
     std::vector<std::uint8_t> Rules;
     std::vector<std::uint8_t> Pages; // a set arriving in pages
     bool ConfigMode = false;
+    // A set's last page went out to it on this link.
+    bool SetSent = false;
     // It refused the last leave of configuration mode it was asked for.
     bool RefusedLeave = false;
     // An SMS asked it to call: its next call says CONEX=1.
