@@ -165,10 +165,10 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
             FinishSearch(server);
         break;
     case TGprsCommand::GetSetup:
-        if (operation) {
-            HandleSetupReply(server, received);
+        // An instrument's setup, whoever asked for it.
+        HandleSetupReply(server, received);
+        if (operation)
             FinishStep(*operation);
-        }
         break;
     case TGprsCommand::AskingToClose:
         if (free && server->Instruments.Count() > 0 && CtrlKeyDown()) {

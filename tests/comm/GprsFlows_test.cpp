@@ -427,8 +427,9 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
         const auto shown = std::count(window.progressLog.begin(), window.progressLog.end(), "finish");
         operation = manager->EnterConfigMode(server, {send, nullptr}, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return finished == before + 1; })) << c.length;
-        // Its wait window open across the acknowledgements, closed at its end.
-        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), shown + 1);
+        // Its wait window closed at the entry's answer, open again across
+        // the pages' acknowledgements, closed at its end.
+        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), shown + 2);
         ASSERT_TRUE(sim->WaitForViewer(17, static_cast<int>(&c - cases) + 1));
         const auto sent = sim->FromViewer();
         ASSERT_EQ(sent.size(), seen + c.commands.size() + 2) << c.length;

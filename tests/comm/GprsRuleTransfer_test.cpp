@@ -392,10 +392,13 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
              ASSERT_TRUE(AddServer("Nova", "", "9")->Connect());
          },
          Outcome::SendFailed, {11, 12, 13}},
-        {"its link lost while another server is awaited", 2, 13,
-         [this, other](gprs::GprsSim& sim) {
+        {"its link lost while another server's step runs", 2, 13,
+         [this, server, other](gprs::GprsSim& sim) {
+             // The transfer keeps its wait window: another server's step
+             // runs without one.
              manager->SyncClock(other);
-             ASSERT_EQ(manager->AwaitedServer(), other);
+             ASSERT_EQ(manager->AwaitedServer(), server);
+             ASSERT_EQ(other->CurrentOperation(), 6);
              sim.Command("close");
          },
          Outcome::SendFailed, {11, 12, 13}},

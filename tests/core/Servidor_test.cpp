@@ -479,8 +479,6 @@ TEST(GprsServer, LostLinkWithAndWithoutUserDisconnect)
     server.ReceiveBuffer.Position = 2;
     server.AlarmSendBuffer.Bytes.assign(600, 7); // a rule set cut after its first page
     server.AlarmSendBuffer.Position = 264;
-    server.ConnectionRequested = true;
-    server.CurrentOperation = 3;
     log.Take();
 
     server.SetConnectionLost();
@@ -492,8 +490,6 @@ TEST(GprsServer, LostLinkWithAndWithoutUserDisconnect)
     EXPECT_EQ(server.ConnectionId, -1);
     EXPECT_TRUE(server.ReceiveBuffer.Empty());
     EXPECT_EQ(server.ReceiveBuffer.Position, 0u);
-    EXPECT_FALSE(server.ConnectionRequested());
-    EXPECT_EQ(server.CurrentOperation(), 0);
     EXPECT_TRUE(log.Take().empty());
 
     server.ConnectionId = 6;
@@ -505,23 +501,6 @@ TEST(GprsServer, LostLinkWithAndWithoutUserDisconnect)
     EXPECT_EQ(server.ConnectionId, -1);
     EXPECT_EQ(server.Status(), 2);
     EXPECT_TRUE(log.Take().empty());
-}
-
-TEST(GprsServer, PendingActionRunsOnceAndMayStoreTheNext)
-{
-    TServidorGprs server;
-    EXPECT_FALSE(server.RunPendingAction());
-    std::vector<std::string> ran;
-    server.PendingAction = [&ran](TServidorGprs* s) {
-        ran.push_back("first");
-        EXPECT_FALSE(s->PendingAction());
-        s->PendingAction = [&ran](TServidorGprs*) { ran.push_back("second"); };
-    };
-    EXPECT_TRUE(server.RunPendingAction());
-    EXPECT_TRUE(server.PendingAction());
-    EXPECT_TRUE(server.RunPendingAction());
-    EXPECT_FALSE(server.RunPendingAction());
-    EXPECT_EQ(ran, (Events {"first", "second"}));
 }
 
 TEST(GprsServer, HintSameAsAndAssign)
@@ -539,7 +518,6 @@ TEST(GprsServer, HintSameAsAndAssign)
     a.Version = 0x0002000A00000007ull;
     a.Active = true;
     a.LinkState = 3;
-    a.CurrentOperation = 5;
 
     TServidorGprs b;
     b.Assign(&a);

@@ -75,17 +75,19 @@ protected:
     // An editor closed while the module holds back its answer to the one
     // rule sent (configuration mode answered, AddAlarm not): the module
     // server keeps the send.
-    void CloseDuringSend(TServidorGprs* server, gprs::GprsSim& sim)
+    // Closes the editor while the module holds its answer to the send's
+    // entry into configuration mode (answered 0) or to its one page (1).
+    void CloseDuringSend(TServidorGprs* server, gprs::GprsSim& sim, int answered = 1)
     {
         auto editor = Open(server);
         TfrmCadAlarmeGprs* row = NewRow(*editor, "Quente");
         ChooseVariable(row, Temperatura);
         TypeValue(row->edtValor1, "7.5");
         const std::size_t before = sim.FromViewer().size();
-        sim.Command("hold 1");
+        sim.Command("hold " + std::to_string(answered));
         QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-        ASSERT_TRUE(WaitUntil([&] { return sim.FromViewer().size() >= before + 2; }));
-        ASSERT_EQ(sim.FromViewer().back().Command, 6);
+        ASSERT_TRUE(WaitUntil([&] { return sim.FromViewer().size() >= before + 1 + answered; }));
+        ASSERT_EQ(sim.FromViewer().back().Command, answered == 0 ? 11 : 6);
         QTest::mouseClick(editor->btnFechar, Qt::LeftButton);
         editor.reset();
         ASSERT_EQ(manager->KeptRuleTransfers(), 1u);
@@ -438,14 +440,15 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNam
 {
     struct Case {
         const char* name;
+        int answered; // before the module holds its answer: the entry's, or its one page's
         std::function<void(gprs::GprsSim&)> act;
         bool told;
     };
     const Case cases[] = {
-        {"the wait cancelled", [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, false},
-        {"another sleeping module woken",
+        {"the wait cancelled", 0, [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, false},
+        {"another sleeping module woken", 1,
          [this](gprs::GprsSim&) { ASSERT_TRUE(AddServer("Nova", "", "9")->Connect()); }, true},
-        {"its link lost", [](gprs::GprsSim& sim) { sim.Command("close"); }, true},
+        {"its link lost", 1, [](gprs::GprsSim& sim) { sim.Command("close"); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,7 +456,7 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNam
         AddRule(camara, 1, GprsOpGreater, "Antiga", GprsTypeInt16, 8, 50);
         const std::vector<StoredRule> stored = StoredRules(server);
         auto sim = Connected(server);
-        CloseDuringSend(server, *sim);
+        CloseDuringSend(server, *sim, c.answered);
         boxes.Boxes.clear();
         c.act(*sim);
         sim->Command("release");
@@ -474,6 +477,43 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNam
         ChooseVariable(NewRow(*editor, "Nova"), Temperatura);
         EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
         EXPECT_EQ(StoredRules(server).size(), 2u);
+    }
+}
+
+TEST_F(ConfigAlarmesGprsTest, ACancelOnceTheLastPageWentOutTellsWhatTheModuleTook)
+{
+    // The one page of the set is on the wire when the user cancels the wait:
+    // the module's answer decides, and the data file follows it.
+    struct Case {
+        const char* name;
+        const char* scenario;
+        const char* told;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"taken", "{}", "Alarm configurations successfully sent!", true},
+        {"refused", R"({"refuse": [6]})", "Error sending alarm configurations!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = Site(std::string("62") + std::to_string(&c - cases));
+        AddRule(camara, 1, GprsOpGreater, "Antiga", GprsTypeInt16, 8, 50);
+        auto sim = Connected(server, c.scenario);
+        auto editor = Open(server);
+        ChooseVariable(NewRow(*editor, "Quente"), Temperatura);
+        sim->Command("hold 1");
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        ASSERT_TRUE(sim->WaitForViewer(6));
+        window.lastProgress->Cancel();
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_NE(server->CurrentOperation(), 0);
+        sim->Command("release");
+        ASSERT_TRUE(WaitForBox());
+        EXPECT_EQ(boxes.Boxes.back().Text, c.told);
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+        EXPECT_EQ(StoredRules(server).size(), c.stored ? 2u : 1u);
     }
 }
 
@@ -914,15 +954,16 @@ TEST_F(ConfigAlarmesGprsTest, TheHiddenEditorResendsTheStoredRulesAndFreesItself
     EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
     EXPECT_FALSE(server->NextStep());
 
-    // A stored rule the editor refuses sends nothing and leaves
-    // configuration mode.
+    // A stored rule the editor refuses sends nothing: the module, out of
+    // configuration mode, gets nothing more.
     boxes.Boxes.clear();
     AddRule(camara, 3, GprsOpGreater, "", GprsTypeInt16, 8, 75);
     ASSERT_TRUE(real.SendRulesFromEditor(server));
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
                                {mtError, kTitle, "The description field must be filled in!"}}));
-    EXPECT_TRUE(sim->WaitForViewer(17, 2));
-    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17, 17}));
+    gprs::Pump(300);
+    EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
+    EXPECT_EQ(server->CurrentOperation(), 0);
     EXPECT_TRUE(WaitUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return real.HiddenEditors().empty();

@@ -161,7 +161,9 @@ TEST_F(ParametrosTest, AFunctionGoesToTheInstrumentAndToAGroupInsideConfiguratio
     test::Type(dialog.get(), "edtValor", QStringLiteral("-300"));
     test::Click(dialog.get(), "btnEnviar");
     ASSERT_TRUE(sim->WaitForViewer(5));
-    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+    // The value answered, the dialog's configuration mode holds.
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
+    EXPECT_EQ(manager->AwaitedServer(), nullptr);
     TGprsFunctionParams one;
     one.Address = 5;
     one.Function = 12;
@@ -187,7 +189,7 @@ TEST_F(ParametrosTest, AFunctionGoesToTheInstrumentAndToAGroupInsideConfiguratio
     // Closing leaves configuration mode.
     dialog->done(QDialog::Rejected);
     EXPECT_TRUE(sim->WaitForViewer(17));
-    EXPECT_FALSE(server->NextStep());
+    EXPECT_EQ(server->CurrentOperation(), 0);
 }
 
 TEST_F(ParametrosTest, EveryFieldOutOfRangeIsRefusedAndTheDialogStaysOnIt)
@@ -267,7 +269,7 @@ TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSe
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "Erro ao enviar valor de par\xE2metro!"}}));
     EXPECT_TRUE(dialog->btnEnviar->isEnabled());
-    EXPECT_EQ(other->CurrentOperation(), 0);
+    EXPECT_EQ(other->CurrentOperation(), GprsOperationConfigMode);
     dialog.reset();
 
     TServidorLocal local;

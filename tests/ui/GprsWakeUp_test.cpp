@@ -73,15 +73,14 @@ TEST_F(GprsWakeUpTest, AServerSetToAGatewayPluginWakesItsModuleThroughTheGateway
     EXPECT_FALSE(lyra->IsLoaded());
 
     // A refused message is shown with the gateway's reason.
+    // Connected again while it waits for its module: the module is asked again.
     sim.Send("answer lyra 9");
-    server->CurrentOperation = 0;
     ASSERT_TRUE(server->Connect());
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_NE(boxes.Boxes[0].Text.find("Account without funds"), std::string::npos);
 
     // The test plug-in, the preferences' default, answers without sending.
     server->PluginId = "";
-    server->CurrentOperation = 0;
     ASSERT_TRUE(server->Connect());
     EXPECT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(sim.Requests().size(), 2u);

@@ -152,7 +152,9 @@ protected:
     // typed when given); the module answers configuration mode and keeps
     // its answer to the rules back while the user closes the editor, so
     // that the server keeps the send.
-    void KeepASend(TServidorGprs* server, const char* value = nullptr)
+    // The editor closed while the module holds its answer to the set's one
+    // page (answered 1), or to the entry into configuration mode (0).
+    void KeepASend(TServidorGprs* server, const char* value = nullptr, int answered = 1)
     {
         GprsSim* sim = module.get();
         InNextModal([&](QWidget* shown) {
@@ -164,10 +166,10 @@ protected:
             if (value)
                 TypeValue(row->edtValor1, value);
             const std::size_t before = sim->FromViewer().size();
-            sim->Command("hold 1");
+            sim->Command("hold " + std::to_string(answered));
             QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-            ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 2; }));
-            EXPECT_EQ(sim->FromViewer().back().Command, 6);
+            ASSERT_TRUE(WaitUntil([&] { return sim->FromViewer().size() >= before + 1 + answered; }));
+            EXPECT_EQ(sim->FromViewer().back().Command, answered == 0 ? 11 : 6);
             test::Click(editor, "btnFechar");
         });
         Select(server->TreeNode);
@@ -560,7 +562,8 @@ TEST_F(MainWindowGprsTest, EscOnTheWaitWindowEndsAKeptSendAndTheServersEditorOpe
     TServidorGprs* server = CamaraSite("Loja G", "777");
     GprsSim* sim = module.get();
     boxes.Boxes.clear();
-    KeepASend(server);
+    // Cut short as it enters configuration mode.
+    KeepASend(server, nullptr, 0);
     ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
 
     // Esc on the wait window, whose Cancel the send hides.
@@ -665,10 +668,11 @@ TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGrou
         QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
         test::Type(dialog, "edtGrupo", QStringLiteral("44"));
         test::Type(dialog, "edtValor", QStringLiteral("7"));
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+        // Each value answered, the dialog's configuration mode holds.
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
         test::Click(dialog, "btnEnviar");
         ASSERT_TRUE(sim->WaitForViewer(5, 2));
-        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
         // Esc on the window itself closes it.
         dialog->setFocus();
         QTest::keyClick(dialog, Qt::Key_Escape);
