@@ -81,12 +81,16 @@ TGprsOperation& TGprsServerManager::BeginOperation(TServidorGprs* server, std::i
     operation.m_lastActivity = m_clock();
     m_operations.push_back(std::move(made));
     server->m_operation = &operation;
-    if (!m_stepWatchTimer.isActive()) {
-        const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10,
-                                                                       1000);
-        m_stepWatchTimer.start(static_cast<int>(period));
-    }
+    WatchSteps();
     return operation;
+}
+
+void TGprsServerManager::WatchSteps()
+{
+    if (m_stepWatchTimer.isActive())
+        return;
+    const auto period = std::clamp<std::chrono::milliseconds::rep>(GprsTimings().PackageTimeout.count() / 4, 10, 1000);
+    m_stepWatchTimer.start(static_cast<int>(period));
 }
 
 void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationEnd why)
@@ -126,20 +130,10 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
             link->OnWire.reset();
         if (link->ConfigHolder == serial)
             link->ConfigHolder = 0;
-        if (why == End::Closed) {
-            // The data file or the module server closes, and the link with
-            // it: the module is brought out now, whatever is on the wire.
-            const bool entering = link->OnWire && link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
-            if (link->ConfigHolder == 0 && (link->ConfigMode || entering)) {
-                auto leave = std::make_unique<TGprsPackage>();
-                leave->Build(TGprsCommand::ExitCfgMode, " ");
-                link->Connection.QueuePackage(std::move(leave), 0);
-                link->ConfigMode = false;
-                link->Waiting.clear();
-            }
-        } else {
+        if (why == End::Closed)
+            LeaveConfigModeNow(*link);
+        else
             ServeLink(*link);
-        }
     }
     const bool awaited = m_awaited == &operation;
     if (awaited) {
@@ -186,11 +180,27 @@ TGprsOperation* TGprsServerManager::OperationOf(const TServidorGprs* server) con
     return server ? static_cast<TGprsOperation*>(server->m_operation) : nullptr;
 }
 
+void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
+{
+    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
+    if (link.ConfigHolder != 0 || !(link.ConfigMode || entering))
+        return;
+    auto leave = std::make_unique<TGprsPackage>();
+    leave->Build(TGprsCommand::ExitCfgMode, " ");
+    QueueToConnection(link.Connection.ConnectionId(), std::move(leave));
+    link.ConfigMode = false;
+    link.Waiting.clear();
+}
+
 void TGprsServerManager::EndOperationsQuietly()
 {
     TEntry entry(*this);
     while (!m_operations.empty())
         EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
+    // What an operation ended before left for the module, it gets now.
+    for (const auto& [id, link] : m_links)
+        if (!link->Connection.Terminated())
+            LeaveConfigModeNow(*link);
     m_keptTransfers.clear();
     CloseProgress();
 }
@@ -258,13 +268,11 @@ void TGprsServerManager::ServeLink(TGprsLink& link)
     link.Sent({command, next.Operation, next.Step, m_clock()});
     if (TGprsOperation* operation = Running({next.Operation}))
         operation->m_lastActivity = m_clock();
-    if (!m_stepWatchTimer.isActive())
-        m_stepWatchTimer.start(static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-            GprsTimings().PackageTimeout.count() / 4, 10, 1000)));
+    WatchSteps();
     // A leave of configuration mode is never taken back: whatever ends its
     // operation, the module is owed it.
     const bool leave = command == GprsCode(TGprsCommand::ExitCfgMode);
-    link.Connection.QueuePackage(std::move(next.Package), leave ? 0 : next.Operation);
+    QueueToConnection(link.Connection.ConnectionId(), std::move(next.Package), leave ? 0 : next.Operation);
 }
 
 void TGprsServerManager::TakeInAnswer(TGprsLink& link, const TGprsRequest& request, std::uint16_t command)

@@ -182,9 +182,7 @@ TGprsServerManager::~TGprsServerManager()
     // mode; a transfer that outlives the manager (an editor's, at the
     // program's end) lets go of its server and of this object now: the
     // program is closing, and the waits below run the event loop.
-    while (!m_operations.empty())
-        EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
-    m_keptTransfers.clear();
+    EndOperationsQuietly();
     m_connectTimer.stop();
     m_watchTimer.stop();
     m_stepWatchTimer.stop();

@@ -300,6 +300,11 @@ private:
     // ended. Nil when none.
     TGprsLink* LinkOf(const TServidorGprs* server) const;
     TGprsLink* LinkOf(std::int32_t connectionId) const;
+    // The watch of unanswered requests runs while anything may wait.
+    void WatchSteps();
+    // The data file or the module server closes, and the link with it: a
+    // configuration mode nobody holds is left now, whatever is on the wire.
+    void LeaveConfigModeNow(TGprsLink& link);
     // Sends what waits on the link, one request at a time, once the wire is
     // free and nothing holds it; first the leave of a configuration mode
     // nobody holds.
