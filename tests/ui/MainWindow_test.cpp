@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -453,6 +454,45 @@ TEST_F(MainWindowTest, ASiteThatAnswersThreePollsLateKeepsItsLinkAndItsPanelsCom
     EXPECT_EQ(form->NodeImage(server->TreeNode), 1);
     EXPECT_EQ(sim.Count("FAULT slow"), 3);
     EXPECT_EQ(sim.Count("LOGIN accepted"), 4); // each late poll's retry on a new connection
+}
+
+TEST_F(MainWindowTest, NoServerLinkTellsAnythingOnceTheFileOrTheProgramIsClosed)
+{
+    // From the second poll on the server answers 5 s late: each poll times
+    // out after 1 s, and 1.5 s without a reply loses the link.
+    LinkTimings().ReplyTimeout = std::chrono::milliseconds(1000);
+    LinkTimings().ShortestPollWait = std::chrono::milliseconds(100);
+    LinkTimings().LinkLostAfter = std::chrono::milliseconds(1500);
+    WriteScenario(kScenario);
+    const struct {
+        const char* what;
+        QAction* TForm1::*action;
+        int closeAfterMs; // after the late poll went out
+    } cases[] = {
+        {"Sair while a reply is late", &TForm1::actFileExit, 400},
+        {"Sair once the lost-link wait has passed", &TForm1::actFileExit, 1700},
+        {"Fechar arquivo while a reply is late", &TForm1::actFileClose, 400},
+        {"Fechar arquivo once the lost-link wait has passed", &TForm1::actFileClose, 1700},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--fault"),
+                              QStringLiteral("slow:5000"), QStringLiteral("--fault-from"), QStringLiteral("2")});
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja" + std::to_string(++files) + ".vwr", sim.Port())));
+        form->ConnectServer(FirstServer());
+        QPointer<QObject> thread = dynamic_cast<QObject*>(FirstServer()->Thread());
+        ASSERT_TRUE(sim.WaitFor("FAULT slow poll 2"));
+        test::WaitUntil([] { return false; }, c.closeAfterMs);
+        ASSERT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+        (form.get()->*c.action)->trigger();
+        ASSERT_TRUE(test::WaitUntil([&] { return thread.isNull(); }));
+        // Past the time the loss would have been told.
+        test::WaitUntil([] { return false; }, 1500);
+        EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+        FreeForm();
+        MakeForm();
+    }
 }
 
 // A site of the given number of instruments, each with an alarm when asked.
