@@ -417,7 +417,8 @@ TEST_F(MainWindowTest, ASiteThatAnswersThreePollsLateKeepsItsLinkAndItsPanelsCom
 {
     // Polls 3, 4 and 5 are answered 1.5 s late, after their 600 ms wait and
     // the retry's poll period of 100 ms; every later one at once. No reply
-    // for 2.88 s would lose the link (the real waits divided by 41.7).
+    // for 2.88 s would lose the link: the reply and lost-link waits are the
+    // real ones divided by 41.7, the poll period is four times as long as that.
     LinkTimings().ReplyTimeout = std::chrono::milliseconds(600);
     LinkTimings().ShortestPollWait = std::chrono::milliseconds(100);
     LinkTimings().ReplayPause = std::chrono::milliseconds(2);
