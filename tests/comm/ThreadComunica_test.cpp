@@ -214,17 +214,18 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
     EXPECT_TRUE(WaitForThreadEnd());
 }
 
-TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostOneWaitAfterTheLostLinkWaitNotSooner)
+TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostAtTheFirstFailedRequestPastTheLostLinkWait)
 {
     // The real waits divided by 12.5: a 2 s reply wait, a poll period of 80
-    // ms, the lost link 9.6 s after the last reply. With the real ones (25 s,
-    // 1 s, 120 s) the loss is told 120 to 133 s after the last reply.
+    // ms, a replay pause of 8 ms, the lost link 9.6 s after the last reply.
+    // Each unanswered request then ends about 2.09 s after the one before
+    // (the first 2.08 s after the reply): the fourth at 8.34 s, within the
+    // wait, the fifth at 10.43 s, past it, which tells the loss. With the
+    // real waits that is 130.4 s after the last reply, within 120 to 133 s.
     LinkTimings().ReplyTimeout = 2000ms;
     LinkTimings().ShortestPollWait = 80ms;
     LinkTimings().ReplayPause = 8ms;
     LinkTimings().LinkLostAfter = 9600ms;
-    const auto earliest = 9600ms;
-    const auto latest = 10640ms;
     // Both stop after the first poll: one answers its replayed logins and
     // leaves the polls unanswered, the other answers nothing at all.
     MonitorSim silent({QStringLiteral("--fault"), QStringLiteral("silent"), QStringLiteral("--fault-from"),
@@ -259,21 +260,32 @@ TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostOneWaitAfterTheLostLin
             lost[1] = now;
         return losses == 1 && otherLosses == 1;
     }));
-    for (const int i : {0, 1}) {
-        SCOPED_TRACE(i == 0 ? "polls unanswered" : "nothing answered");
-        // Measured from when the test saw the reply and the loss.
-        EXPECT_GE(lost[i] - replied[i], earliest - 200ms);
-        EXPECT_LE(lost[i] - replied[i], latest);
+    EXPECT_TRUE(WaitForThreadEnd());
+    EXPECT_TRUE(WaitUntil([&] { return otherThread.isNull(); }));
+    const struct {
+        const char* what;
+        MonitorSim& sim;
+        int polls;  // read by the server: the answered one and the unanswered ones
+        int logins; // the first one and one replayed by each retry
+    } servers[] = {{"polls unanswered", silent, 6, 5}, {"nothing answered", mute, 2, 5}};
+    for (int i : {0, 1}) {
+        const auto& s = servers[i];
+        SCOPED_TRACE(s.what);
+        // Not sooner than the wait, and not a retry later than the first
+        // request that failed past it (measured from when the test saw the
+        // reply and the loss).
+        EXPECT_GE(lost[i] - replied[i], LinkTimings().LinkLostAfter - 200ms);
+        EXPECT_LE(lost[i] - replied[i], LinkTimings().LinkLostAfter + 2100ms);
+        // Five requests went unanswered, each retry on a connection of its
+        // own after its login; none after the loss.
+        EXPECT_EQ(s.sim.Count("REQUEST plain DADOS_INSTR"), s.polls);
+        EXPECT_EQ(s.sim.Count("REQUEST plain LOGIN"), s.logins);
+        EXPECT_EQ(s.sim.Count("CONNECT"), 5);
     }
     EXPECT_EQ(replies(42), 1);
     EXPECT_EQ(replies(43), 1);
-    // Each unanswered request was retried until then.
-    EXPECT_GE(silent.Count("REQUEST plain DADOS_INSTR"), 4);
-    EXPECT_GE(mute.Count("REQUEST plain"), 5);
     EXPECT_EQ(server->Status(), 2);
     EXPECT_EQ(other.Status(), 2);
-    EXPECT_TRUE(WaitForThreadEnd());
-    EXPECT_TRUE(WaitUntil([&] { return otherThread.isNull(); }));
 }
 
 TEST_F(ThreadComunicaTest, AServerThatAnswersThreePollsLateKeepsItsLinkAndEveryReplyIsItsPollsOwn)
