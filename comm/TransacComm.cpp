@@ -364,43 +364,56 @@ bool TransacComm::TransactHere(const std::string& text)
 
 bool TransacComm::Send(const std::string& text)
 {
-    if (!IsActive() && !Reconnect()) {
-        m_errorFlag = true;
-        SetError(LinkErrorLost, kLost);
-        return false;
+    if (!IsActive()) {
+        const TReconnect reconnected = Reconnect();
+        if (reconnected != TReconnect::Done) {
+            m_errorFlag = true;
+            // A replayed login that is not answered in time is a time-out
+            // like any other: the server may only be slow, and its lost link
+            // is told by the same wait as for a poll.
+            if (reconnected == TReconnect::TimedOut)
+                SetError(LinkErrorTimeout, kTimeout);
+            else
+                SetError(LinkErrorLost, kLost);
+            return false;
+        }
     }
     return SendFrame(text);
 }
 
-bool TransacComm::Reconnect()
+TransacComm::TReconnect TransacComm::Reconnect()
 {
     const std::string target = m_address.empty() ? m_host : m_address;
     if (!Connect(target, m_port, m_timeout))
-        return false;
+        return TReconnect::Failed;
     if (m_remembered.empty())
-        return true;
+        return TReconnect::Done;
     PauseMs(LinkTimings().ReplayPause);
     // A link closed again during the pause is this request's one attempt
     // failing, like a close before the replay's reply: reconnecting again
     // would keep the request here for as long as the server accepts and
     // closes, and the lost link would never be reported.
-    return IsActive() && Replay();
+    if (!IsActive())
+        return TReconnect::Failed;
+    return Replay();
 }
 
-bool TransacComm::Replay()
+TransacComm::TReconnect TransacComm::Replay()
 {
     try {
-        if (!SendFrame(m_remembered) || !WaitReply())
-            return false;
+        if (!SendFrame(m_remembered))
+            return TReconnect::Failed;
+        if (!WaitReply())
+            return m_errorCode == LinkErrorTimeout ? TReconnect::TimedOut : TReconnect::Failed;
     } catch (const std::exception& error) {
         qCWarning(lcLink) << "The replayed request ended by an exception:" << error.what();
-        return false;
+        return TReconnect::Failed;
     }
     // A replayed login that the server refuses leaves a link on which
     // nothing else will be answered: the link is lost.
     Packages reply;
     reply.Parse(m_reply);
-    return !reply.HasError();
+    return reply.HasError() ? TReconnect::Failed : TReconnect::Done;
 }
 
 bool TransacComm::SendFrame(const std::string& text)
@@ -426,11 +439,25 @@ bool TransacComm::WaitReply()
         if (Clock::now() > m_deadline) {
             m_errorFlag = true;
             SetError(LinkErrorTimeout, kTimeout);
+            DropUnanswered();
             break;
         }
         Pump(m_deadline);
     }
     return !m_errorFlag && IsActive();
+}
+
+void TransacComm::DropUnanswered()
+{
+    // A reply carries no request number: whatever the server still sends for
+    // the request that timed out would be taken for the next request's reply,
+    // and a request sent while the server still works on this one would
+    // reach it glued to the next. The connection goes with its request; the
+    // next transaction reconnects and replays the login.
+    qCInfo(lcLink) << "A request went unanswered for the reply wait: its connection is closed";
+    if (m_socket)
+        m_socket->abort();
+    m_received.Discard();
 }
 
 void TransacComm::SocketRead()

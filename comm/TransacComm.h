@@ -79,7 +79,9 @@ public:
     // True when the request went out and a reply arrived with no error while
     // the socket stayed connected; GetReply then gives it. A request that
     // found the link closed makes one reconnection: when that link closes
-    // again before the request is answered, it fails with code 3.
+    // again before the request is answered, it fails with code 3. A request
+    // unanswered for the reply wait fails with code 2 and closes the
+    // connection, so that its late reply is never taken for another's.
     [[nodiscard]] bool Transact(const std::string& text);
     // Remembers the text (replayed after every reconnection), then Transact.
     [[nodiscard]] bool TransactRemember(const std::string& text);
@@ -120,17 +122,26 @@ public:
 private:
     struct HandedRequest;
 
+    enum class TReconnect {
+        Done,     // connected, and the remembered request (if any) answered
+        Failed,   // the connection failed, closed again before the replay was
+                  // answered, or the replay failed or was refused
+        TimedOut, // the replay went unanswered for the reply wait
+    };
+
     bool TransactHere(const std::string& text);
     TTransactOutcome OutcomeHere(bool ok);
     bool Send(const std::string& text);
     // One attempt to reconnect a closed link, with the remembered request
-    // replayed; false when the connection fails, closes again before the
-    // replay is answered, or the replay fails or is refused.
-    bool Reconnect();
-    bool Replay();
+    // replayed.
+    TReconnect Reconnect();
+    TReconnect Replay();
     // Steps 3 to 6 of a send: the frame of the text, in one write.
     bool SendFrame(const std::string& text);
+    // Waits for the reply; a request unanswered for the wait takes its
+    // connection with it (DropUnanswered).
     bool WaitReply();
+    void DropUnanswered();
     void SocketRead();
     void MakeSocket();
     void SetError(int code, const char* key);

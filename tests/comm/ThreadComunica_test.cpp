@@ -214,6 +214,117 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
     EXPECT_TRUE(WaitForThreadEnd());
 }
 
+TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostAtTheFirstFailedRequestPastTheLostLinkWait)
+{
+    // The real waits divided by 12.5: a 2 s reply wait, a poll period of 80
+    // ms, a replay pause of 8 ms, the lost link 9.6 s after the last reply.
+    // Each unanswered request then ends about 2.09 s after the one before
+    // (the first 2.08 s after the reply): the fourth at 8.34 s, within the
+    // wait, the fifth at 10.43 s, past it, which tells the loss. With the
+    // real waits that is 130.4 s after the last reply, within 120 to 133 s.
+    LinkTimings().ReplyTimeout = 2000ms;
+    LinkTimings().ShortestPollWait = 80ms;
+    LinkTimings().ReplayPause = 8ms;
+    LinkTimings().LinkLostAfter = 9600ms;
+    // Both stop after the first poll: one answers its replayed logins and
+    // leaves the polls unanswered, the other answers nothing at all.
+    MonitorSim silent({QStringLiteral("--fault"), QStringLiteral("silent"), QStringLiteral("--fault-from"),
+                       QStringLiteral("2")});
+    MonitorSim mute({QStringLiteral("--fault"), QStringLiteral("mute"), QStringLiteral("--fault-from"),
+                     QStringLiteral("2")});
+    Server(silent.Port(), 0);
+    TServidorLocal other;
+    other.Id = 43;
+    other.Name = "Loja 2";
+    other.SetHost("127.0.0.1");
+    other.SetPort(mute.Port());
+    other.SetUser("operador");
+    other.SetPassword("segredo");
+    int otherLosses = 0;
+    other.OnConnectionLost = [&](TServidor*) { ++otherLosses; };
+    ASSERT_TRUE(Connect());
+    other.Connect();
+    QPointer<QObject> otherThread = dynamic_cast<QObject*>(other.Thread());
+    std::chrono::steady_clock::time_point replied[2], lost[2];
+    const auto replies = [&](std::int32_t id) { return std::count(receiver.ids.begin(), receiver.ids.end(), id); };
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto now = std::chrono::steady_clock::now();
+        for (const std::int32_t id : {42, 43}) {
+            const int i = id - 42;
+            if (replies(id) == 1 && replied[i] == std::chrono::steady_clock::time_point {})
+                replied[i] = now;
+        }
+        if (losses == 1 && lost[0] == std::chrono::steady_clock::time_point {})
+            lost[0] = now;
+        if (otherLosses == 1 && lost[1] == std::chrono::steady_clock::time_point {})
+            lost[1] = now;
+        return losses == 1 && otherLosses == 1;
+    }));
+    EXPECT_TRUE(WaitForThreadEnd());
+    EXPECT_TRUE(WaitUntil([&] { return otherThread.isNull(); }));
+    const struct {
+        const char* what;
+        MonitorSim& sim;
+        int polls;  // read by the server: the answered one and the unanswered ones
+        int logins; // the first one and one replayed by each retry
+    } servers[] = {{"polls unanswered", silent, 6, 5}, {"nothing answered", mute, 2, 5}};
+    for (int i : {0, 1}) {
+        const auto& s = servers[i];
+        SCOPED_TRACE(s.what);
+        // Not sooner than the wait, and not a retry later than the first
+        // request that failed past it (measured from when the test saw the
+        // reply and the loss).
+        EXPECT_GE(lost[i] - replied[i], LinkTimings().LinkLostAfter - 200ms);
+        EXPECT_LE(lost[i] - replied[i], LinkTimings().LinkLostAfter + 2100ms);
+        // Five requests went unanswered, each retry on a connection of its
+        // own after its login; none after the loss.
+        EXPECT_EQ(s.sim.Count("REQUEST plain DADOS_INSTR"), s.polls);
+        EXPECT_EQ(s.sim.Count("REQUEST plain LOGIN"), s.logins);
+        EXPECT_EQ(s.sim.Count("CONNECT"), 5);
+    }
+    EXPECT_EQ(replies(42), 1);
+    EXPECT_EQ(replies(43), 1);
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_EQ(other.Status(), 2);
+}
+
+TEST_F(ThreadComunicaTest, AServerThatAnswersThreePollsLateKeepsItsLinkAndEveryReplyIsItsPollsOwn)
+{
+    // Polls 3, 4 and 5 are answered 1.5 s late, after their 600 ms wait and
+    // the retry's poll period of 100 ms; every later one at once. No reply
+    // for 2.88 s loses the link: the reply and lost-link waits are the real
+    // ones divided by 41.7, the poll period is four times as long as that.
+    LinkTimings().ReplyTimeout = 600ms;
+    LinkTimings().ShortestPollWait = 100ms;
+    LinkTimings().ReplayPause = 2ms;
+    LinkTimings().LinkLostAfter = 2880ms;
+    MonitorSim sim({QStringLiteral("--number-replies"), QStringLiteral("--fault"), QStringLiteral("slow:1500"),
+                    QStringLiteral("--fault-from"), QStringLiteral("3"), QStringLiteral("--fault-count"),
+                    QStringLiteral("3")});
+    Server(sim.Port(), 0);
+    ASSERT_TRUE(Connect());
+    std::vector<std::int32_t> numbers;
+    const bool answeredAgain = WaitUntil(
+        [&] {
+            while (server->Queue().Count() > 0)
+                numbers.push_back(server->Queue().Pop()->GetFieldInt("NUMERO"));
+            return (!numbers.empty() && numbers.back() >= 9) || losses > 0;
+        },
+        15000);
+    EXPECT_TRUE(answeredAgain) << sim.Count("REQUEST plain DADOS_INSTR") << " polls read whole";
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(server->Status(), 1);
+    // The late replies were never taken for the retries'.
+    numbers.resize(std::min<std::size_t>(numbers.size(), 6));
+    EXPECT_EQ(numbers, (std::vector<std::int32_t> {1, 2, 6, 7, 8, 9}));
+    // Every poll was read whole: each retry went out on a connection of its
+    // own, after its login.
+    EXPECT_EQ(sim.Count("FAULT slow"), 3);
+    EXPECT_EQ(sim.Count("CONNECT"), 4);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 4);
+    EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 9);
+}
+
 TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 {
     // One close, as when the server restarts quickly: after a reply, or

@@ -115,6 +115,25 @@ std::size_t HeapInUse()
 const char* const kLogin = "TRANSAC=LOGIN\x83USER=operador\x83PWD=x\x83";
 const char* const kPoll = "TRANSAC=DADOS_INSTR\x83";
 
+// The number of the poll a reply of the simulator's --number-replies answers.
+std::int32_t ReplyNumber(const std::string& reply)
+{
+    Packages package;
+    package.Parse(reply);
+    return package.GetFieldInt("NUMERO");
+}
+
+// The names of the requests the simulator read whole, in order.
+std::vector<std::string> RequestNames(test::MonitorSim& sim)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : sim.With("REQUEST ")) {
+        const std::size_t form = line.find(' ');
+        names.push_back(line.substr(form + 1, line.find(' ', form + 1) - form - 1));
+    }
+    return names;
+}
+
 class TransacCommTest : public testing::Test {
 protected:
     void SetUp() override { m_saved = LinkTimings(); }
@@ -247,7 +266,7 @@ TEST_F(TransacCommTest, EveryFaultOfTheServerGivesItsOutcome)
             EXPECT_EQ(reply.GetField("SEGUNDO"), ""); // a second frame in the same arrival is lost
         }
         // The link goes on: the next poll (without the fault) is answered,
-        // on a new connection after a drop.
+        // on a new connection after a drop or a time-out.
         Packages next;
         EXPECT_TRUE(link.transactions.PollInstruments(next, code)) << link.transport.GetErrorText();
         EXPECT_FALSE(next.HasError());
@@ -275,6 +294,78 @@ TEST_F(TransacCommTest, AClosedLinkReconnectsAndReplaysTheLogin)
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[requests.size() - 2], requests[0]); // the LOGIN again
     EXPECT_EQ(requests.back(), "TRANSAC=DADOS_INSTR\x83");
+}
+
+TEST_F(TransacCommTest, ARetryNeverReachesTheServerGluedToAnotherRequestNorTakesALateReply)
+{
+    // The first two polls are answered later than the wait, every later one
+    // at once; each request goes out as soon as the one before has failed,
+    // while the server is still working on that one.
+    test::MonitorSim sim({QStringLiteral("--number-replies"), QStringLiteral("--fault"), QStringLiteral("slow:1500"),
+                          QStringLiteral("--fault-count"), QStringLiteral("2")});
+    Link link(sim.Port(), 1000ms);
+    ASSERT_TRUE(link.loggedIn);
+    for (int late = 1; late <= 2; ++late) {
+        SCOPED_TRACE(late);
+        EXPECT_FALSE(link.transport.Transact(kPoll));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);
+        EXPECT_EQ(link.transport.GetErrorText(), "Wait time exceeded");
+        // Nothing more is read on the connection the request went out on.
+        EXPECT_FALSE(link.transport.IsActive());
+    }
+    // A new connection, the login replayed: the reply taken is the one for
+    // the request that was sent.
+    ASSERT_TRUE(link.transport.Transact(kPoll)) << link.transport.GetErrorText();
+    EXPECT_EQ(ReplyNumber(link.transport.GetReply()), 3);
+    ASSERT_TRUE(link.transport.Transact(kPoll)) << link.transport.GetErrorText();
+    EXPECT_EQ(ReplyNumber(link.transport.GetReply()), 4);
+    // Once both late replies have gone out on the connections they belong
+    // to, the link still takes the replies of its own requests.
+    ASSERT_TRUE(sim.WaitForCount("CLOSE", 2));
+    ASSERT_TRUE(link.transport.Transact(kPoll)) << link.transport.GetErrorText();
+    EXPECT_EQ(ReplyNumber(link.transport.GetReply()), 5);
+    // Every request was read whole, each retry after its login on a
+    // connection of its own.
+    EXPECT_EQ(RequestNames(sim), (std::vector<std::string> {"LOGIN", "DADOS_INSTR", "LOGIN", "DADOS_INSTR", "LOGIN",
+                                                            "DADOS_INSTR", "DADOS_INSTR", "DADOS_INSTR"}));
+    EXPECT_EQ(sim.Count("CONNECT"), 3);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 3);
+}
+
+TEST_F(TransacCommTest, AReplayedLoginUnansweredForTheWaitIsATimeOut)
+{
+    // The server answers nothing from the first poll on, logins included.
+    test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("mute")});
+    Link link(sim.Port(), 700ms);
+    ASSERT_TRUE(link.loggedIn);
+    EXPECT_FALSE(link.transport.Transact(kPoll));
+    EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);
+    // The next request reconnects; its replayed login goes unanswered: the
+    // request fails as a time-out, not as a lost link, and is never sent.
+    EXPECT_FALSE(link.transport.Transact(kPoll));
+    EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);
+    EXPECT_EQ(link.transport.GetErrorText(), "Wait time exceeded");
+    EXPECT_FALSE(link.transport.IsActive());
+    ASSERT_TRUE(sim.WaitForCount("REQUEST", 3));
+    EXPECT_EQ(RequestNames(sim), (std::vector<std::string> {"LOGIN", "DADOS_INSTR", "LOGIN"}));
+    EXPECT_EQ(sim.Count("CONNECT"), 2);
+}
+
+TEST_F(TransacCommTest, AReplyLaterThanTheRealWaitIsNeverTaken)
+{
+    // The real 25 s wait, with a poll answered 2 s after it ends.
+    ASSERT_EQ(LinkTimings().ReplyTimeout, 25000ms);
+    test::MonitorSim sim({QStringLiteral("--number-replies"), QStringLiteral("--fault"), QStringLiteral("slow:27000"),
+                          QStringLiteral("--fault-count"), QStringLiteral("1")});
+    Link link(sim.Port(), LinkTimings().ReplyTimeout);
+    ASSERT_TRUE(link.loggedIn);
+    const auto sent = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.transport.Transact(kPoll));
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 25000ms);
+    EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorTimeout);
+    ASSERT_TRUE(link.transport.Transact(kPoll)) << link.transport.GetErrorText();
+    EXPECT_EQ(ReplyNumber(link.transport.GetReply()), 2);
+    EXPECT_EQ(sim.Count("CONNECT"), 2);
 }
 
 TEST_F(TransacCommTest, ARefusedReplayOrAFailedReconnectionLosesTheLink)

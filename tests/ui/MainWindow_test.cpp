@@ -47,6 +47,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -410,6 +411,89 @@ TEST_F(MainWindowTest, AnAlarmOfADisconnectedServerEndsAndItsItemOutlivesTheServ
     ASSERT_EQ(form->Alarms->Count(), 1);
     EXPECT_EQ(form->Alarms->Get(0)->Server, nullptr);
     EXPECT_EQ(form->lvwAlarmes->Item(0)->SubItems().at(0), "Loja loja.vwr");
+}
+
+TEST_F(MainWindowTest, ASiteThatAnswersThreePollsLateKeepsItsLinkAndItsPanelsComeBack)
+{
+    // Polls 3, 4 and 5 are answered 1.5 s late, after their 600 ms wait and
+    // the retry's poll period of 100 ms; every later one at once. No reply
+    // for 2.88 s would lose the link: the reply and lost-link waits are the
+    // real ones divided by 41.7, the poll period is four times as long as that.
+    LinkTimings().ReplyTimeout = std::chrono::milliseconds(600);
+    LinkTimings().ShortestPollWait = std::chrono::milliseconds(100);
+    LinkTimings().ReplayPause = std::chrono::milliseconds(2);
+    LinkTimings().LinkLostAfter = std::chrono::milliseconds(2880);
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--watch"),
+                          QStringLiteral("--fault"), QStringLiteral("slow:1500"), QStringLiteral("--fault-from"),
+                          QStringLiteral("3"), QStringLiteral("--fault-count"), QStringLiteral("3")});
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja.vwr", sim.Port())));
+    TServidorLocal* server = FirstServer();
+    form->ConnectServer(server);
+    ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 5; }));
+    TInstrumento* frozen = server->Instruments.Get(0);
+    // The readings as the panels show them, once the server has answered
+    // with them; stops at a box or a lost link (which frees the instruments).
+    const auto shows = [&](const char* reading) {
+        return test::WaitUntil([&] {
+            return !script.Boxes.empty() || server->Status() != 1 || DisplayText(frozen, 0) == reading;
+        });
+    };
+    ASSERT_TRUE(shows("-18.5"));
+    // The site changes while its server is slow, and again once it answers.
+    ASSERT_TRUE(sim.WaitFor("FAULT slow poll 3"));
+    for (const char* reading : {"-20.1", "-18.5"}) {
+        SCOPED_TRACE(reading);
+        WriteScenario(std::string(reading) == "-20.1" ? kScenarioWithoutAlarm : kScenario);
+        ASSERT_TRUE(shows(reading));
+        ASSERT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+        ASSERT_EQ(server->Status(), 1);
+        for (int panel : {0, 1})
+            EXPECT_EQ(DisplayText(frozen, panel), reading);
+    }
+    EXPECT_NE(server->Panel, nullptr);
+    EXPECT_EQ(form->NodeImage(server->TreeNode), 1);
+    EXPECT_EQ(sim.Count("FAULT slow"), 3);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 4); // each late poll's retry on a new connection
+}
+
+TEST_F(MainWindowTest, NoServerLinkTellsAnythingOnceTheFileOrTheProgramIsClosed)
+{
+    // From the second poll on the server answers 5 s late: each poll times
+    // out after 1 s, and 1.5 s without a reply loses the link.
+    LinkTimings().ReplyTimeout = std::chrono::milliseconds(1000);
+    LinkTimings().ShortestPollWait = std::chrono::milliseconds(100);
+    LinkTimings().LinkLostAfter = std::chrono::milliseconds(1500);
+    WriteScenario(kScenario);
+    const struct {
+        const char* what;
+        QAction* TForm1::*action;
+        int closeAfterMs; // after the late poll went out
+    } cases[] = {
+        {"Sair while a reply is late", &TForm1::actFileExit, 400},
+        {"Sair once the lost-link wait has passed", &TForm1::actFileExit, 1700},
+        {"Fechar arquivo while a reply is late", &TForm1::actFileClose, 400},
+        {"Fechar arquivo once the lost-link wait has passed", &TForm1::actFileClose, 1700},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--fault"),
+                              QStringLiteral("slow:5000"), QStringLiteral("--fault-from"), QStringLiteral("2")});
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja" + std::to_string(++files) + ".vwr", sim.Port())));
+        form->ConnectServer(FirstServer());
+        QPointer<QObject> thread = dynamic_cast<QObject*>(FirstServer()->Thread());
+        ASSERT_TRUE(sim.WaitFor("FAULT slow poll 2"));
+        test::WaitUntil([] { return false; }, c.closeAfterMs);
+        ASSERT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+        (form.get()->*c.action)->trigger();
+        ASSERT_TRUE(test::WaitUntil([&] { return thread.isNull(); }));
+        // Past the time the loss would have been told.
+        test::WaitUntil([] { return false; }, 1500);
+        EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+        FreeForm();
+        MakeForm();
+    }
 }
 
 // A site of the given number of instruments, each with an alarm when asked.

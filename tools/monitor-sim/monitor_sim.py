@@ -15,7 +15,7 @@ DEFAULT_PASSPHRASE = "B3E71C08A59D264F0E8B7C13D94A6E25"
 NO_PACKAGE = b"Internal server error. No package to return."
 
 FAULTS = ("slow", "trickle", "split", "merged", "junk-prefix", "junk-frame", "badbase64", "badzlib",
-          "transerr", "drop", "drop-after", "silent", "flood", "bomb")
+          "transerr", "drop", "drop-after", "silent", "mute", "flood", "bomb")
 
 
 def text(value):
@@ -53,10 +53,13 @@ class Scenario:
         alarms = [[(b"addr", b"1"), (b"msg", b"Temperatura alta"), (b"extra", b"")]] if count else []
         return cls(instruments, alarms, profile)
 
-    def reply(self):
+    def reply(self, number=None):
+        """The DADOS_INSTR reply; with a number, one that carries it as its head field NUMERO."""
+        tables = [(b"DADOS_INSTR", self.instruments), (b"DADOS_ALARMES", self.alarms)]
+        if number is not None:
+            return linkcodec.package_text(b"DADOS_INSTR", [(b"NUMERO", text(number))], tables)
         if self._reply is None:
-            self._reply = linkcodec.package_text(
-                b"DADOS_INSTR", tables=[(b"DADOS_INSTR", self.instruments), (b"DADOS_ALARMES", self.alarms)])
+            self._reply = linkcodec.package_text(b"DADOS_INSTR", tables=tables)
         return self._reply
 
     def save_limits(self, fields):
@@ -91,6 +94,7 @@ class Server:
         self.polls = 0
         self.logins = 0
         self.connections = 0
+        self.muted = False
 
     def say(self, line):
         if not self.args.quiet:
@@ -143,6 +147,8 @@ class Server:
                 name, fields = linkcodec.parse_head(plain)
                 form = "compressed" if compressed else "plain"
                 self.say(f"REQUEST {form} {name.decode('cp1252')} {plain.hex()}")
+                if self.muted:
+                    continue
                 if self.args.reply_form != "same":
                     compressed = self.args.reply_form == "compressed"
                 if name == b"LOGIN":
@@ -213,7 +219,7 @@ class Server:
         if fault:
             self.say(f"FAULT {fault} poll {self.polls}")
         self.reload_scenario()
-        reply = self.scenario.reply()
+        reply = self.scenario.reply(self.polls if self.args.number_replies else None)
         frame = self.frame(reply, compressed)
         if fault == "slow":
             await asyncio.sleep(int(arg or 1000) / 1000)
@@ -252,6 +258,9 @@ class Server:
         elif fault == "drop":
             return False
         elif fault == "silent":
+            return True
+        elif fault == "mute":
+            self.muted = True
             return True
         elif fault == "flood":
             chunk = b"A" * (1 << 20)
@@ -297,6 +306,8 @@ def main():
     parser.add_argument("--fault", help="KIND[:ARG], one of: " + ", ".join(FAULTS))
     parser.add_argument("--fault-from", type=int, default=1, help="first poll (1-based) that gets the fault")
     parser.add_argument("--fault-count", type=int, default=0, help="polls that get it; 0 = every one")
+    parser.add_argument("--number-replies", action="store_true",
+                        help="each DADOS_INSTR reply carries its poll's number as the head field NUMERO")
     parser.add_argument("--refuse-login-from", type=int, default=0, help="refuse this LOGIN (1-based) and later")
     parser.add_argument("--close-from", type=int, default=0,
                         help="close this connection (1-based) and every later one as soon as it is accepted")
