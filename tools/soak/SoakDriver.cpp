@@ -18,8 +18,9 @@
 //     module B refuses the clock, the search, the rules and the function;
 //     module C answers a search late, leaves its clock unanswered until the
 //     wait window's Esc cancels it, and a search and a rule send kept after
-//     its editor closed are cut by a killed link, which comes back; A's
-//     link drops and comes back;
+//     its editor closed are cut by a killed link, which comes back; C never
+//     reports one of its instruments, whose lost-instruments dialog the
+//     user closes keeping it; A's link drops and comes back;
 //   - every server is disconnected and the local simulators stop.
 // After each round it prints one line: the resident memory, the heap in use
 // (the allocator's own count, after the deferred deletes have run), the
@@ -64,6 +65,7 @@
 #include "ui/CadAlarmeGprs.h"
 #include "ui/ConfigAlarmesGprs.h"
 #include "ui/DadosConfigViewer.h"
+#include "ui/InstrumentosPerdidos.h"
 #include "ui/MsgTimeoutConexGprs.h"
 #include "ui/InterfaceUsuario.h"
 #include "ui/Languages_form1.h"
@@ -372,6 +374,18 @@ public:
             if (!data.AddInstrument(*camara))
                 return false;
             server.AddInstrument(camara);
+            if (server.Imei == "333") {
+                // Known to the file, never reported by the module: lost at
+                // every call-in and search.
+                auto* balcao = new TInstrumento;
+                balcao->Address = 7;
+                balcao->Model = 16;
+                balcao->Description = "Balcao";
+                balcao->Server = &server;
+                if (!data.AddInstrument(*balcao))
+                    return false;
+                server.AddInstrument(balcao);
+            }
         }
         m_gprsPort = FreePort();
         TConfiguracao config(&data);
@@ -907,6 +921,19 @@ int main(int argc, char** argv)
         return TMessageService::CancelAnswer(box);
     });
 
+    // The lost-instruments dialog, whenever it comes (C's instrument 7):
+    // the user keeps the instruments.
+    int lostDialogs = 0;
+    QTimer lostHand;
+    QObject::connect(&lostHand, &QTimer::timeout, &lostHand, [&] {
+        if (auto* lost = qobject_cast<TfrmInstrumentosPerdidos*>(QApplication::activeModalWidget());
+            lost && lost->isVisible()) {
+            ++lostDialogs;
+            lost->reject();
+        }
+    });
+    lostHand.start(20);
+
     const std::string path = (home.path() + QStringLiteral("/soak.vwr")).toStdString();
     if (!soak.MakeDataFile(path) || !soak.Open(path)) {
         std::fprintf(stderr, "the data file could not be made and opened\n");
@@ -951,6 +978,7 @@ int main(int argc, char** argv)
                     (last.rss - first.rss) / n, (last.heap - first.heap) / 1024.0 / n,
                     (last.objects - first.objects) / n, (last.alarms - first.alarms) / n);
     }
+    std::printf("lost-instruments dialogs: %d\n", lostDialogs);
     for (const auto& [text, count] : boxes)
         std::printf("box %dx %s\n", count, text.c_str());
     for (const auto& [text, count] : g_misses)
