@@ -29,13 +29,14 @@
 // (the heap before and after the ended rows are cleared), the growth per
 // round, and, once the data file is closed, what is left.
 //
-//   soak_driver [rounds] [--only-local | --only-gprs] [--trim] [--keep]
+//   soak_driver [rounds] [--only-local | --only-gprs] [--trim] [--keep | --keep-closed]
 //               [--default-allocator] [--pixmap-cache-kb N]
 //
 // --only-local and --only-gprs run one side's work alone. --trim gives the
 // allocator's free memory back to the system (malloc_trim) before each
 // measurement. --keep ends the process with the data file still open and
-// nothing freed, for a heap profiler's count of what is still held. The
+// nothing freed, for a heap profiler's count of what is still held;
+// --keep-closed does so once the data file is closed. The
 // allocator's thresholds are fixed as the program fixes them
 // (platform/HeapPolicy.h) unless --default-allocator leaves them to the
 // allocator. --pixmap-cache-kb sets the bound of Qt's cache of drawn
@@ -124,6 +125,7 @@ QByteArray g_source;
 QByteArray g_python;
 bool g_trim = false;
 bool g_keep = false;
+bool g_keepClosed = false;
 bool g_defaultAllocator = false;
 
 class Simulator;
@@ -870,6 +872,8 @@ int main(int argc, char** argv)
             g_trim = true;
         else if (std::string(argv[i]) == "--keep")
             g_keep = true;
+        else if (std::string(argv[i]) == "--keep-closed")
+            g_keepClosed = true;
         else if (std::string(argv[i]) == "--default-allocator")
             g_defaultAllocator = true;
         else if (std::string(argv[i]) == "--pixmap-cache-kb" && i + 1 < argc)
@@ -1004,6 +1008,12 @@ int main(int argc, char** argv)
     const struct mallinfo2 info = mallinfo2();
     std::printf("allocator: heaps %.1f MB, of which free %.1f MB; blocks mapped apart %.1f MB\n",
                 info.arena / 1048576.0, info.fordblks / 1048576.0, info.hblkhd / 1048576.0);
+    if (g_keepClosed) {
+        // As --keep, once the data file is closed: what the window and the
+        // program's caches still hold.
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     MessageService().SetPresenter({});
     frmTelaMonitor = nullptr;
     delete monitor;
