@@ -68,6 +68,8 @@ void TServidorLocal::Disconnect()
         m_thread = nullptr;
     }
     SetStatus(2);
+    // The replies still queued belong to the link that has ended.
+    Queue().Clear();
     Instruments.Clear();
     FireEvent(OnDisconnect, this);
 }

@@ -24,12 +24,18 @@ public:
 
     void Add(QObject* component)
     {
-        if (!m_components.contains(QPointer<QObject>(component)))
+        if (!m_components.contains(QPointer<QObject>(component))) {
             m_components.append(QPointer<QObject>(component));
+            // A component freed while its owner lives leaves the list: an
+            // owner that outlives many (the page that shows the panels of
+            // every connection) would otherwise keep an entry for each.
+            connect(component, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
+        }
         m_found.clear();
     }
     void Remove(QObject* component)
     {
+        disconnect(component, &QObject::destroyed, this, nullptr);
         m_components.removeAll(QPointer<QObject>(component));
         m_found.clear();
     }
@@ -37,6 +43,14 @@ public:
     const QList<QPointer<QObject>>& Components() const { return m_components; }
 
 private:
+    // A widget tells its end before its guards are cleared, any other
+    // object after: both forms of the entry go.
+    void Forget(QObject* gone)
+    {
+        m_components.removeIf([gone](const QPointer<QObject>& each) { return each.isNull() || each.data() == gone; });
+        m_found.clear();
+    }
+
     // A name asked before, with the component found for it and that
     // component's name then. Names are unique within an owner, as the class
     // library requires, so the answer holds while the component lives, stays
@@ -146,6 +160,12 @@ std::vector<QObject*> OwnedComponents(const QObject* owner)
                 out.push_back(component.data());
     }
     return out;
+}
+
+std::size_t ComponentListLength(const QObject* owner)
+{
+    const TComponentList* list = owner ? ListOf(owner) : nullptr;
+    return list ? static_cast<std::size_t>(list->Components().size()) : 0;
 }
 
 QObject* FindComponent(const QObject* owner, std::string_view name)

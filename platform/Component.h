@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ void SetOwner(QObject* component, QObject* owner);
 QObject* GetOwner(const QObject* component);
 // The components owner holds, in the order they were given to it.
 std::vector<QObject*> OwnedComponents(const QObject* owner);
+// The length of the owner's list: the components it holds, as its tests see
+// what the list costs.
+std::size_t ComponentListLength(const QObject* owner);
 // The first component of owner whose object name is name; nullptr when there
 // is none or name is empty.
 QObject* FindComponent(const QObject* owner, std::string_view name);

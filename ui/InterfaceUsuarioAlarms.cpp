@@ -223,6 +223,14 @@ bool TForm1::HandleMessage(QEvent* message)
 
 void TForm1::DrainServerQueue(TServidorLocal* server)
 {
+    // Replies are shown only while their server is connected (its login
+    // answered). One queued as the link ended, drained after the user
+    // disconnected, is nobody's: shown, it would bring back the
+    // instruments, nodes, panels and alarms of the disconnected server.
+    if (server->Status() != 1) {
+        server->Queue().Clear();
+        return;
+    }
     while (server->Queue().Count() > 0) {
         PackagePtr package = server->Queue().Pop();
         try {

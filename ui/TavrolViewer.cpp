@@ -13,6 +13,7 @@
 #include "core/UdmGlobal.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/Exception.h"
+#include "platform/HeapPolicy.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Win1252.h"
 #include "ui/AlarmesVirtuais.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv)
     // starts get the limit it found (ProgramLauncher).
     if (!RaiseDescriptorLimit())
         std::fprintf(stderr, "The limit of open files could not be raised to the system's hard limit.\n");
+    // Before any thread runs: memory that a large reply took goes back to
+    // the system once the reply is done with (platform/HeapPolicy.h).
+    FixAllocatorThresholds();
     // Without a display the program still starts, on the offscreen platform.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -114,6 +114,30 @@ TEST(Component, OwnerFindsAndFreesItsComponents)
     EXPECT_TRUE(watch.isNull());
 }
 
+// An owner that outlives its components (the page that shows the panels of
+// every connection) keeps no entry for those freed, widgets or not, nor for
+// one freed after it moved to another owner.
+TEST(Component, AnOwnerHoldsNoEntryForComponentsFreedBeforeIt)
+{
+    QWidget owner;
+    QObject otherOwner;
+    for (int i = 0; i < 20; ++i) {
+        delete new TLabel(&owner);
+        auto* plain = new QObject;
+        SetOwner(plain, &owner);
+        delete plain;
+        auto* moved = new TLabel(&owner);
+        SetOwner(moved, &otherOwner);
+        delete moved;
+    }
+    EXPECT_EQ(ComponentListLength(&owner), 0u);
+    EXPECT_EQ(ComponentListLength(&otherOwner), 0u);
+    auto* kept = new TLabel(&owner);
+    kept->setObjectName(QStringLiteral("Kept"));
+    EXPECT_EQ(ComponentListLength(&owner), 1u);
+    EXPECT_EQ(FindComponent(&owner, "kept"), kept);
+}
+
 TEST(Timer, IntervalZeroNeverTicks)
 {
     TTimer timer;

@@ -66,6 +66,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -493,6 +494,44 @@ TEST_F(MainWindowTest, NoServerLinkTellsAnythingOnceTheFileOrTheProgramIsClosed)
         EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
         FreeForm();
         MakeForm();
+    }
+}
+
+// A reply of an ended link is nobody's: one the polling thread queued just
+// before the user disconnected, drained only afterwards, and one it queued
+// as its link ended (after the disconnection), bring back neither the
+// instruments, their nodes and panels, nor the alarm.
+TEST_F(MainWindowTest, AReplyOfAnEndedLinkBringsNothingBack)
+{
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario)});
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja.vwr", sim.Port())));
+    TServidorLocal* server = FirstServer();
+    for (const bool queuedAfter : {false, true}) {
+        SCOPED_TRACE(queuedAfter ? "queued after the disconnection" : "queued before it");
+        form->ConnectServer(server);
+        ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 1; }));
+        // The next reply waits in the queue: the window runs no events meanwhile.
+        server->Queue().Clear();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server->Queue().Count() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GT(server->Queue().Count(), 0);
+        if (queuedAfter) {
+            PackagePtr late = server->Queue().Pop();
+            server->Disconnect();
+            server->Queue().Push(std::move(late));
+            form->DrainServerQueue(server);
+        } else {
+            server->Disconnect();
+        }
+        test::WaitUntil([] { return false; }, 100);
+        EXPECT_EQ(server->Queue().Count(), 0);
+        EXPECT_EQ(server->Status(), 2);
+        EXPECT_EQ(server->Instruments.Count(), 0);
+        EXPECT_EQ(server->TreeNode->childCount(), 0);
+        EXPECT_EQ(server->Panel, nullptr);
+        EXPECT_EQ(form->Alarms->CountActive(), 0);
     }
 }
 
