@@ -517,7 +517,7 @@ public:
     {
         std::string text;
         for (TServidorGprs* s : {m_a, m_b, m_c})
-            text += s->Name + " op " + std::to_string(s->CurrentOperation) + " link " + std::to_string(s->LinkState) +
+            text += s->Name + " op " + std::to_string(s->CurrentOperation()) + " link " + std::to_string(s->LinkState) +
                     " conn " + std::to_string(s->ConnectionId) + "; ";
         TProgresso* wait = OpenWait();
         text += wait ? std::string("wait open ") + (wait->isVisible() ? "shown" : "hidden") +
@@ -591,14 +591,14 @@ private:
     bool ModulesReady() const
     {
         for (TServidorGprs* server : {m_a, m_b, m_c})
-            if (!server->LinkUp() || server->CurrentOperation != 0)
+            if (!server->LinkUp() || server->CurrentOperation() != 0)
                 return false;
         return true;
     }
 
     bool Idle(TServidorGprs* server) const
     {
-        return server->CurrentOperation == 0 && GprsServer->KeptRuleTransfers() == 0;
+        return server->CurrentOperation() == 0 && GprsServer->KeptRuleTransfers() == 0;
     }
 
     void ReconnectLostLocals()
@@ -628,7 +628,7 @@ private:
         m_form.actServerConnect->trigger();
         Settle(500);
         sim.Command("connect");
-        Expect(Pump([&] { return server->LinkUp() && server->CurrentOperation == 0; }, 20000),
+        Expect(Pump([&] { return server->LinkUp() && server->CurrentOperation() == 0; }, 20000),
                server->Name + " calls in again");
     }
 
@@ -715,7 +715,7 @@ private:
             const std::size_t boxes = m_boxCount;
             QTest::mouseClick(dialog->btnEnviar, Qt::LeftButton);
             if (waitAnswer)
-                Expect(Pump([&] { return server->CurrentOperation == 0 || m_boxCount > boxes; }, 15000),
+                Expect(Pump([&] { return server->CurrentOperation() == 0 || m_boxCount > boxes; }, 15000),
                        "the function value is answered");
             Settle(200);
             dialog->setFocus();
