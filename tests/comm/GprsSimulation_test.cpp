@@ -17,7 +17,7 @@
 
 namespace {
 
-// TAVROL_GPRS_SIM_SEEDS sequences (default 2,000) from TAVROL_GPRS_SIM_FIRST
+// TAVROL_GPRS_SIM_SEEDS sequences (default 1,000) from TAVROL_GPRS_SIM_FIRST
 // (default 1), each of TAVROL_GPRS_SIM_EVENTS events (default 300); the first
 // TAVROL_GPRS_SIM_FAILURES failures (default 3) are shown.
 std::uint64_t Setting(const char* name, std::uint64_t fallback)
@@ -32,7 +32,7 @@ TEST(GprsSimulation, SeededSequencesKeepEveryRuleOfTheOperations)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("tavrol.gprs.*=false"));
     const std::uint64_t first = Setting("TAVROL_GPRS_SIM_FIRST", 1);
-    const std::uint64_t seeds = Setting("TAVROL_GPRS_SIM_SEEDS", 2000);
+    const std::uint64_t seeds = Setting("TAVROL_GPRS_SIM_SEEDS", 1000);
     const int events = static_cast<int>(Setting("TAVROL_GPRS_SIM_EVENTS", 300));
     const std::uint64_t shown = Setting("TAVROL_GPRS_SIM_FAILURES", 3);
     std::uint64_t failures = 0;

@@ -368,7 +368,63 @@ std::unique_ptr<QTemporaryDir> RunFolder()
     return std::make_unique<QTemporaryDir>();
 }
 
+// Two stores, each with its module; the first module has an instrument the
+// file does not know yet.
+struct TStore {
+    const char* name;
+    const char* imei;
+    const char* phone;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> stored, reported;
+    int rules;
+};
+const TStore kStores[] = {
+    {"Loja A", "351000000000001", "5511", {{5, 12}}, {{5, 12}, {6, 30}}, 2},
+    {"Loja B", "351000000000002", "5522", {{7, 6}}, {{7, 6}}, 1},
+};
+
 } // namespace
+
+void TSimulation::WriteStores(const std::string& path, TSimOptions options)
+{
+    m_dataFile = std::make_unique<TManipulaDadosDB>(&m_neighbours->texts);
+    if (!m_dataFile->Open(path))
+        Violation("the data file did not open: " + m_dataFile->GetLastError());
+    TServidorList made;
+    for (int i = 0; i < 2; ++i) {
+        auto* server = new TServidorGprs;
+        server->Name = kStores[i].name;
+        server->Imei = i == 0 && options.FirstImeiUnknown ? std::string() : kStores[i].imei;
+        server->Phone = kStores[i].phone;
+        if (!m_dataFile->AddServer(*server))
+            Violation("a server was not stored: " + m_dataFile->GetLastError());
+        made.AddUnique(server);
+        for (const auto& [address, model] : kStores[i].stored) {
+            auto* instrument = new TInstrumento;
+            instrument->Address = address;
+            instrument->Model = model;
+            instrument->Description = "Instrument " + std::to_string(address);
+            instrument->Server = server;
+            if (!m_dataFile->AddInstrument(*instrument))
+                Violation("an instrument was not stored");
+            server->AddInstrument(instrument);
+            for (int r = 0; r < kStores[i].rules; ++r) {
+                TqvAlarmGprs rule;
+                rule.Instrumento = instrument;
+                rule.Sequencia = r + 1;
+                rule.Ativo = true;
+                rule.MsgErro = "Rule " + std::to_string(r + 1);
+                rule.Condicao->Sequenc = 1;
+                rule.Condicao->Operacao = GprsOpGreater;
+                rule.Condicao->TipoDado = GprsTypeInt8;
+                rule.Condicao->PosPacote = static_cast<std::uint8_t>(r);
+                rule.Condicao->ValComp1 = 10 * (r + 1);
+                if (!m_dataFile->AddGprsAlarm(rule))
+                    Violation("a rule was not stored");
+            }
+        }
+    }
+    m_dataFile.reset();
+}
 
 TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     : m_choices(choices), m_folder(RunFolder()), m_now(Clock::time_point() + 1h)
@@ -405,59 +461,24 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     m_neighbours->previousCtrl = SetCtrlKeyProbe([this] { return m_neighbours->ctrlDown; });
 
     m_path = m_folder->filePath(QStringLiteral("sim.vwr")).toStdString();
-    m_dataFile = std::make_unique<TManipulaDadosDB>(&m_neighbours->texts);
-    if (!m_dataFile->Open(m_path))
-        Violation("the data file did not open: " + m_dataFile->GetLastError());
-    // Two stores, each with its module; the first module has an instrument
-    // the file does not know yet.
-    const struct {
-        const char* name;
-        const char* imei;
-        const char* phone;
-        std::vector<std::pair<std::uint8_t, std::uint8_t>> stored, reported;
-        int rules;
-    } stores[] = {
-        {"Loja A", "351000000000001", "5511", {{5, 12}}, {{5, 12}, {6, 30}}, 2},
-        {"Loja B", "351000000000002", "5522", {{7, 6}}, {{7, 6}}, 1},
-    };
-    TServidorList made;
+    // Every run of the same options begins from the same file: it is
+    // written once and copied for each run.
+    static std::unique_ptr<QTemporaryDir> made;
+    if (!made)
+        made = RunFolder();
+    const QString first = made->filePath(options.FirstImeiUnknown ? QStringLiteral("unknown.vwr")
+                                                                  : QStringLiteral("known.vwr"));
+    if (!QFileInfo::exists(first))
+        WriteStores(first.toStdString(), options);
+    if (!QFile::copy(first, QString::fromStdString(m_path)))
+        Violation("the data file was not copied");
     for (int i = 0; i < 2; ++i) {
-        auto* server = new TServidorGprs;
-        server->Name = stores[i].name;
-        server->Imei = i == 0 && options.FirstImeiUnknown ? std::string() : stores[i].imei;
-        server->Phone = stores[i].phone;
-        if (!m_dataFile->AddServer(*server))
-            Violation("a server was not stored: " + m_dataFile->GetLastError());
-        made.AddUnique(server);
-        for (const auto& [address, model] : stores[i].stored) {
-            auto* instrument = new TInstrumento;
-            instrument->Address = address;
-            instrument->Model = model;
-            instrument->Description = "Instrument " + std::to_string(address);
-            instrument->Server = server;
-            if (!m_dataFile->AddInstrument(*instrument))
-                Violation("an instrument was not stored");
-            server->AddInstrument(instrument);
-            for (int r = 0; r < stores[i].rules; ++r) {
-                TqvAlarmGprs rule;
-                rule.Instrumento = instrument;
-                rule.Sequencia = r + 1;
-                rule.Ativo = true;
-                rule.MsgErro = "Rule " + std::to_string(r + 1);
-                rule.Condicao->Sequenc = 1;
-                rule.Condicao->Operacao = GprsOpGreater;
-                rule.Condicao->TipoDado = GprsTypeInt8;
-                rule.Condicao->PosPacote = static_cast<std::uint8_t>(r);
-                rule.Condicao->ValComp1 = 10 * (r + 1);
-                if (!m_dataFile->AddGprsAlarm(rule))
-                    Violation("a rule was not stored");
-            }
-        }
+        const TStore& store = kStores[i];
         auto module = std::make_unique<TModelModule>();
         module->Index = i;
-        module->Imei = stores[i].imei;
-        module->Phone = stores[i].phone;
-        module->Instruments = stores[i].reported;
+        module->Imei = store.imei;
+        module->Phone = store.phone;
+        module->Instruments = store.reported;
         m_modules.push_back(std::move(module));
     }
     m_dataFile.reset();

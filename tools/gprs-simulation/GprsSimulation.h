@@ -310,6 +310,8 @@ private:
     // The module server as the main window sets it up, on the open file.
     void MakeManager();
     void EndManager();
+    // Writes the two stores, their instruments and rules, to a new file.
+    void WriteStores(const std::string& path, TSimOptions options);
     void OpenFile();
     void CloseFile();
     void WireServer(TServidorGprs* server);
