@@ -1,7 +1,6 @@
 #include "tools/gprs-simulation/GprsSimulation.h"
 
 #include "comm/CommMonitor.h"
-#include "comm/GprsMainWindow.h"
 #include "comm/GprsModelViewer.h"
 #include "comm/GprsPayloads.h"
 #include "comm/GprsRuleTransfer.h"
@@ -20,6 +19,7 @@
 #include "core/SkinMessage.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/KeyState.h"
+#include "tools/GprsQuietMainWindow.h"
 #include "tools/gprs-simulation/GprsOperationAccess.h"
 
 #include <QCoreApplication>
@@ -174,22 +174,12 @@ private:
 
 } // namespace
 
-struct TSimulation::TNeighbours : IGprsMainWindow, IGprsDialogs, ISmsPluginHost, ISmsPlugin, ICommMonitor {
+struct TSimulation::TNeighbours : TGprsQuietMainWindow, IGprsDialogs, ISmsPluginHost, ISmsPlugin, ICommMonitor {
     explicit TNeighbours(TSimulation& simulation) : sim(simulation) {}
 
-    // The main window.
-    void AddAlarm(TServidor*, const TAlarmeItemVwr&) override {}
-    bool DeactivateAlarm(TServidor*, const TAlarmeItemVwr&, bool) override { return false; }
-    void MergeServerAlarms(TServidor*, TAlarmeListVwr&, TDateTime) override {}
-    void UpdateAlarmIcons(TServidor*) override {}
-    void UpdateAlarmSound() override {}
-    // No panels: the simulation runs without windows.
-    TbsSkinPanel* GetServerPanel(TServidor*) override { return nullptr; }
-    void SetStatusText(const std::string&) override {}
+    // The main window, without panels: its wait windows and the plug-in.
     std::string DefaultSmsPluginId() override { return "sim"; }
-    TqvSqliteStorage* SettingsStore() override { return nullptr; }
     std::unique_ptr<IGprsProgress> CreateProgress() override { return std::make_unique<SimProgress>(progress); }
-    bool ConfirmLostInstruments(const TInstrumentoList&, TInstrumentoList&) override { return false; }
 
     // The GPRS windows.
     bool HasConnectTimeoutDialog(TServidorGprs* server) override { return timeoutShown.count(server) > 0; }
