@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -29,10 +30,13 @@
 
 namespace gprs_fuzz {
 
-inline void Check(bool holds)
+// A rule that does not hold ends the run, saying which.
+inline void Check(bool holds, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!holds)
-        std::abort();
+    if (holds)
+        return;
+    std::fprintf(stderr, "check failed: %s:%d\n", file, line);
+    std::abort();
 }
 
 // Keeps the last line only; the dispatch writes at most one per package.
@@ -110,6 +114,12 @@ public:
     std::unique_ptr<TGprsServerManager> manager;
     std::unique_ptr<TGprsConnThread> connection;
 
+    ~DispatchHarness()
+    {
+        // The link ends before its connection is freed.
+        manager->ConnectionEnded(connection.get());
+    }
+
 private:
     static constexpr LanguageTable kNoTexts[] = {{{"", "", "", "", ""}}};
 
@@ -139,6 +149,9 @@ private:
         manager->Servers = &servers;
         manager->DataFile = dataFile.get();
         connection = std::make_unique<TGprsConnThread>(manager.get(), nullptr, nullptr, 1, -1, nullptr);
+        // The server takes the connection as it takes an accepted one: its
+        // link is made with it.
+        manager->AdoptConnection(connection.get());
         connection->SetAuthenticated();
         server->ConnectionId = connection->ConnectionId();
         server->SetConnected();
