@@ -19,24 +19,33 @@ namespace {
 
 // TAVROL_GPRS_SIM_SEEDS sequences (default 1,000) from TAVROL_GPRS_SIM_FIRST
 // (default 1), each of TAVROL_GPRS_SIM_EVENTS events (default 300); the first
-// TAVROL_GPRS_SIM_FAILURES failures (default 3) are shown.
+// TAVROL_GPRS_SIM_FAILURES failures (default 3) of each slice are shown.
 std::uint64_t Setting(const char* name, std::uint64_t fallback)
 {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
 }
 
+// The sequences run in slices, each a test of its own, so that a test run
+// spreads them over its jobs; the last slice takes what does not divide.
+constexpr int kSlices = 4;
+
+class GprsSimulation : public ::testing::TestWithParam<int> {};
+
 } // namespace
 
-TEST(GprsSimulation, SeededSequencesKeepEveryRuleOfTheOperations)
+TEST_P(GprsSimulation, SeededSequencesKeepEveryRuleOfTheOperations)
 {
     QLoggingCategory::setFilterRules(QStringLiteral("tavrol.gprs.*=false"));
-    const std::uint64_t first = Setting("TAVROL_GPRS_SIM_FIRST", 1);
     const std::uint64_t seeds = Setting("TAVROL_GPRS_SIM_SEEDS", 1000);
+    const auto slice = static_cast<std::uint64_t>(GetParam());
+    const std::uint64_t per = seeds / kSlices;
+    const std::uint64_t first = Setting("TAVROL_GPRS_SIM_FIRST", 1) + slice * per;
+    const std::uint64_t count = slice + 1 == kSlices ? seeds - slice * per : per;
     const int events = static_cast<int>(Setting("TAVROL_GPRS_SIM_EVENTS", 300));
     const std::uint64_t shown = Setting("TAVROL_GPRS_SIM_FAILURES", 3);
     std::uint64_t failures = 0;
-    for (std::uint64_t seed = first; seed < first + seeds && failures < shown; ++seed) {
+    for (std::uint64_t seed = first; seed < first + count && failures < shown; ++seed) {
         const std::string failure = gprs_sim::RunSeed(seed, events);
         if (!failure.empty()) {
             ++failures;
@@ -45,6 +54,8 @@ TEST(GprsSimulation, SeededSequencesKeepEveryRuleOfTheOperations)
     }
     QLoggingCategory::setFilterRules(QString());
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, GprsSimulation, ::testing::Range(0, kSlices));
 
 namespace {
 
