@@ -715,7 +715,9 @@ private:
             const std::size_t boxes = m_boxCount;
             QTest::mouseClick(dialog->btnEnviar, Qt::LeftButton);
             if (waitAnswer)
-                Expect(Pump([&] { return server->CurrentOperation() == 0 || m_boxCount > boxes; }, 15000),
+                // The dialog's operation holds configuration mode until it
+                // closes; the value's step is over once the module answered.
+                Expect(Pump([&] { return !server->NextStep() || m_boxCount > boxes; }, 15000),
                        "the function value is answered");
             Settle(200);
             dialog->setFocus();
