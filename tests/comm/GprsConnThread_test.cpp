@@ -53,6 +53,9 @@ public:
                                    std::to_string(id));
               };
               thread->SetMaxErrorCount(maxErrors);
+              // The thread's end as the module server marks it: its last code.
+              QObject::connect(thread, &QThread::finished, thread, [thread] { thread->MarkEnded(); },
+                               Qt::DirectConnection);
               threads.emplace_back(thread);
               thread->start();
           })
@@ -65,6 +68,8 @@ public:
             thread->Drop();
             while (!thread->wait(10))
                 QCoreApplication::processEvents();
+            // Seen ended before its destructors rewrite what the thread read.
+            thread->EndSeen();
         }
     }
     int Port() const { return socket.serverPort(); }
