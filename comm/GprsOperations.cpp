@@ -29,6 +29,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcGprsOps, "tavrol.gprs.operations")
 
+// The leave of configuration mode the link owes its module.
+std::unique_ptr<TGprsPackage> LeavePackage()
+{
+    auto leave = std::make_unique<TGprsPackage>();
+    leave->Build(TGprsCommand::ExitCfgMode, " ");
+    return leave;
+}
+
 TGprsCommand PageCommand(TGprsAlarmPageKind kind)
 {
     switch (kind) {
@@ -185,9 +193,7 @@ void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
     const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
     if (link.ConfigHolder != 0 || !(link.ConfigMode || entering))
         return;
-    auto leave = std::make_unique<TGprsPackage>();
-    leave->Build(TGprsCommand::ExitCfgMode, " ");
-    QueueToConnection(link.Connection.ConnectionId(), std::move(leave));
+    QueueToConnection(link.Connection.ConnectionId(), LeavePackage());
     link.ConfigMode = false;
     link.Waiting.clear();
 }
@@ -256,9 +262,7 @@ void TGprsServerManager::ServeLink(TGprsLink& link)
         return each.Package->GetCommand() == GprsCode(TGprsCommand::ExitCfgMode);
     });
     if (link.ConfigMode && link.ConfigHolder == 0 && !leaving) {
-        auto leave = std::make_unique<TGprsPackage>();
-        leave->Build(TGprsCommand::ExitCfgMode, " ");
-        link.Waiting.push_front({0, 0, std::move(leave)});
+        link.Waiting.push_front({0, 0, LeavePackage()});
     }
     if (link.Waiting.empty())
         return;

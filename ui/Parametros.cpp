@@ -105,7 +105,6 @@ void TfrmParametros::FormShow()
     TInstrumento* instrument = Instrumento();
     if (!instrument)
         throw Exception("Parameter 'Instrumento' must be filled. Please inform Quorvel.");
-    m_closed = false;
     edtNomeInstrumento->SetText(instrument->Description);
     auto* server = dynamic_cast<TServidorGprs*>(instrument->Server);
     m_server.Clear();
@@ -230,10 +229,7 @@ void TfrmParametros::done(int result)
 {
     // However the dialog closes, its operation ends: the module leaves
     // configuration mode, reached or not.
-    if (!m_closed) {
-        m_closed = true;
-        EndOperation();
-    }
+    EndOperation();
     QDialog::done(result);
 }
 

@@ -77,5 +77,4 @@ private:
     TServidorList m_server {false};
     // The operation that holds configuration mode for the dialog.
     TGprsOperationId m_operation;
-    bool m_closed = false;
 };
