@@ -84,25 +84,25 @@ void TGprsConnThread::run()
 {
     m_running.store(true);
     try {
-        while (!Terminated()) {
+        while (!Ended()) {
             try {
                 m_lastActivity.store(Clock::now().time_since_epoch().count());
                 Wait waited = Wait::Empty;
-                while (!Terminated()) {
+                while (!Ended()) {
                     waited = WaitForData(GprsTimings().WaitStep);
                     if (waited != Wait::Empty)
                         break;
                     const Clock::time_point active {Clock::duration(m_lastActivity.load())};
                     if (Clock::now() - active >= GprsTimings().SilenceDrop) {
                         Log(" dropping " + m_remoteAddress);
-                        Drop();
+                        Shut();
                     }
                 }
-                if (Terminated())
+                if (Ended())
                     break;
                 if (waited == Wait::Closed || BytesWaiting() == 0) {
                     // Readable with nothing to read: the module has closed.
-                    Drop();
+                    Shut();
                     break;
                 }
                 if (!ReadPackage())
@@ -112,7 +112,7 @@ void TGprsConnThread::run()
                 ++m_errorCount;
                 HandleError(error, 0);
                 if (m_errorCount.load() == m_maxErrorCount.load())
-                    Drop();
+                    Shut();
             }
         }
     } catch (...) {
@@ -163,7 +163,7 @@ bool TGprsConnThread::ReadPackage()
             return false;
         m_framer.Feed(chunk, static_cast<std::size_t>(got));
         m_pendingReceived += static_cast<std::uint32_t>(got);
-        if (Terminated())
+        if (Ended())
             break;
     }
     if (m_framer.Filled() > 0) {
@@ -175,7 +175,7 @@ bool TGprsConnThread::ReadPackage()
         }
         Log(GprsReceivedLine(m_framer.Bytes(), m_framer.Kept()));
     }
-    if (Terminated())
+    if (Ended())
         return false;
     FlushCounters();
     if (m_framer.Filled() == 0 || !m_framer.Complete())
@@ -222,12 +222,19 @@ void TGprsConnThread::DrainQueue()
 {
     std::exception_ptr failure;
     for (;;) {
+        bool drained = false;
         {
             std::lock_guard guard(m_sendLock);
             if (m_outgoing.empty()) {
                 m_answering = false;
-                break;
+                drained = true;
             }
+        }
+        if (drained) {
+            // Dropped while answering: all it owed has gone out.
+            if (m_closing.load())
+                Shut();
+            break;
         }
         // The next package stays in the queue while its spacing runs, so
         // that an operation ended meanwhile can still take it back.
@@ -256,6 +263,8 @@ void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package, std::u
 {
     {
         std::lock_guard guard(m_sendLock);
+        if (m_closing.load())
+            return; // dropped: nothing more goes out
         if (m_answering) {
             m_outgoing.push_back({tag, std::move(package)});
             return;
@@ -293,7 +302,7 @@ bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)
     }
     const auto spacing = m_firstPackage.load() ? GprsTimings().FirstSpacing : GprsTimings().Spacing;
     SleepUntil(Clock::time_point {Clock::duration(m_lastTraffic.load())} + spacing);
-    const bool sent = !Terminated() && SendAll(package->Data(), package->Size());
+    const bool sent = !Ended() && SendAll(package->Data(), package->Size());
     if (sent) {
         m_pendingSent += static_cast<std::uint32_t>(package->Size());
         const Clock::rep now = Clock::now().time_since_epoch().count();
@@ -309,7 +318,7 @@ bool TGprsConnThread::SendPackage(std::unique_ptr<TGprsPackage> package)
     }
     m_sendTurn.notify_all();
     if (!sent) {
-        Drop();
+        Shut();
         return false;
     }
     FlushCounters();
@@ -378,6 +387,18 @@ void TGprsConnThread::Log(const std::string& line)
 }
 
 void TGprsConnThread::Drop()
+{
+    {
+        std::lock_guard guard(m_sendLock);
+        m_closing.store(true);
+        // The thread sends what the answer queued, then shuts the socket.
+        if (m_answering)
+            return;
+    }
+    Shut();
+}
+
+void TGprsConnThread::Shut()
 {
     m_terminated.store(true);
     std::lock_guard guard(m_sendLock);

@@ -77,7 +77,9 @@ public:
     void SetAuthenticated() override { m_authenticated.store(true); }
     std::uint32_t TotalReceived() const { return m_totalReceived.load(); }
     std::uint32_t TotalSent() const { return m_totalSent.load(); }
-    bool Terminated() const override { return m_terminated.load(); }
+    // The connection is ending or has ended: nothing more is queued on it
+    // or handed over from it.
+    bool Terminated() const override { return m_terminated.load() || m_closing.load(); }
     // True from the start of run(): the thread's event dispatcher, and its
     // wake-up descriptor, exist by then.
     bool Running() const { return m_running.load(); }
@@ -89,8 +91,11 @@ public:
     // until the queue has been drained; what the main thread sends
     // meanwhile waits in the queue.
     bool Answering();
-    // Any thread: ends the connection (the socket is shut down at once and
-    // closed by the thread as it ends).
+    // Any thread: ends the connection. While a received package is being
+    // answered, its reply and what the main thread queued meanwhile still go
+    // out (a leave of configuration mode owed to the module among them),
+    // then the socket is shut down; otherwise it is shut down at once. The
+    // thread closes it as it ends.
     void Drop() override;
 
     // The end of the thread as a thread checker can see it (QThread's own
@@ -124,6 +129,10 @@ private:
     void FlushCounters();
     void Log(const std::string& line);
     void CloseSocket();
+    // Shuts the socket down at once.
+    void Shut();
+    // The thread's own view: the socket has been shut down.
+    bool Ended() const { return m_terminated.load(); }
 
     QObject* const m_manager;
     std::atomic<std::uint32_t>* const m_bytesReceived;
@@ -135,6 +144,8 @@ private:
 
     std::atomic<bool> m_running {false};
     std::atomic<bool> m_terminated {false};
+    // Dropped while answering: shut down once the queue has gone out.
+    std::atomic<bool> m_closing {false};
     std::atomic<bool> m_authenticated {false};
     std::atomic<bool> m_firstPackage {true};
     std::atomic<std::int32_t> m_maxErrorCount {3};

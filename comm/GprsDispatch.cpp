@@ -48,6 +48,8 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
 {
     TEntry entry(*this);
     const std::uint16_t command = received.GetCommand();
+    // What the steps send now goes after the reply, one request at a time.
+    TLinkHold hold(*this, connection.ConnectionId());
     if (!connection.Authenticated()) {
         if (command == GprsCode(TGprsCommand::Auth))
             Authenticate(connection, received, reply);
@@ -61,8 +63,6 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
     TGprsLink* link = LinkOf(connection.ConnectionId());
     if (!link)
         return; // the connection is ending: nothing more is taken from it
-    // What the steps send now goes after the reply, one request at a time.
-    TLinkHold hold(*this, connection.ConnectionId());
 
     // The request this package answers, and the operation it moves: the one
     // that sent it, at the step it sent it for.
@@ -75,6 +75,15 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
         if (sender && sender->m_server == server && sender->m_step == answer.Request.Step) {
             operation = sender;
             operation->m_lastActivity = m_clock();
+            // The operator cancelled it while it was on the wire: the answer
+            // is taken in, and its end ends the operation. One that commits
+            // decides what the module holds: it is taken as it comes.
+            if (operation->m_cancelledStep == answer.Request.Step &&
+                !GprsRequestCommits(answer.Request.Command)) {
+                if (answer.Kind == TGprsAnswerKind::End)
+                    EndOperation(*operation, TGprsOperationEnd::Cancelled);
+                operation = nullptr;
+            }
         }
     }
     const bool answers = answer.Kind != TGprsAnswerKind::None;
@@ -96,12 +105,12 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
             Refused(*operation);
         break;
     case TGprsCommand::GetAlarmCfg:
-    case TGprsCommand::AlarmInfoAppend:
         // Pieces of an answer no operation waits for are answered too, so
-        // that the module comes to the end of it.
+        // that the module comes to the end of it; only the read's own are
+        // collected.
         if (received.GetPayloadLength() > 0) {
-            if (operation || command == GprsCode(TGprsCommand::AlarmInfoAppend))
-                AppendToBuffer(server, received);
+            if (operation)
+                AppendToBuffer(server->ReceiveBuffer, received);
             reply.Build(TGprsCommand::Ack_OK, "OK");
         } else {
             reply.Build(TGprsCommand::Ack_ERROR, "ERROR");
@@ -109,19 +118,27 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
         break;
     case TGprsCommand::GetAlarmCfgEnd:
         if (operation) {
-            AppendToBuffer(server, received);
+            AppendToBuffer(server->ReceiveBuffer, received);
             FinishStep(*operation);
         }
         break;
-    case TGprsCommand::AlarmInfoEnd: {
-        // The module's records, whoever asked for them.
-        AppendToBuffer(server, received);
-        const bool decoded = DecodeAlarmRecords(server);
-        if (operation) {
-            if (operation->m_code == GprsOperationConnection)
-                operation->m_pendingAction = StepOf(&TGprsServerManager::FinishSearch);
-            CloseProgressOf(*operation);
+    case TGprsCommand::AlarmInfoAppend:
+        // The module's records, whoever asked for them, apart from any rule
+        // set being read.
+        if (received.GetPayloadLength() > 0) {
+            AppendToBuffer(server->RecordBuffer, received);
+            reply.Build(TGprsCommand::Ack_OK, "OK");
+        } else {
+            reply.Build(TGprsCommand::Ack_ERROR, "ERROR");
         }
+        break;
+    case TGprsCommand::AlarmInfoEnd: {
+        AppendToBuffer(server->RecordBuffer, received);
+        const bool decoded = DecodeAlarmRecords(server);
+        // The user's connection leaves configuration mode once the module
+        // has acknowledged the request; its window stays until then.
+        if (operation && operation->m_code == GprsOperationConnection)
+            operation->m_pendingAction = StepOf(&TGprsServerManager::FinishSearch);
         if (decoded)
             reply.Build(TGprsCommand::Ack_OK, "OK");
         else
@@ -205,8 +222,6 @@ void TGprsServerManager::Acknowledged(TGprsOperation& operation)
         RunTakenStep(operation.m_pendingAction, server);
         return;
     }
-    if (operation.m_code != GprsOperationSendRules)
-        CloseProgressOf(operation);
     // A caller's step is its own to go on from; a value of the dialog's
     // ends with its answer, the dialog's configuration mode kept.
     if (operation.m_caller) {
@@ -218,6 +233,7 @@ void TGprsServerManager::Acknowledged(TGprsOperation& operation)
             next(server);
         else if (!operation.m_holding)
             EndOperation(operation, TGprsOperationEnd::Finished);
+        CloseWindowWhileHeld(operation);
         return;
     }
     if (operation.m_nextStep) {
@@ -252,12 +268,13 @@ void TGprsServerManager::FinishStep(TGprsOperation& operation)
         RunTakenStep(operation.m_pendingAction, server);
         return;
     }
-    CloseProgressOf(operation);
     const GprsStep next = operation.m_caller ? std::exchange(operation.m_nextStep, nullptr) : operation.m_nextStep;
     if (next)
         next(server);
     else
         EndOperation(operation, TGprsOperationEnd::Finished);
+    if (operation.m_caller)
+        CloseWindowWhileHeld(operation);
 }
 
 void TGprsServerManager::LoadInstrumentsOf(TServidorGprs* server)
@@ -348,17 +365,17 @@ bool TGprsServerManager::ConfirmLostInstruments(TServidorGprs* server)
     return true;
 }
 
-void TGprsServerManager::AppendToBuffer(TServidorGprs* server, TGprsPackage& package)
+void TGprsServerManager::AppendToBuffer(TGprsByteBuffer& buffer, TGprsPackage& package)
 {
     const std::uint8_t* payload = package.GetPayload();
     const std::size_t length = package.GetPayloadLength();
     if (payload && length > 0)
-        server->ReceiveBuffer.Bytes.insert(server->ReceiveBuffer.Bytes.end(), payload, payload + length);
+        buffer.Bytes.insert(buffer.Bytes.end(), payload, payload + length);
 }
 
 bool TGprsServerManager::DecodeAlarmRecords(TServidorGprs* server)
 {
-    TGprsByteBuffer& buffer = server->ReceiveBuffer;
+    TGprsByteBuffer& buffer = server->RecordBuffer;
     if (buffer.Empty())
         return false;
     if (buffer.Length() < GprsAlarmRecordSize) {

@@ -42,43 +42,41 @@ TGprsAnswerKind AnswerKind(std::uint16_t request, std::uint16_t answer)
     }
 }
 
+bool GprsRequestCommits(std::uint16_t command)
+{
+    using Command = TGprsCommand;
+    return command == GprsCode(Command::AddAlarm) || command == GprsCode(Command::AddAlarmPageEnd) ||
+           command == GprsCode(Command::SetFunction);
+}
+
 TGprsLink::TAnswer TGprsLink::Answer(std::uint16_t command, std::chrono::steady_clock::time_point now)
 {
-    for (std::optional<TGprsRequest>* slot : {&OnWire, &Expired}) {
-        if (!*slot)
-            continue;
-        const TGprsAnswerKind kind = AnswerKind((*slot)->Command, command);
-        if (kind == TGprsAnswerKind::None)
-            continue;
-        TAnswer answer {kind, **slot};
-        if (kind == TGprsAnswerKind::End) {
-            slot->reset();
-        } else {
-            // A piece brings an answer whose wait had passed back on the wire.
-            (*slot)->Since = now;
-            OnWire = *slot;
-            if (slot == &Expired)
-                Expired.reset();
-        }
-        return answer;
+    if (!OnWire)
+        return {};
+    const TGprsAnswerKind kind = AnswerKind(OnWire->Command, command);
+    if (kind == TGprsAnswerKind::None)
+        return {};
+    TAnswer answer {kind, *OnWire};
+    if (kind == TGprsAnswerKind::End) {
+        OnWire.reset();
+    } else {
+        // A piece: the rest of the answer is on its way.
+        OnWire->Since = now;
+        OnWire->Late = false;
     }
-    return {};
+    return answer;
 }
 
 void TGprsLink::Sent(const TGprsRequest& request)
 {
     OnWire = request;
-    // What comes now may answer this one: the late answer of the one whose
-    // wait passed cannot be told from it any more.
-    Expired.reset();
 }
 
 std::optional<TGprsRequest> TGprsLink::Expire(std::chrono::steady_clock::time_point now,
                                               std::chrono::milliseconds wait)
 {
-    if (!OnWire || now - OnWire->Since < wait)
+    if (!OnWire || OnWire->Late || now - OnWire->Since < wait)
         return std::nullopt;
-    Expired = OnWire;
-    OnWire.reset();
-    return Expired;
+    OnWire->Late = true;
+    return OnWire;
 }

@@ -13,9 +13,15 @@ class TGprsConnection;
 // What a module's package is to the request the viewer has on the wire: its
 // answer's end, a piece on its way (a rule set's or the alarm records'), or
 // nothing of it. A module's answer carries no request number: which request
-// it answers is told by its command alone.
+// it answers is told by its command alone, and only because no other
+// request of the viewer's can be on the wire meanwhile.
 enum class TGprsAnswerKind { None, Piece, End };
 TGprsAnswerKind AnswerKind(std::uint16_t request, std::uint16_t answer);
+
+// A request whose answer decides what the module holds or did: a rule set's
+// last page (the module takes the set with it) and a function value. Once
+// it has gone out, nothing can take it back: its answer alone tells.
+bool GprsRequestCommits(std::uint16_t command);
 
 // One request of the viewer's on a module's wire.
 struct TGprsRequest {
@@ -26,12 +32,20 @@ struct TGprsRequest {
     std::uint32_t Step = 0;
     // When it went out, or the last piece of its answer came.
     std::chrono::steady_clock::time_point Since;
+    // Its package wait passed without its answer.
+    bool Late = false;
 };
 
 // The wire of one module connection, as the module server keeps it on the
-// main thread: the one request on it until its answer comes or the package
-// wait passes, the packages waiting for it to be free, and the module's
-// configuration mode. Owned by the module server, one per live connection.
+// main thread: the one request on it, the packages waiting for it to be
+// free, and the module's configuration mode. Owned by the module server, one
+// per live connection.
+//
+// The module answers in order. The wire is free only once the request on it
+// has had the end of its answer: a request whose wait passed stays on it, so
+// that whatever the module sends next is still that request's answer, never
+// a newer one's. A link whose late request nobody waits for any more is
+// dropped, and the module's next call starts clean.
 class TGprsLink {
 public:
     explicit TGprsLink(TGprsConnection& connection) : Connection(connection) {}
@@ -39,9 +53,7 @@ public:
     TGprsLink& operator=(const TGprsLink&) = delete;
 
     // The request the package answers (its end or a piece), taken off the
-    // wire at its end; nothing when it answers none. A request whose wait
-    // passed is still the one a late answer belongs to while nothing else
-    // has gone out since.
+    // wire at its end; nothing when it answers none.
     struct TAnswer {
         TGprsAnswerKind Kind = TGprsAnswerKind::None;
         TGprsRequest Request;
@@ -49,14 +61,15 @@ public:
     TAnswer Answer(std::uint16_t command, std::chrono::steady_clock::time_point now);
     // A request goes out now.
     void Sent(const TGprsRequest& request);
-    // The request on the wire, when its wait has passed by then: it leaves
-    // the wire (a late answer still finds it).
+    // The request on the wire, when its wait has just passed by then: it is
+    // late from now on, and stays on the wire.
     std::optional<TGprsRequest> Expire(std::chrono::steady_clock::time_point now, std::chrono::milliseconds wait);
     bool Free() const { return !OnWire; }
+    // The request on the wire is the operation's.
+    bool Carries(std::uint64_t operation) const { return OnWire && OnWire->Operation == operation; }
 
     TGprsConnection& Connection;
     std::optional<TGprsRequest> OnWire;
-    std::optional<TGprsRequest> Expired;
     struct TWaiting {
         std::uint64_t Operation = 0;
         std::uint32_t Step = 0;
@@ -65,7 +78,9 @@ public:
     // Packages waiting for the wire to be free, sent one request at a time.
     std::deque<TWaiting> Waiting;
     // The module is in configuration mode, or may be (its entry was
-    // acknowledged, or went unanswered), as far as its answers tell.
+    // acknowledged or is unanswered, an earlier link of it ended so, or it
+    // has not been heard of since the data file opened), as far as its
+    // answers tell.
     bool ConfigMode = false;
     // The operation that asked for configuration mode and has not let go of
     // it; 0: nobody holds it, and the link brings the module out.

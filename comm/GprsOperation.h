@@ -18,6 +18,11 @@ enum class TGprsOperationEnd {
     Dropped,    // the link is dropped: the user disconnected, another module is awaited instead, the server went
     Released,   // its caller let go of it (the send-function dialog closed)
     Closed,     // the data file closes or the module server ends: nothing is told
+    // A request of it that commits (a rule set's last page, a function
+    // value) went out and its answer will not be had: its link ended or was
+    // dropped, or the operator stopped waiting for it. Nobody knows whether
+    // the module took it.
+    Unconfirmed,
 };
 
 // Names one operation. It stays a valid name once the operation has ended,
@@ -83,9 +88,11 @@ private:
     // The caller holds configuration mode through it between its steps: a
     // refused or cancelled step leaves it running.
     bool m_holding = false;
-    // Its last step decides what the module holds (a rule set's last page,
-    // then the leave): a Cancel closes its window and lets it take the answer.
-    bool m_committing = false;
+    // The request the operator cancelled while it was on the wire (0: none):
+    // its answer is awaited in the open window and then ends the operation,
+    // unless it commits, when the answer is taken as it comes. A second
+    // Cancel stops the wait.
+    std::uint32_t m_cancelledStep = 0;
     // A question of its own is open (a modal box of a step): it waits for the
     // operator, not for its module.
     bool m_asking = false;

@@ -130,23 +130,36 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
         code == GprsOperationAskingToClose)
         server->NewInstruments.Clear();
 
-    // The wire: what waits of it goes; its request on the wire stays for its
-    // answer unless the connection can still take it back.
-    if (TGprsLink* link = LinkOf(server)) {
+    // The wire: what waits of it goes, and so does its request while the
+    // connection can still take it back; a request that went out stays for
+    // its answer (which then moves nothing).
+    TGprsLink* link = LinkOf(server);
+    if (link) {
         std::erase_if(link->Waiting, [serial](const TGprsLink::TWaiting& each) { return each.Operation == serial; });
-        if (link->OnWire && link->OnWire->Operation == serial && link->Connection.Withdraw(serial) > 0)
+        if (link->Carries(serial) && link->Connection.Withdraw(serial) > 0)
             link->OnWire.reset();
         if (link->ConfigHolder == serial)
             link->ConfigHolder = 0;
-        if (why == End::Closed)
-            LeaveConfigModeNow(*link);
-        else
-            ServeLink(*link);
     }
+    // A request of it that commits went out and its answer will not be had:
+    // nobody knows what the module took.
+    const TGprsLink* kept = KeptLinkOf(server);
+    const bool committed = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step &&
+                           GprsRequestCommits(kept->OnWire->Command);
+    if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered))
+        why = End::Unconfirmed;
     const bool awaited = m_awaited == &operation;
     if (awaited) {
         m_awaited = nullptr;
         CloseProgress();
+    }
+    if (link) {
+        if (why == End::Closed) {
+            LeaveConfigModeNow(*link);
+        } else {
+            ServeLink(*link);
+            KeepOrGiveUp(*link);
+        }
     }
 
     // Told once, and nothing once the operator closed the file or the program.
@@ -235,6 +248,29 @@ TGprsLink* TGprsServerManager::LinkOf(const TServidorGprs* server) const
     return server->ConnectionId == -1 ? nullptr : LinkOf(server->ConnectionId);
 }
 
+TGprsLink* TGprsServerManager::KeptLinkOf(const TServidorGprs* server) const
+{
+    const auto it = m_links.find(server->ConnectionId);
+    return it == m_links.end() ? nullptr : it->second.get();
+}
+
+void TGprsServerManager::KeepOrGiveUp(TGprsLink& link)
+{
+    if (!link.OnWire || !link.OnWire->Late || link.Connection.Terminated())
+        return;
+    TGprsOperation* operation = Running({link.OnWire->Operation});
+    const bool current = operation && operation->m_step == link.OnWire->Step;
+    // Its window waits with it, and offers Cancel.
+    if (current && m_awaited == operation)
+        return;
+    qCInfo(lcGprsOps) << "The module did not answer command" << link.OnWire->Command
+                      << "in time; its link is dropped";
+    Monitor(" dropping " + link.Connection.RemoteAddress());
+    link.Connection.Drop();
+    if (current && Running(operation->Id()))
+        EndOperation(*operation, TGprsOperationEnd::Unanswered);
+}
+
 TGprsServerManager::TLinkHold::TLinkHold(TGprsServerManager& manager, std::int32_t connectionId)
     : m_manager(manager), m_connectionId(connectionId)
 {
@@ -317,30 +353,14 @@ void TGprsServerManager::OnStepWatchTimer()
     for (const auto& [id, link] : m_links)
         ids.push_back(id);
     for (std::int32_t id : ids) {
-        TGprsLink* link = LinkOf(id);
-        if (!link)
-            continue;
-        const std::optional<TGprsRequest> expired = link->Expire(now, wait);
-        if (!expired) {
+        if (TGprsLink* link = LinkOf(id); link && link->Expire(now, wait)) {
+            // An entry unanswered may have been taken.
+            if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode))
+                link->ConfigMode = true;
+            KeepOrGiveUp(*link);
+        }
+        if (const TGprsLink* link = LinkOf(id))
             watching = watching || !link->Free();
-            continue;
-        }
-        // An entry unanswered may have been taken; a leave unanswered is
-        // given up.
-        if (expired->Command == GprsCode(TGprsCommand::SetCfgMode)) {
-            link->ConfigMode = true;
-        } else if (expired->Command == GprsCode(TGprsCommand::ExitCfgMode)) {
-            link->ConfigMode = false;
-            if (link->ConfigHolder == expired->Operation)
-                link->ConfigHolder = 0;
-        }
-        TGprsOperation* operation = Running({expired->Operation});
-        if (operation && operation->m_step == expired->Step && m_awaited != operation) {
-            qCInfo(lcGprsOps) << "The module did not answer command" << expired->Command << "; its operation ends";
-            EndOperation(*operation, TGprsOperationEnd::Unanswered);
-        }
-        if ((link = LinkOf(id)))
-            ServeLink(*link);
     }
     // An operation left with nothing of its own on the wire, nothing waiting
     // and no window ends too, unless its caller holds it or it waits for its
@@ -353,7 +373,7 @@ void TGprsServerManager::OnStepWatchTimer()
             continue;
         const std::uint64_t serial = operation->Serial();
         const bool pending =
-            link && ((link->OnWire && link->OnWire->Operation == serial) ||
+            link && (link->Carries(serial) ||
                      std::any_of(link->Waiting.begin(), link->Waiting.end(),
                                  [serial](const TGprsLink::TWaiting& each) { return each.Operation == serial; }));
         if (!pending)
@@ -455,7 +475,8 @@ void TGprsServerManager::ShowProgressText(TGprsOperation& operation, const char*
     ShowProgress();
     if (!m_progress)
         return;
-    m_progress->SetCancelVisible(false);
+    // Cancel stays there while the window waits, whatever the step.
+    m_progress->SetCancelVisible(true);
     m_progress->SetMessageKey(-1);
     m_progress->SetMessage(Text(key));
 }
@@ -464,6 +485,18 @@ void TGprsServerManager::CloseProgressOf(TGprsOperation& operation)
 {
     if (m_awaited == &operation)
         CloseProgress();
+}
+
+void TGprsServerManager::CloseWindowWhileHeld(TGprsOperation& operation)
+{
+    if (m_awaited != &operation || !operation.m_holding || operation.m_pendingAction || !operation.m_server)
+        return;
+    const std::uint64_t serial = operation.Serial();
+    if (const TGprsLink* link = LinkOf(operation.m_server);
+        link && (link->Carries(serial) || std::any_of(link->Waiting.begin(), link->Waiting.end(),
+                                                      [serial](const auto& each) { return each.Operation == serial; })))
+        return;
+    CloseProgress();
 }
 
 void TGprsServerManager::CloseProgress()
@@ -486,23 +519,41 @@ void TGprsServerManager::CancelWait()
         CloseProgress();
         return;
     }
-    // A step whose answer decides what the module holds takes that answer,
-    // window or not; a value of the send-function dialog is given up, the
-    // dialog's configuration mode kept.
-    if (operation->m_committing) {
-        CloseProgress();
+    TServidorGprs* server = operation->m_server;
+    const std::uint64_t serial = operation->Serial();
+    // What has not gone out (a page behind the spacing, a package behind
+    // another's request) is taken back: nothing of it goes out later.
+    TGprsLink* link = LinkOf(server);
+    if (link) {
+        std::erase_if(link->Waiting, [serial](const TGprsLink::TWaiting& each) { return each.Operation == serial; });
+        if (link->Carries(serial) && link->Connection.Withdraw(serial) > 0)
+            link->OnWire.reset();
+    }
+    if (link && link->Carries(serial)) {
+        // What went out cannot be taken back: its answer is awaited in the
+        // open window, which says so; a second Cancel stops waiting.
+        if (operation->m_cancelledStep != link->OnWire->Step) {
+            operation->m_cancelledStep = link->OnWire->Step;
+            if (m_progress) {
+                m_progress->SetCancelVisible(true);
+                m_progress->SetMessageKey(-1);
+                m_progress->SetMessage(Text("AGUARDANDO_RESPOSTA"));
+            }
+            return;
+        }
+        EndOperation(*operation, GprsRequestCommits(link->OnWire->Command) ? TGprsOperationEnd::Unconfirmed
+                                                                           : TGprsOperationEnd::Cancelled);
         return;
     }
+    // A value of the send-function dialog that had not gone out is given
+    // up; the dialog keeps its configuration mode.
     if (operation->m_holding && operation->m_code == GprsOperationFunction) {
         operation->m_code = GprsOperationConfigMode;
         operation->m_nextStep = nullptr;
         operation->m_stepError = nullptr;
-        // Its answer, when it comes, answers a step given up.
-        ++operation->m_step;
         CloseProgress();
         return;
     }
-    TServidorGprs* server = operation->m_server;
     EndOperation(*operation, TGprsOperationEnd::Cancelled);
     if (server->Status() == 0)
         server->Disconnect();
@@ -606,16 +657,17 @@ void TGprsServerManager::RequestConnectionForStep(TGprsOperation& operation)
 void TGprsServerManager::DropConnection(TServidorGprs* server)
 {
     TEntry entry(*this);
+    // No answer comes on a dropped link, nor does a module come back for a
+    // step when it is not asked to: its operation ends now, before a
+    // following request (another module awaited instead, the user's
+    // reconnection) begins anew, and what it had not sent is taken back
+    // before the connection sends what it queued and closes.
+    if (TGprsOperation* operation = OperationOf(server))
+        EndOperation(*operation, TGprsOperationEnd::Dropped);
     if (TGprsConnection* connection = FindConnection(server->ConnectionId)) {
         Monitor(" dropping " + connection->RemoteAddress());
         connection->Drop();
     }
-    // No answer comes on a dropped link, nor does a module come back for a
-    // step when it is not asked to: its operation ends now, before a
-    // following request (another module awaited instead, the user's
-    // reconnection) begins anew.
-    if (TGprsOperation* operation = OperationOf(server))
-        EndOperation(*operation, TGprsOperationEnd::Dropped);
 }
 
 void TGprsServerManager::FindInstruments(TServidorGprs* server)
@@ -900,6 +952,8 @@ void TGprsServerManager::SendStoredRules(TServidorGprs* server)
         TServidorGprs* sent = sending->Transfer->Server();
         if (outcome == Outcome::SendFailed)
             ShowCommandFailed(sent);
+        else if (outcome == Outcome::Unconfirmed)
+            Warn(sent, Text("ALARMES_NAO_CONFIRMADOS"));
         else if (outcome == Outcome::Refused || outcome == Outcome::StoreFailed)
             Warn(sent, reason);
         else if (outcome == Outcome::Sent && sent)
@@ -955,8 +1009,6 @@ void TGprsServerManager::SendNextAlarmPage(TServidorGprs* server)
     }
     if (next->Page.MoreFollow())
         operation.m_pendingAction = StepOf(&TGprsServerManager::SendNextAlarmPage);
-    else
-        operation.m_committing = true;
     Send(&operation, server, PageCommand(next->Page.Kind), next->Bytes);
 }
 
@@ -964,8 +1016,8 @@ void TGprsServerManager::DoReadAlarmConfig(TServidorGprs* server)
 {
     TGprsOperation& operation = *OperationOf(server);
     ShowProgressText(operation, "RECEBENDO_ALARME");
-    Send(&operation, server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
     server->ReceiveBuffer.Clear();
+    Send(&operation, server, TGprsCommand::GetAlarmCfg, std::vector<std::uint8_t> {0xFF});
 }
 
 void TGprsServerManager::DoEnterConfigMode(TServidorGprs* server)

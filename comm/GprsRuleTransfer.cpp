@@ -177,6 +177,7 @@ void TGprsRuleTransfer::OperationEnded(TGprsOperationEnd why)
     case End::LinkEnded:
     case End::Dropped:
     case End::Released:
+    case End::Unconfirmed:
         // Only the leave was left: the outcome stands, whatever became of it.
         if (m_decided) {
             if (!Stop())
@@ -203,6 +204,10 @@ void TGprsRuleTransfer::OperationLost(TGprsOperationEnd why)
         break;
     case End::Cancelled:
         Abandon(true);
+        break;
+    case End::Unconfirmed:
+        if (Stop())
+            Post(Outcome::Unconfirmed, {});
         break;
     default:
         Abandon(false);

@@ -44,6 +44,11 @@ public:
         ReadFailed,  // the module could not give its set, its link dropped, or its server went
         StoreFailed, // the module took the set but the data file did not store it
         Cancelled,   // the user cancelled the wait: nothing more goes out
+        // The set's last page went out and the module's answer will not be
+        // had (its link ended, or the user stopped waiting for it): the
+        // module may hold the new set or the old one; the data file keeps
+        // the old one.
+        Unconfirmed,
     };
 
     TGprsRuleTransfer(TGprsServerManager& manager, TServidorGprs& server);

@@ -434,14 +434,25 @@ void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
         id = connection->ConnectionId();
         m_connections.erase(it);
     }
-    m_links.erase(id);
+    TServidorGprs* server = ServerOfConnection(id);
+    if (const auto link = m_links.find(id); server && link != m_links.end())
+        NoteConfigModeLeft(*server, *link->second);
     ReportStatus(this, " Client disconnected");
     // No answer comes on a link that ended: the operation of its server
     // ends now, told through its error step when it was awaited.
-    if (TGprsOperation* operation = OperationOf(ServerOfConnection(id)))
+    if (TGprsOperation* operation = OperationOf(server))
         EndOperation(*operation, TGprsOperationEnd::LinkEnded);
+    m_links.erase(id);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
+}
+
+void TGprsServerManager::NoteConfigModeLeft(TServidorGprs& server, const TGprsLink& link)
+{
+    // An entry or a leave unanswered may have been carried out or not.
+    const bool unanswered = link.OnWire && (link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) ||
+                                            link.OnWire->Command == GprsCode(TGprsCommand::ExitCfgMode));
+    server.MayBeInConfigMode = link.ConfigMode || unanswered;
 }
 
 void TGprsServerManager::ReportStatus(QObject* sender, const std::string& text)
@@ -526,12 +537,20 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
     // An operation on the module's former link, not waiting for this call,
     // gets no answer there any more.
     TGprsOperation* operation = OperationOf(server);
-    if (operation && !operation->m_connectionRequested && server->ConnectionId != connection.ConnectionId() &&
-        server->ConnectionId != -1) {
-        EndOperation(*operation, TGprsOperationEnd::LinkEnded);
-        operation = nullptr;
+    if (server->ConnectionId != connection.ConnectionId() && server->ConnectionId != -1) {
+        if (const TGprsLink* former = KeptLinkOf(server))
+            NoteConfigModeLeft(*server, *former);
+        if (operation && !operation->m_connectionRequested) {
+            EndOperation(*operation, TGprsOperationEnd::LinkEnded);
+            operation = nullptr;
+        }
     }
     server->ConnectionId = connection.ConnectionId();
+    // A module left in configuration mode, or not heard of since the data
+    // file opened, is brought out of it on this link unless an operation
+    // takes it.
+    if (TGprsLink* link = LinkOf(connection.ConnectionId()); link && server->MayBeInConfigMode)
+        link->ConfigMode = true;
     LoadInstrumentsOf(server);
     server->Version = GprsVersionValue(auth.Version);
     server->Conex = conex;

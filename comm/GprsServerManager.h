@@ -318,6 +318,19 @@ private:
     // Closes the wait window when it is the operation's; the operation goes
     // on without one.
     void CloseProgressOf(TGprsOperation& operation);
+    // A caller's operation left waiting for its caller (the send-function
+    // dialog's, holding configuration mode with nothing on the wire) waits
+    // with no window.
+    void CloseWindowWhileHeld(TGprsOperation& operation);
+    // The link's request whose wait passed is waited for only while its
+    // operation's window waits with it: otherwise nothing could tell the
+    // module's next answer from a newer request's, and the link is dropped
+    // (its operation ending unanswered), for the module's next call to
+    // start clean.
+    void KeepOrGiveUp(TGprsLink& link);
+    // The link of the server as it is kept, also once its connection has
+    // begun to end; nil when none.
+    TGprsLink* KeptLinkOf(const TServidorGprs* server) const;
     // The operation takes the wait window with the text, unless another's
     // has it.
     void ShowProgressText(TGprsOperation& operation, const char* key);
@@ -337,6 +350,9 @@ private:
     // The end of a link taken in, once: at its thread's end, or sooner when
     // its server is connected again after the thread ended.
     void TakeInLinkEnd(TGprsConnection* connection);
+    // What a link that ends (or that a new link of the module replaces)
+    // leaves of the module's configuration mode for its next link.
+    void NoteConfigModeLeft(TServidorGprs& server, const TGprsLink& link);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
     void Authenticate(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply);
@@ -373,7 +389,7 @@ private:
     void LoadInstrumentsOf(TServidorGprs* server);
     void MergeInstrumentList(TServidorGprs* server, TGprsPackage& package);
     bool ConfirmLostInstruments(TServidorGprs* server);
-    void AppendToBuffer(TServidorGprs* server, TGprsPackage& package);
+    void AppendToBuffer(TGprsByteBuffer& buffer, TGprsPackage& package);
     bool DecodeAlarmRecords(TServidorGprs* server);
     void DecodeAlarmRecord(TServidorGprs* server, TqvAlarmGprsList& rules, const std::uint8_t* record);
     void HandleSetupReply(TServidorGprs* server, TGprsPackage& package);

@@ -130,6 +130,22 @@ const LanguageTable GprsServerTable[] = {
       "Searching information on the new instruments...",
       "Buscando Informaciones de los nuevos instrumentos...",
       "Recherche d'informations sur les nouveaux instruments de..."}},
+    // The wait window once Cancel can no longer take back what went out.
+    {{"AGUARDANDO_RESPOSTA",
+      "Aguardando a resposta do QVGPRS ao que j\xE1 foi enviado...",
+      "Waiting for the QVGPRS to answer what was already sent...",
+      "Esperando la respuesta del QVGPRS a lo que ya fue enviado...",
+      "En attente de la r\xE9ponse du QVGPRS \xE0 ce qui a d\xE9j\xE0 \xE9t\xE9 envoy\xE9..."}},
+    // A rule set whose last page went out without the module's answer.
+    {{"ALARMES_NAO_CONFIRMADOS",
+      "O QVGPRS n\xE3o confirmou as configura\xE7\xF5" "es de alarmes enviadas. Leia os alarmes do QVGPRS "
+      "para saber quais ele guarda.",
+      "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS to know which "
+      "ones it holds.",
+      "El QVGPRS no confirm\xF3 las configuraciones de alarmas enviadas. Lea las alarmas del QVGPRS para saber "
+      "cu\xE1les guarda.",
+      "Le QVGPRS n'a pas confirm\xE9 les configurations d'alerte envoy\xE9" "es. Lisez les alertes sur le QVGPRS "
+      "pour savoir lesquelles il garde."}},
 };
 
 const std::int32_t GprsServerTableRows = static_cast<std::int32_t>(std::size(GprsServerTable));

@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-// The GPRS module server's texts (25 rows).
+// The GPRS module server's texts (27 rows).
 extern const LanguageTable GprsServerTable[];
 extern const std::int32_t GprsServerTableRows;

@@ -91,6 +91,7 @@ void TServidorGprs::SetConnectionLost()
         ConnectionId = -1;
     }
     ReceiveBuffer.Clear();
+    RecordBuffer.Clear();
     AlarmSendBuffer.Position = 0;
     LastContact = Now();
 }

@@ -112,9 +112,18 @@ public:
     // four-part version (Major << 48 | Minor << 32 | Release << 16 | Build);
     // 0 is 0.0.0.0.
     std::uint64_t Version = 0;
-    // What the module sends over several packages (GetAlarmCfg pieces, alarm
-    // records); emptied when the link drops.
+    // The pieces of the module's alarm-rule set as a read collects them
+    // (GetAlarmCfg, GetAlarmCfgEnd); emptied when the link drops.
     TGprsByteBuffer ReceiveBuffer;
+    // The alarm records the module sends (AlarmInfoAppend, AlarmInfoEnd),
+    // asked for or of its own, kept apart from a rule set being read so that
+    // neither is taken for the other; emptied when the link drops.
+    TGprsByteBuffer RecordBuffer;
+    // The module may be in configuration mode with no link to bring it out:
+    // a link of it ended so, or it has not called since the data file
+    // opened. Its next link leaves configuration mode unless an operation
+    // takes it. The GPRS module server's.
+    bool MayBeInConfigMode = true;
     // The rule set going out to the module in pages (StoreAlarmsForSending
     // fills it, TakeNextAlarmPage takes it page by page), kept apart from the
     // incoming pieces so that neither spoils the other. A dropped link sends

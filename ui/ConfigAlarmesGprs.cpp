@@ -605,11 +605,11 @@ void TfrmConfigAlarmesGprs::HandOverTransfer()
     if (!Running() || GprsServer != &m_transfer->Manager())
         return;
     // The rules a read brings go with the transfer: a read cut short by the
-    // close shows nothing, so it is not told as done. Its failure is told,
+    // close shows nothing, so it is not told as done. Its end is told
     // titled with the server, since no window of it is left to say which.
     TOutcomeTexts texts = OutcomeTexts();
     if (const TServidorGprs* server = m_transfer->Server())
-        texts.ErrorTitle = server->Name;
+        texts.Title = texts.ErrorTitle = server->Name;
     m_transfer->OnFinished = [texts](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
         if (outcome != TGprsRuleTransfer::Outcome::Read)
             TellOutcome(texts, outcome, reason);
@@ -620,8 +620,13 @@ void TfrmConfigAlarmesGprs::HandOverTransfer()
 TfrmConfigAlarmesGprs::TOutcomeTexts TfrmConfigAlarmesGprs::OutcomeTexts() const
 {
     const std::string title = FromQString(windowTitle());
-    return {title, title, Text("MSG_ENVIADOS_SUCESSO"), Text("MSG_LEITURA_SUCESSO"), Text("ERR_ENVIO"),
-            Text("ERR_RECEBER")};
+    return {title,
+            title,
+            Text("MSG_ENVIADOS_SUCESSO"),
+            Text("MSG_LEITURA_SUCESSO"),
+            Text("ERR_ENVIO"),
+            Text("ERR_RECEBER"),
+            Text("MSG_NAO_CONFIRMADO")};
 }
 
 void TfrmConfigAlarmesGprs::TellOutcome(const TOutcomeTexts& texts, TGprsRuleTransfer::Outcome outcome,
@@ -643,6 +648,9 @@ void TfrmConfigAlarmesGprs::TellOutcome(const TOutcomeTexts& texts, TGprsRuleTra
         break;
     case Outcome::ReadFailed:
         Tell(texts.ErrorTitle, texts.ReadError + detail, true);
+        break;
+    case Outcome::Unconfirmed:
+        Tell(texts.ErrorTitle, texts.Unconfirmed, true);
         break;
     case Outcome::Busy:      // the module server has told it
     case Outcome::Cancelled: // the user's own act

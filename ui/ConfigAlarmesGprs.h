@@ -134,7 +134,7 @@ private:
     // What the editor says at the end of a transfer, taken from the window
     // so that a transfer that outlives it still says it.
     struct TOutcomeTexts {
-        std::string Title, ErrorTitle, Sent, Read, SendError, ReadError;
+        std::string Title, ErrorTitle, Sent, Read, SendError, ReadError, Unconfirmed;
     };
     TOutcomeTexts OutcomeTexts() const;
     static void TellOutcome(const TOutcomeTexts& texts, TGprsRuleTransfer::Outcome outcome, const std::string& reason);

@@ -29,6 +29,16 @@ const LanguageTable ConfigAlarmesGprsTable[] = {
       "\xA1" "Error al leer las configuraciones de las alarmas!", "Erreur de lecture des configurations d'alerte !"}},
     {{"ERR_VALOR", "n\xE3o \xE9 um valor que o m\xF3" "dulo possa comparar.", "is not a value the module can compare.",
       "no es un valor que el m\xF3" "dulo pueda comparar.", "n'est pas une valeur que le module peut comparer."}},
+    // A set whose last page went out without the module's answer.
+    {{"MSG_NAO_CONFIRMADO",
+      "O QVGPRS n\xE3o confirmou as configura\xE7\xF5" "es de alarmes enviadas. Leia os alarmes do QVGPRS para saber "
+      "quais ele guarda.",
+      "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS to know which ones "
+      "it holds.",
+      "El QVGPRS no confirm\xF3 las configuraciones de alarmas enviadas. Lea las alarmas del QVGPRS para saber "
+      "cu\xE1les guarda.",
+      "Le QVGPRS n'a pas confirm\xE9 les configurations d'alerte envoy\xE9" "es. Lisez les alertes sur le QVGPRS pour "
+      "savoir lesquelles il garde."}},
 };
 const std::int32_t ConfigAlarmesGprsTableRows = static_cast<std::int32_t>(std::size(ConfigAlarmesGprsTable));
 

@@ -27,6 +27,9 @@ namespace {
 constexpr const char* kCaption = "Altera\xE7\xE3o de Par\xE2metros";
 constexpr const char* kConfigModeFailed = "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!";
 constexpr const char* kFunctionFailed = "Erro ao enviar valor de par\xE2metro!";
+// A value that went out and whose answer will not be had.
+constexpr const char* kFunctionUnconfirmed =
+    "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se o instrumento o recebeu.";
 // A value that does not fit its byte or word of the module's command is
 // refused rather than cut to its low bits.
 constexpr const char* kBadGroup = "Grupo inv\xE1lido! Informe um n\xFAmero inteiro de 0 a 255.";
@@ -97,6 +100,11 @@ void TfrmParametros::showEvent(QShowEvent* event)
     // Centred on the desktop.
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // Shown again (restored, or hidden and shown) it goes on with the
+    // operation it began.
+    if (m_shown)
+        return;
+    m_shown = true;
     FormShow();
 }
 
@@ -117,9 +125,9 @@ void TfrmParametros::FormShow()
     QPointer<TfrmParametros> self(this);
     m_operation = GprsServer->EnterConfigMode(
         server, Steps(&TfrmParametros::ConfigModeEntered, &TfrmParametros::ConfigModeFailed),
-        [self](TGprsOperationEnd) {
+        [self](TGprsOperationEnd why) {
             if (self)
-                self->OperationEnded();
+                self->OperationEnded(why);
         },
         true);
 }
@@ -149,10 +157,12 @@ void TfrmParametros::ConfigModeFailed()
     btnEnviar->setEnabled(false);
 }
 
-void TfrmParametros::OperationEnded()
+void TfrmParametros::OperationEnded(TGprsOperationEnd why)
 {
     m_operation = {};
     btnEnviar->setEnabled(false);
+    if (why == TGprsOperationEnd::Unconfirmed)
+        Tell(kFunctionUnconfirmed, true);
 }
 
 void TfrmParametros::EndOperation()

@@ -65,7 +65,7 @@ private:
     // The step callbacks, for this dialog while it lives.
     TGprsCallerSteps Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)());
     // Its operation ended, by the dialog's own close or by anything else.
-    void OperationEnded();
+    void OperationEnded(TGprsOperationEnd why);
     void EndOperation();
     // The field's integer when it lies in the range; otherwise the warning
     // is shown, the field takes the focus and nothing is given.
@@ -75,6 +75,8 @@ private:
     // Hold the one instrument and its GPRS server; each leaves by itself when freed.
     TInstrumentoList m_instrument {false};
     TServidorList m_server {false};
-    // The operation that holds configuration mode for the dialog.
+    // The operation that holds configuration mode for the dialog, begun at
+    // its first showing.
     TGprsOperationId m_operation;
+    bool m_shown = false;
 };

@@ -82,6 +82,9 @@ protected:
         server->Name = name;
         server->Imei = imei;
         server->Phone = phone;
+        // Its module is known to be out of configuration mode: the leave a
+        // module not heard of since the file opened gets has tests of its own.
+        server->MayBeInConfigMode = false;
         EXPECT_TRUE(db->AddServer(*server)) << db->GetLastError();
         servers.AddUnique(server);
         server->OnConnectRequest = [this](TServidorGprs* sender) { manager->RequestConnection(sender); };
