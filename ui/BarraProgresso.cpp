@@ -117,6 +117,9 @@ void TProgresso::SetMessage(const std::string& text)
 
 void TProgresso::SetCancelVisible(bool visible)
 {
+    // Cancel offered again, after one was reported: the next is reported too.
+    if (visible)
+        m_cancelSignalled = false;
     if (visible == m_cancelVisible)
         return;
     m_cancelVisible = visible;
@@ -321,8 +324,13 @@ void TProgresso::HandKeyboardBack()
 
 void TProgresso::closeEvent(QCloseEvent* event)
 {
-    if (!m_finished)
+    // Closed by hand it reports a Cancel, and stays while its owner waits:
+    // only the owner's Finish closes it.
+    if (!m_finished) {
         SignalCancel();
+        event->ignore();
+        return;
+    }
     // The keyboard goes back once the dialog is hidden, unless the user had
     // taken it elsewhere. (isActiveWindow counts a tool window as active
     // whenever its owner is.)

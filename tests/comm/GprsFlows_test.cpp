@@ -427,9 +427,9 @@ TEST_F(GprsServerTest, RuleSetsGoOutInPagesEachAfterTheModulesAcknowledgement)
         const auto shown = std::count(window.progressLog.begin(), window.progressLog.end(), "finish");
         operation = manager->EnterConfigMode(server, {send, nullptr}, nullptr);
         ASSERT_TRUE(WaitUntil([&] { return finished == before + 1; })) << c.length;
-        // Its wait window closed at the entry's answer, open again across
-        // the pages' acknowledgements, closed at its end.
-        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), shown + 2);
+        // One wait window across the entry, the pages' acknowledgements and
+        // the end: it closes once, as the operation ends.
+        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), shown + 1);
         ASSERT_TRUE(sim->WaitForViewer(17, static_cast<int>(&c - cases) + 1));
         const auto sent = sim->FromViewer();
         ASSERT_EQ(sent.size(), seen + c.commands.size() + 2) << c.length;
@@ -657,7 +657,8 @@ TEST_F(GprsServerTest, TheAwaitedModulesDropFailsItsStep)
     sim->Command("close");
     ASSERT_TRUE(WaitUntil([&] { return manager->AwaitedServer() == nullptr; }));
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
-    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 2);
+    // One window from the entry to the failed step.
+    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 1);
     EXPECT_EQ(server->CurrentOperation(), 0);
 }
 

@@ -31,18 +31,21 @@ TEST_F(GprsServerTest, AReReadOfALiveLinkEndsByItselfWhenTheModuleRefusesOrLeave
 {
     // Connected again, a module is read again on its link with no wait
     // window, so nothing offers Cancel: its operation must end by itself,
-    // the module out of configuration mode, the server free.
+    // the module out of configuration mode, the server free. An unanswered
+    // request stays the one on the wire, and with no window to wait with
+    // the link is dropped: the module's next call is brought out first.
     GprsTimings().PackageTimeout = 400ms;
     struct Case {
         const char* name;
         const char* scenario;
         std::vector<int> commands; // after the welcome
+        bool dropped;
     };
     const Case cases[] = {
         // Not in configuration mode: nothing to leave.
-        {"configuration mode refused", R"({"instruments": [[5,12]], "refuse": [11]})", {11}},
-        {"the current alarms refused", R"({"instruments": [[5,12]], "refuse": [23]})", {11, 21, 16, 23, 17}},
-        {"the current alarms unanswered", R"({"instruments": [[5,12]], "ignore": [23]})", {11, 21, 16, 23, 17}},
+        {"configuration mode refused", R"({"instruments": [[5,12]], "refuse": [11]})", {11}, false},
+        {"the current alarms refused", R"({"instruments": [[5,12]], "refuse": [23]})", {11, 21, 16, 23, 17}, false},
+        {"the current alarms unanswered", R"({"instruments": [[5,12]], "ignore": [23]})", {11, 21, 16, 23}, true},
     };
     int imei = 500;
     for (const Case& c : cases) {
@@ -70,6 +73,14 @@ TEST_F(GprsServerTest, AReReadOfALiveLinkEndsByItselfWhenTheModuleRefusesOrLeave
         EXPECT_FALSE(manager->IsBusy(server, false));
         EXPECT_EQ(window.progressMade, windows);
         EXPECT_TRUE(boxes.Boxes.empty());
+        if (c.dropped) {
+            ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+            const std::size_t dropped = sim->ViewerCommands().size();
+            sim->Command("connect");
+            ASSERT_TRUE(sim->WaitForViewer(17, 1));
+            ASSERT_TRUE(WaitUntil([&] { return server->IsConnected() && server->CurrentOperation() == 0; }));
+            EXPECT_EQ(CommandsAfter(*sim, dropped), (std::vector<int> {15, 17}));
+        }
 
         // The next operation goes out.
         const std::size_t before = sim->ViewerCommands().size();

@@ -244,7 +244,8 @@ TEST_F(GprsRuleTransferTest, AFailedTransferIsToldLosesNoStoredRuleAndLeavesNoth
         ExpectNothingPending(server);
 
         // The next acknowledgement of the module, here of a clock setting,
-        // sends no page of the failed set.
+        // sends no page of the failed set. A module whose link dropped in
+        // configuration mode is brought out of it on its next call first.
         std::unique_ptr<gprs::GprsSim> next;
         gprs::GprsSim* module = sim.get();
         std::size_t seen = sim->FromViewer().size();
@@ -259,7 +260,7 @@ TEST_F(GprsRuleTransferTest, AFailedTransferIsToldLosesNoStoredRuleAndLeavesNoth
         gprs::Pump(200);
         const std::vector<int> after = module->ViewerCommands();
         EXPECT_EQ(std::vector<int>(after.begin() + static_cast<std::ptrdiff_t>(seen), after.end()),
-                  std::vector<int> {22});
+                  (c.dropLink ? std::vector<int> {17, 22} : std::vector<int> {22}));
     }
 }
 
@@ -511,26 +512,48 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
 
 TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWithTheWait)
 {
-    TServidorGprs* server = SiteWithStoredRules("151");
-    auto sim = Connected(server);
-    Rules rules;
-    Fill(rules, 60);
-    std::vector<Outcome> outcomes;
-    auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
-    transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
-    sim->Command("hold 2");
-    ASSERT_TRUE(transfer->Send(rules.list));
-    ASSERT_TRUE(sim->WaitForViewer(13));
-    manager->KeepRuleTransfer(std::move(transfer));
-    ASSERT_TRUE(manager->KeepsRuleTransferOf(server, false));
-    EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
-    // It still ends, once, with the wait for the server.
-    manager->CancelWait();
-    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
-    gprs::Pump(100);
-    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
-    EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
-    sim->Command("release");
+    // Its page on the wire, a Cancel waits for the page's answer in the
+    // window, which says so; the answer, or a second Cancel, ends it,
+    // cancelled, once. The module is brought out of configuration mode.
+    const bool secondCancel[] = {false, true};
+    int imei = 150;
+    for (const bool second : secondCancel) {
+        SCOPED_TRACE(second ? "a second Cancel" : "the page answered");
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        auto sim = Connected(server);
+        Rules rules;
+        Fill(rules, 60);
+        std::vector<Outcome> outcomes;
+        auto transfer = std::make_unique<TGprsRuleTransfer>(*manager, *server);
+        transfer->OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        sim->Command("hold 2");
+        ASSERT_TRUE(transfer->Send(rules.list));
+        ASSERT_TRUE(sim->WaitForViewer(13));
+        manager->KeepRuleTransfer(std::move(transfer));
+        ASSERT_TRUE(manager->KeepsRuleTransferOf(server, false));
+        EXPECT_EQ(manager->KeptRuleTransfers(), 1u);
+        manager->CancelWait();
+        gprs::Pump(100);
+        EXPECT_TRUE(outcomes.empty());
+        EXPECT_EQ(manager->AwaitedServer(), server);
+        ASSERT_NE(window.lastProgress, nullptr);
+        EXPECT_EQ(window.lastProgress->message, "Waiting for the QVGPRS to answer what was already sent...");
+        EXPECT_EQ(window.progressLog.back(), "message " + window.lastProgress->message);
+        EXPECT_NE(std::find(window.progressLog.end() - 3, window.progressLog.end(), "cancel shown"),
+                  window.progressLog.end());
+        if (second)
+            manager->CancelWait();
+        sim->Command("release");
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        gprs::Pump(100);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
+        EXPECT_EQ(manager->KeptRuleTransfers(), 0u);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(sim->Count("RULES"), 0);
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.end() - 2, sent.end()), (std::vector<int> {13, 17}));
+    }
 }
 
 TEST_F(GprsRuleTransferTest, AModulesOwnFlowDuringATransferTakesNothingOfIt)

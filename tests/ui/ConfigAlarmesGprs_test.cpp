@@ -436,19 +436,25 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
     EXPECT_FALSE(server->NextStep());
 }
 
-TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNameUnlessTheUserCancelledIt)
+TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldUnderItsServersNameUnlessTheUserCancelledIt)
 {
+    // Cut short at its entry it was not sent; at its one page, which went
+    // out unanswered, the module may hold the set.
+    const char* notSent = "Error sending alarm configurations!";
+    const char* unconfirmed = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the "
+                              "QVGPRS to know which ones it holds.";
     struct Case {
         const char* name;
         int answered; // before the module holds its answer: the entry's, or its one page's
         std::function<void(gprs::GprsSim&)> act;
-        bool told;
+        const char* told;
     };
     const Case cases[] = {
-        {"the wait cancelled", 0, [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, false},
+        {"the wait cancelled", 0, [this](gprs::GprsSim&) { window.lastProgress->Cancel(); }, nullptr},
         {"another sleeping module woken", 1,
-         [this](gprs::GprsSim&) { ASSERT_TRUE(AddServer("Nova", "", "9")->Connect()); }, true},
-        {"its link lost", 1, [](gprs::GprsSim& sim) { sim.Command("close"); }, true},
+         [this](gprs::GprsSim&) { ASSERT_TRUE(AddServer("Nova", "", "9")->Connect()); }, unconfirmed},
+        {"its link lost", 1, [](gprs::GprsSim& sim) { sim.Command("close"); }, unconfirmed},
+        {"its link lost at the entry", 0, [](gprs::GprsSim& sim) { sim.Command("close"); }, notSent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -463,8 +469,7 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldAsNotSentUnderItsServersNam
         ASSERT_TRUE(WaitUntil([&] { return manager->KeptRuleTransfers() == 0; }, 5000));
         gprs::Pump(300);
         using Boxes = std::vector<std::tuple<TMsgDlgType, std::string, std::string>>;
-        const Boxes told {{mtError, server->Name, "Error sending alarm configurations!"}};
-        EXPECT_EQ(TakeBoxes(), c.told ? told : Boxes());
+        EXPECT_EQ(TakeBoxes(), (c.told ? Boxes {{mtError, server->Name, c.told}} : Boxes()));
         EXPECT_FALSE(manager->KeepsRuleTransferOf(server, false));
         EXPECT_EQ(server->CurrentOperation(), 0);
         EXPECT_EQ(StoredRules(server), stored);

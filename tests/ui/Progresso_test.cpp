@@ -125,7 +125,7 @@ TEST_F(ProgressoTest, MessagesByKeyAndByText)
     ExpectCentred();
 }
 
-TEST_F(ProgressoTest, CancelIsReportedOncePerShowingAndNeverAfterFinish)
+TEST_F(ProgressoTest, CancelIsReportedOncePerOfferAndNeverAfterFinish)
 {
     dialog->Prepare(6, 9, true);
     dialog->Show();
@@ -134,22 +134,30 @@ TEST_F(ProgressoTest, CancelIsReportedOncePerShowingAndNeverAfterFinish)
     test::Click(dialog.get(), "btnCancel");
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(dialog->isVisible()); // the owner closes it, not the click
+    // Closed by hand: no second report, and it stays for its owner.
     dialog->close();
     EXPECT_EQ(cancels, 1);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
 
-    // Shown again: one more report, here by closing the window by hand.
-    dialog->Show();
+    // Its owner offers Cancel again (it waits on): one more report, here by
+    // closing the window by hand.
+    dialog->SetCancelVisible(true);
     EXPECT_FALSE(dialog->CancelSignalled());
     dialog->close();
     EXPECT_EQ(cancels, 2);
+    EXPECT_TRUE(dialog->isVisible());
 
     // Finish closes without a report, whatever comes after.
-    dialog->Show();
     dialog->Finish();
     EXPECT_FALSE(dialog->isVisible());
     dialog->close();
     EXPECT_EQ(cancels, 2);
+
+    // Shown again: a new showing reports again.
+    dialog->Show();
+    EXPECT_FALSE(dialog->CancelSignalled());
+    test::Click(dialog.get(), "btnCancel");
+    EXPECT_EQ(cancels, 3);
 }
 
 TEST_F(ProgressoTest, EscAloneCancelsEvenWithCancelHidden)
@@ -365,8 +373,10 @@ protected:
 // A send shows the wait while the editor is modal: the wait takes the
 // keyboard, above the editor, so that Esc cancels the wait rather than
 // closing the editor (whose own Esc closes it); once the wait is gone the
-// editor has the keyboard again. With Cancel hidden (a module slow to answer)
-// and shown (a module whose link is down, woken and awaited).
+// editor has the keyboard again. Its Cancel is there while it waits: for a
+// module slow to answer, whose request already went out, a first Esc waits
+// on in the window, which says so, and a second stops waiting; for a module
+// whose link is down, woken and awaited, the first stops.
 TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTheEditorStillOpen)
 {
     TServidorGprs* server = AddServer("Loja 700", "700", "700");
@@ -375,16 +385,16 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
     const struct {
         const char* name;
         std::function<void()> before;
-        bool cancelShown;
+        int escapes;
     } cases[] = {
-        {"the module keeps back its answer to configuration mode", [&] { sim->Command("hold 0"); }, false},
+        {"the module keeps back its answer to configuration mode", [&] { sim->Command("hold 0"); }, 2},
         {"the module's link is down",
          [&] {
              sim->Command("release");
              sim->Command("close");
              ASSERT_TRUE(test::WaitUntil([&] { return server->LinkState == 3; }));
          },
-         true},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,13 +407,23 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
         QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
         ASSERT_TRUE(test::WaitUntil([&] { return realWindow.last && realWindow.last->isVisible(); }));
         QPointer<TProgresso> wait(realWindow.last);
-        EXPECT_EQ(wait->CancelVisible(), c.cancelShown);
+        EXPECT_TRUE(wait->CancelVisible());
         EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(wait); }, 2000));
 
-        // Esc as the keyboard sends it: to the window that has the focus.
-        QWindow* focused = QGuiApplication::focusWindow();
-        ASSERT_NE(focused, nullptr);
-        QTest::keyClick(focused, Qt::Key_Escape);
+        for (int i = 1; i <= c.escapes; ++i) {
+            // Esc as the keyboard sends it: to the window that has the focus.
+            QWindow* focused = QGuiApplication::focusWindow();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, Qt::Key_Escape);
+            if (i == c.escapes)
+                break;
+            gprs::Pump(100);
+            ASSERT_FALSE(wait.isNull());
+            EXPECT_TRUE(wait->isVisible());
+            EXPECT_TRUE(wait->CancelVisible());
+            EXPECT_EQ(wait->Label1->Caption(), "Waiting for the QVGPRS to answer what was already sent...");
+            EXPECT_EQ(manager->AwaitedServer(), server);
+        }
         EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
         EXPECT_EQ(server->CurrentOperation(), 0);
