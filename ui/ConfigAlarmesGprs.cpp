@@ -605,11 +605,12 @@ void TfrmConfigAlarmesGprs::HandOverTransfer()
     if (!Running() || GprsServer != &m_transfer->Manager())
         return;
     // The rules a read brings go with the transfer: a read cut short by the
-    // close shows nothing, so it is not told as done. Its failure is told,
-    // titled with the server, since no window of it is left to say which.
+    // close shows nothing, so it is not told as done. Its end is told titled
+    // with the server, since no window of it is left to say which: it may
+    // come long after, the module's answer awaited.
     TOutcomeTexts texts = OutcomeTexts();
     if (const TServidorGprs* server = m_transfer->Server())
-        texts.ErrorTitle = server->Name;
+        texts.Title = texts.ErrorTitle = server->Name;
     m_transfer->OnFinished = [texts](TGprsRuleTransfer::Outcome outcome, const std::string& reason) {
         if (outcome != TGprsRuleTransfer::Outcome::Read)
             TellOutcome(texts, outcome, reason);

@@ -388,7 +388,7 @@ TEST_F(ConfigAlarmesGprsTest, ClosingTheEditorDuringATransferLeavesTheModuleAndT
         // would have given it.
         EXPECT_TRUE(WaitForBox(5000));
         EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                                   {mtWarning, kTitle, "Alarm configurations successfully sent!"}}));
+                                   {mtWarning, server->Name, "Alarm configurations successfully sent!"}}));
         gprs::Pump(100);
         const std::vector<int> commands = sim->ViewerCommands();
         EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(before), commands.end()),
@@ -547,7 +547,7 @@ TEST_F(ConfigAlarmesGprsTest, TheSendFunctionDialogOpenedDuringAKeptSendTakesNot
     sim->Command("release");
     ASSERT_TRUE(WaitForBox(5000));
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                               {mtWarning, kTitle, "Alarm configurations successfully sent!"}}));
+                               {mtWarning, server->Name, "Alarm configurations successfully sent!"}}));
     gprs::Pump(100);
     EXPECT_EQ(Sent(*sim), (std::vector<int> {11, 6, 17}));
     EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpEqual, 75, 0}}));

@@ -542,7 +542,7 @@ TEST_F(MainWindowGprsTest, AnEditorClosedDuringASendKeepsTheServersEditorShutUnt
     sim->Command("release");
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                               {mtWarning, "Configure QVGPRS alarms", "Alarm configurations successfully sent!"}}));
+                               {mtWarning, "Loja F", "Alarm configurations successfully sent!"}}));
     EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "Quente", GprsTypeInt16, 8, GprsOpEqual, 75, 0}}));
 
     // Once it has ended, the editor opens on the set sent.
