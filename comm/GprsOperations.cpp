@@ -146,8 +146,13 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     const TGprsLink* kept = KeptLinkOf(server);
     const bool committed = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step &&
                            GprsRequestCommits(kept->OnWire->Command);
-    if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered))
+    // (A Cancel with the link gone can no longer wait for the answer.)
+    if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered ||
+                      (why == End::Cancelled && !link)))
         why = End::Unconfirmed;
+    // A rule set told unconfirmed through its caller needs no telling later.
+    if (why == End::Unconfirmed && kept && kept->OnWire && kept->OnWire->Command != GprsCode(TGprsCommand::SetFunction))
+        NoteRulesUnconfirmed(*server, false);
     const bool awaited = m_awaited == &operation;
     if (awaited) {
         m_awaited = nullptr;
@@ -309,6 +314,9 @@ void TGprsServerManager::ServeLink(TGprsLink& link)
     if (TGprsOperation* operation = Running({next.Operation}))
         operation->m_lastActivity = m_clock();
     WatchSteps();
+    if (command == GprsCode(TGprsCommand::AddAlarm) || command == GprsCode(TGprsCommand::AddAlarmPageEnd))
+        if (const TServidorGprs* server = ServerOfConnection(link.Connection.ConnectionId()))
+            NoteRulesUnconfirmed(*server, true);
     // A leave of configuration mode is never taken back: whatever ends its
     // operation, the module is owed it.
     const bool leave = command == GprsCode(TGprsCommand::ExitCfgMode);
@@ -328,6 +336,11 @@ void TGprsServerManager::TakeInAnswer(TGprsLink& link, const TGprsRequest& reque
         link.ConfigMode = false;
         if (link.ConfigHolder == request.Operation)
             link.ConfigHolder = 0;
+    } else if (request.Command == GprsCode(TGprsCommand::AddAlarm) ||
+               request.Command == GprsCode(TGprsCommand::AddAlarmPageEnd)) {
+        // The module's answer says what it took.
+        if (const TServidorGprs* server = ServerOfConnection(link.Connection.ConnectionId()))
+            NoteRulesUnconfirmed(*server, false);
     }
 }
 
@@ -664,6 +677,10 @@ void TGprsServerManager::DropConnection(TServidorGprs* server)
     // before the connection sends what it queued and closes.
     if (TGprsOperation* operation = OperationOf(server))
         EndOperation(*operation, TGprsOperationEnd::Dropped);
+    // The server lets go of the link: what it knows of the module's
+    // configuration mode stays with the server, for the module's next call.
+    if (const TGprsLink* link = KeptLinkOf(server))
+        NoteConfigModeLeft(*server, *link);
     if (TGprsConnection* connection = FindConnection(server->ConnectionId)) {
         Monitor(" dropping " + connection->RemoteAddress());
         connection->Drop();

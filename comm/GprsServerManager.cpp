@@ -13,6 +13,7 @@
 #include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
+#include "core/qvSqliteStorage.h"
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
 #include "platform/Beep.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QLoggingCategory>
 
 #include <sys/socket.h>
@@ -569,6 +571,70 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
     if (m_dialogs)
         m_dialogs->CloseConnectTimeoutDialog(server);
     UpdateNoResponseAlarm(server);
+    if (RulesUnconfirmed(*server)) {
+        NoteRulesUnconfirmed(*server, false);
+        TellRulesUnconfirmedLater(*server);
+    }
+}
+
+namespace {
+
+// Where the data file's settings keep the servers' unconfirmed rule sets.
+class TUnconfirmedKey {
+public:
+    TUnconfirmedKey(TqvSqliteStorage& store, const TServidorGprs& server)
+        : m_store(store), m_saved(store.SubPath()), Name("AlarmesNaoConfirmados" + std::to_string(server.Id))
+    {
+        m_store.SetSubPath("GPRS");
+    }
+    ~TUnconfirmedKey() { m_store.SetSubPath(m_saved); }
+    TUnconfirmedKey(const TUnconfirmedKey&) = delete;
+    TUnconfirmedKey& operator=(const TUnconfirmedKey&) = delete;
+
+private:
+    TqvSqliteStorage& m_store;
+    const std::string m_saved;
+
+public:
+    const std::string Name;
+};
+
+} // namespace
+
+void TGprsServerManager::NoteRulesUnconfirmed(const TServidorGprs& server, bool unconfirmed)
+{
+    TqvSqliteStorage* store = DataFile && DataFile->IsOpen() ? DataFile->Settings() : nullptr;
+    if (!store)
+        return;
+    const TUnconfirmedKey key(*store, server);
+    if (unconfirmed)
+        store->WriteBoolean(key.Name, true);
+    else if (store->ValueExists(key.Name))
+        store->DeleteRegister(key.Name);
+}
+
+bool TGprsServerManager::RulesUnconfirmed(const TServidorGprs& server) const
+{
+    TqvSqliteStorage* store = DataFile && DataFile->IsOpen() ? DataFile->Settings() : nullptr;
+    if (!store)
+        return false;
+    const TUnconfirmedKey key(*store, server);
+    return store->ReadBoolean(key.Name, false);
+}
+
+void TGprsServerManager::TellRulesUnconfirmedLater(const TServidorGprs& server)
+{
+    // Told once the module's package has been taken in, under the server's
+    // name, unless the file or the program closes first.
+    const std::int32_t id = server.Id;
+    const std::uint64_t ends = m_quietEnds;
+    QTimer::singleShot(0, this, [this, id, ends] {
+        if (m_destroying.load() || ends != m_quietEnds || !Servers)
+            return;
+        for (std::int32_t i = 0; i < Servers->Count(); ++i)
+            if (auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i)); server && server->Id == id)
+                Warn(server, Text("ALARMES_NAO_CONFIRMADOS"));
+    });
 }
 
 void TGprsServerManager::OnConnectTimer()

@@ -353,6 +353,13 @@ private:
     // What a link that ends (or that a new link of the module replaces)
     // leaves of the module's configuration mode for its next link.
     void NoteConfigModeLeft(TServidorGprs& server, const TGprsLink& link);
+    // A rule set whose last page went out and whose answer was not had
+    // stays noted in the data file until the answer comes or the operator
+    // is told, so that a close meanwhile (when nothing is told) is told at
+    // the module's next call, whenever that is.
+    void NoteRulesUnconfirmed(const TServidorGprs& server, bool unconfirmed);
+    bool RulesUnconfirmed(const TServidorGprs& server) const;
+    void TellRulesUnconfirmedLater(const TServidorGprs& server);
     void ReportStatus(QObject* sender, const std::string& text);
     void ReportError(const std::exception& error, int code, std::int32_t id);
     void Authenticate(TGprsConnection& connection, TGprsPackage& received, TGprsPackage& reply);

@@ -62,6 +62,8 @@ public:
     bool CancelSignalled() const { return m_cancelSignalled; }
     bool CancelVisible() const { return m_cancelVisible; }
     bool Endless() const { return m_endless; }
+    // Hidden while a question asked over it is open; back once it is answered.
+    bool SteppedBack() const { return m_steppedBack; }
     int CaptionNumber() const { return m_captionNumber; }
     int MessageNumber() const { return m_messageNumber; }
     int MinWidth() const { return m_minWidth; }

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DispatchHarness& harness = DispatchHarness::Instance();
     setup.window.merges.clear();
     setup.window.times.clear();
-    harness.server->ReceiveBuffer.Clear();
+    harness.server->RecordBuffer.Clear();
 
     const std::size_t piece = data[0];
     const std::uint8_t* records = data + 1;
@@ -138,14 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TGprsPackage reply;
         harness.Dispatch(TGprsCommand::AlarmInfoAppend, nullptr, 0, reply);
         Check(DispatchHarness::Replied(reply, TGprsCommand::Ack_ERROR, "ERROR"));
-        Check(harness.server->ReceiveBuffer.Empty());
+        Check(harness.server->RecordBuffer.Empty());
     } else {
         while (length - at > piece) {
             TGprsPackage reply;
             harness.Dispatch(TGprsCommand::AlarmInfoAppend, records + at, piece, reply);
             Check(DispatchHarness::Replied(reply, TGprsCommand::Ack_OK, "OK"));
             at += piece;
-            Check(harness.server->ReceiveBuffer.Length() == at);
+            Check(harness.server->RecordBuffer.Length() == at);
         }
     }
     TGprsPackage reply;
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool decodable = length >= GprsAlarmRecordSize;
     Check(DispatchHarness::Replied(reply, decodable ? TGprsCommand::Ack_OK : TGprsCommand::Ack_ERROR,
                                    decodable ? "OK" : "Error"));
-    Check(harness.server->ReceiveBuffer.Empty());
+    Check(harness.server->RecordBuffer.Empty());
 
     std::size_t merge = 0;
     for (std::size_t r = 0; decodable && r + GprsAlarmRecordSize <= length; r += GprsAlarmRecordSize) {

@@ -3,7 +3,7 @@
 // event; a violation prints its events and aborts.
 #include "tools/gprs-simulation/GprsSimulation.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
-        new QCoreApplication(argc, argv); // kept to the end of the process
+        // The simulation works the program's windows, offscreen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv); // kept to the end of the process
         QLoggingCategory::setFilterRules(QStringLiteral("tavrol.*=false"));
     }
     gprs_sim::TByteChoices choices(data, size);

@@ -18,16 +18,40 @@
 #include "core/ServidorList.h"
 #include "core/SkinMessage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Label.h"
 #include "platform/KeyState.h"
+#include "platform/bsSkinButton.h"
+#include "platform/bsSkinCheckRadioBox.h"
+#include "platform/bsSkinEdit.h"
+#include "platform/bsSkinNumericEdit.h"
+#include "platform/bsSkinPanel.h"
+#include "platform/bsSkinPopupMenu.h"
 #include "tools/GprsQuietMainWindow.h"
 #include "tools/gprs-simulation/GprsOperationAccess.h"
+#include "ui/BarraProgresso.h"
+#include "ui/CadAlarmeGprs.h"
+#include "ui/ConfigAlarmesGprs.h"
+#include "ui/GprsDialogs.h"
+#include "ui/GprsViewerAdapter.h"
+#include "ui/Languages_gprs.h"
+#include "ui/MsgTimeoutConexGprs.h"
+#include "ui/Parametros.h"
+#include "viewers/ManipulaModelosVwr.h"
+#include "viewers/VwrBaseInstrument.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
@@ -38,6 +62,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Command = TGprsCommand;
+using Outcome = TGprsRuleTransfer::Outcome;
 
 constexpr std::uint16_t Code16(Command command)
 {
@@ -79,6 +104,24 @@ bool PieceOfAnswer(std::uint16_t request, std::uint16_t answer)
     return false;
 }
 
+// The requests a module takes only in configuration mode.
+bool NeedsConfigMode(std::uint16_t command)
+{
+    switch (static_cast<Command>(command)) {
+    case Command::AddAlarm:
+    case Command::AddAlarmPageBegin:
+    case Command::AddAlarmPage:
+    case Command::AddAlarmPageEnd:
+    case Command::InstrSearch:
+    case Command::GetSetup:
+    case Command::GetAlarmCfg:
+    case Command::SetFunction:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::vector<std::uint8_t> Bytes(const std::string& text)
 {
     return {text.begin(), text.end()};
@@ -92,10 +135,13 @@ std::vector<RuleKey> Keys(const TqvAlarmGprsList& rules)
     std::vector<RuleKey> keys;
     for (std::int32_t i = 0; i < rules.Count(); ++i) {
         const TqvAlarmGprs* rule = rules.Get(i);
+        if (!rule->Ativo || rule->Condicao->Operacao == GprsOpPlaceholder)
+            continue;
         const TqvAlarmCondicaoGprs& c = *rule->Condicao;
         keys.emplace_back(rule->Instrumento ? rule->Instrumento->Address : -1, c.TipoDado, c.PosPacote, c.Operacao,
                           c.ValComp1, GprsOperationHasSecondValue(c.Operacao) ? c.ValComp2 : 0);
     }
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
@@ -110,6 +156,41 @@ struct OwnedRules {
 };
 
 constexpr const char* kFailedCommand = "The GPRS converter cannot process the last command!";
+// The send-function dialog's title and its outcomes.
+constexpr const char* kDialogTitle = "Altera\xE7\xE3o de Par\xE2metros";
+constexpr const char* kValueFailed = "Erro ao enviar valor de par\xE2metro!";
+constexpr const char* kValueUnconfirmed =
+    "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se o instrumento o recebeu.";
+
+// The editor's texts, in the language it shows without a global data module.
+const Language& EditorTexts()
+{
+    static const Language texts(ConfigAlarmesGprsTable, ConfigAlarmesGprsTableRows, 1);
+    return texts;
+}
+
+bool StartsWith(const std::string& text, const std::string& head)
+{
+    return text.compare(0, head.size(), head) == 0;
+}
+
+// The models of the two stores, as the program's viewer registry has them:
+// a KV318Xt (frame of 35 bytes), a Wattrek (69) and a DR765 (167).
+constexpr std::uint8_t kKv318 = 16, kWattrek = 28, kDr765 = 46;
+
+// The stored rule sets a run begins with, in bytes of the module's form:
+// empty, within one page, at a page's edge and past it, several pages, the
+// module's whole buffer. (The editor's changes take a set past it.)
+constexpr std::size_t kSetSizes[] = {0, 40, 150, 264, 265, 400, 528, 529, 800, 1056, 1320, 1584};
+constexpr int kSetSizeCount = static_cast<int>(std::size(kSetSizes));
+
+// The registry of the program's viewers, made once: it makes a viewer of
+// every model.
+TManipulaModelos& Registry()
+{
+    static TManipulaModelos* registry = new TManipulaModelos(nullptr); // kept to the end of the process
+    return *registry;
+}
 
 } // namespace
 
@@ -128,64 +209,153 @@ bool TModelModule::LinkUp() const
     return Link && !Link->Terminated();
 }
 
+void TReach::Add(const TReach& other)
+{
+    for (const auto& [pages, count] : other.SetsByPages)
+        SetsByPages[pages] += count;
+    SetsTooLarge += other.SetsTooLarge;
+    LargestSet = std::max(LargestSet, other.LargestSet);
+    for (const auto& [band, count] : other.SetsBySize)
+        SetsBySize[band] += count;
+    for (const auto& [pieces, count] : other.ReadsByPieces)
+        ReadsByPieces[pieces] += count;
+    LateAnswers += other.LateAnswers;
+    Unanswered += other.Unanswered;
+    ReportsInsideReads += other.ReportsInsideReads;
+    CarriedOut += other.CarriedOut;
+    for (const auto& [outcome, count] : other.Told)
+        Told[outcome] += count;
+    ValuesFailed += other.ValuesFailed;
+    ValuesUnconfirmed += other.ValuesUnconfirmed;
+    CancelsOnWire += other.CancelsOnWire;
+    Events += other.Events;
+}
+
+std::string TReach::Text() const
+{
+    static const char* const outcomes[] = {"Sent",       "Read",        "Refused",   "Busy",       "SendFailed",
+                                           "ReadFailed", "StoreFailed", "Cancelled", "Unconfirmed"};
+    std::ostringstream out;
+    out << "events " << Events << "\nsets sent by pages:";
+    for (const auto& [pages, count] : SetsByPages)
+        out << ' ' << pages << ":" << count;
+    out << "\nsets refused as too large: " << SetsTooLarge << "\nlargest set sent: " << LargestSet
+        << " bytes\nsets sent by size (100-byte bands):";
+    for (const auto& [band, count] : SetsBySize)
+        out << ' ' << band * 100 << "-" << band * 100 + 99 << ":" << count;
+    out << "\nreads told by pieces:";
+    for (const auto& [pieces, count] : ReadsByPieces)
+        out << ' ' << pieces << ":" << count;
+    out << "\nanswers after the package wait: " << LateAnswers << "\nrequests left unanswered: " << Unanswered
+        << "\nalarm reports between the pieces of a read: " << ReportsInsideReads
+        << "\nrequests carried out as a link ended: " << CarriedOut << "\ntransfer outcomes told:";
+    for (const auto& [outcome, count] : Told)
+        out << ' ' << (outcome >= 0 && outcome < static_cast<int>(std::size(outcomes)) ? outcomes[outcome] : "?")
+            << ":" << count;
+    out << "\nfunction values told failed: " << ValuesFailed << ", unconfirmed: " << ValuesUnconfirmed
+        << "\nCancels given with a request on the wire: " << CancelsOnWire << "\n";
+    return out.str();
+}
+
 // --- the neighbours of the module server -------------------------------------
 
-namespace {
-
-// The wait window: shown until finished; the last one made is the one a
-// user sees.
-class SimProgress : public IGprsProgress {
-public:
-    explicit SimProgress(SimProgress*& last) : m_last(last) { m_last = this; }
-    ~SimProgress() override
-    {
-        if (m_last == this)
-            m_last = nullptr;
-    }
-    void Prepare(int, int, bool cancel) override { Cancel = cancel; }
-    void SetEndless(bool) override {}
-    void SetCancelVisible(bool visible) override { Cancel = visible; }
-    void SetMessageKey(int) override {}
-    void SetMessage(const std::string& text) override { Message = text; }
-    void Show() override { Open = !m_finished; }
-    void Finish() override
-    {
-        m_finished = true;
-        Open = false;
-    }
-    bool Open = false;
-    bool Cancel = false;
-    std::string Message;
-
-private:
-    SimProgress*& m_last;
-    bool m_finished = false;
+struct TSimulation::TTransfer {
+    int module = 0;
+    bool reading = false;
+    // Handed to the module server as its editor closed; made by a hidden
+    // editor of the module server's own.
+    bool kept = false;
+    bool hidden = false;
+    // The module's set and count of sets taken as it began, and the set it
+    // sends (empty until known).
+    std::vector<std::uint8_t> before;
+    int setsTaken = 0;
+    std::vector<std::uint8_t> sent;
+    // The operation that carries its pages.
+    std::uint64_t serial = 0;
+    int tells = 0;
+    // The editor whose rules a read fills, while it lives.
+    QPointer<TfrmConfigAlarmesGprs> editor;
 };
 
-class SimViewer : public IGprsModelViewer {
-public:
-    explicit SimViewer(std::int32_t length) : m_length(length) {}
-    std::int32_t GetGprsFrameLength(const TInstrumento&) override { return m_length; }
-    void ApplyGprsFrame(TInstrumento&, const std::uint8_t*, std::size_t) override {}
-
-private:
-    std::int32_t m_length;
+struct TSimulation::TEditor {
+    int module = 0;
+    std::unique_ptr<TfrmConfigAlarmesGprs> window;
+    std::shared_ptr<TTransfer> transfer;
 };
 
-} // namespace
+struct TSimulation::TDialog {
+    int module = 0;
+    std::unique_ptr<TfrmParametros> window;
+};
+
+struct TSimulation::TState {
+    std::uint64_t serial = 0;
+    std::int32_t code = 0;
+    bool next = false, error = false, pending = false, requested = false, awaited = false;
+    bool operator==(const TState&) const = default;
+};
 
 struct TSimulation::TNeighbours : TGprsQuietMainWindow, IGprsDialogs, ISmsPluginHost, ISmsPlugin, ICommMonitor {
     explicit TNeighbours(TSimulation& simulation) : sim(simulation) {}
 
-    // The main window, without panels: its wait windows and the plug-in.
+    // The main window, without panels: its real wait window, the alarms it
+    // raises and the plug-in.
     std::string DefaultSmsPluginId() override { return "sim"; }
-    std::unique_ptr<IGprsProgress> CreateProgress() override { return std::make_unique<SimProgress>(progress); }
+    std::unique_ptr<IGprsProgress> CreateProgress() override
+    {
+        auto made = std::make_unique<TProgresso>();
+        progress = made.get();
+        return made;
+    }
+    void MergeServerAlarms(TServidor* server, TAlarmeListVwr&, TDateTime time) override
+    {
+        for (int i = 0; i < 2; ++i)
+            if (sim.Server(i) == server) {
+                ++sim.m_raised[i];
+                auto& unraised = sim.Module(i).RecordsUnraised;
+                const auto it = unraised.find(time);
+                if (it == unraised.end())
+                    sim.Violation("an alarm was raised from no record the module sent");
+                else
+                    unraised.erase(it);
+            }
+    }
 
-    // The GPRS windows.
-    bool HasConnectTimeoutDialog(TServidorGprs* server) override { return timeoutShown.count(server) > 0; }
-    void ShowConnectTimeoutDialog(TServidorGprs* server) override { timeoutShown.insert(server); }
-    void CloseConnectTimeoutDialog(TServidorGprs* server) override { timeoutShown.erase(server); }
-    bool SendRulesFromEditor(TServidorGprs*) override { return false; }
+    // The GPRS windows: the real ones; the hidden editors' sends are
+    // followed as the operator's are.
+    bool HasConnectTimeoutDialog(TServidorGprs* server) override { return dialogs.HasConnectTimeoutDialog(server); }
+    void ShowConnectTimeoutDialog(TServidorGprs* server) override { dialogs.ShowConnectTimeoutDialog(server); }
+    void CloseConnectTimeoutDialog(TServidorGprs* server) override { dialogs.CloseConnectTimeoutDialog(server); }
+    bool SendRulesFromEditor(TServidorGprs* server) override
+    {
+        int index = -1;
+        for (int i = 0; i < 2; ++i)
+            if (sim.Server(i) == server)
+                index = i;
+        const bool sent = dialogs.SendRulesFromEditor(server);
+        for (TfrmConfigAlarmesGprs* editor : dialogs.HiddenEditors()) {
+            if (index < 0 || followed.count(editor) || !editor->Running())
+                continue;
+            followed.insert(editor);
+            auto transfer = std::make_shared<TTransfer>();
+            transfer->module = index;
+            transfer->hidden = true;
+            transfer->editor = editor;
+            const TModelModule& module = sim.Module(index);
+            transfer->before = module.Rules;
+            transfer->setsTaken = module.SetsTaken;
+            transfer->serial = sim.Serial(index);
+            sim.NoteSetSent(*transfer, editor->Alarmes);
+            auto ended = editor->OnOperationEnded;
+            editor->OnOperationEnded = [this, transfer, ended](Outcome outcome) {
+                sim.TransferTold(transfer, static_cast<int>(outcome));
+                if (ended)
+                    ended(outcome);
+            };
+        }
+        return sent;
+    }
 
     // The SMS plug-in: the text reaches the module of that phone.
     ISmsPlugin* FindById(const std::string& id) override { return id == "sim" ? this : nullptr; }
@@ -205,49 +375,39 @@ struct TSimulation::TNeighbours : TGprsQuietMainWindow, IGprsDialogs, ISmsPlugin
     bool IsMonitoring() override { return false; }
     void PostLine(const std::string&) override {}
 
+    // The viewers of the program, as the main window hands them over.
+    IGprsModelViewer* Viewer(std::int32_t model)
+    {
+        TVwrBaseInstrument* viewer = Registry().GetViewer(model);
+        if (!viewer)
+            return nullptr;
+        adapter.Viewer = viewer;
+        return &adapter;
+    }
+
+    TfrmMsgTimeoutConexGprs* TimeoutDialogOf(TServidorGprs* server) const
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TfrmMsgTimeoutConexGprs*>(window);
+            if (dialog && dialog->isVisible() && dialog->Servidor() == server)
+                return dialog;
+        }
+        return nullptr;
+    }
+
     TSimulation& sim;
-    std::set<TServidorGprs*> timeoutShown;
+    TGprsDialogs dialogs;
+    std::set<const TfrmConfigAlarmesGprs*> followed;
     // When each server began to connect, on the simulation's clock.
     std::map<TServidorGprs*, Clock::time_point> connectingSince;
-    SimProgress* progress = nullptr;
-    std::map<std::int32_t, std::unique_ptr<SimViewer>> viewers;
+    QPointer<TProgresso> progress;
+    TGprsViewerAdapter adapter;
     Language texts {kNoTexts, 1, 2};
     static constexpr LanguageTable kNoTexts[] = {{{"", "", "", "", ""}}};
     TMessageService::Presenter previousPresenter;
     std::function<bool()> previousCtrl;
+    QtMessageHandler previousHandler = nullptr;
     bool ctrlDown = false;
-};
-
-struct TSimTransfer {
-    ~TSimTransfer()
-    {
-        transfer.reset();
-        for (std::int32_t i = 0; i < rules.Count(); ++i)
-            delete rules.Get(i);
-    }
-    int module = 0;
-    bool reading = false;
-    std::unique_ptr<TGprsRuleTransfer> transfer;
-    TqvAlarmGprsList rules;
-    std::vector<std::uint8_t> sent;
-    // The module's desyncs as it began: one since makes its outcome unsure.
-    int desyncs = 0;
-    int tells = 0;
-    bool kept = false;
-};
-
-struct TSimulation::TDialog {
-    int module = 0;
-    std::unique_ptr<TFunctionDialog> dialog;
-    // Values sent whose outcome has not been told.
-    int valuesUnderWay = 0;
-};
-
-struct TSimulation::TState {
-    std::uint64_t serial = 0;
-    std::int32_t code = 0;
-    bool next = false, error = false, pending = false, requested = false, awaited = false;
-    bool operator==(const TState&) const = default;
 };
 
 // --- connections ----------------------------------------------------------
@@ -263,7 +423,7 @@ void TSimConnection::QueuePackage(std::unique_ptr<TGprsPackage> package, std::ui
         return;
     if (package->GetPayloadLength() == 0)
         m_simulation.Violation("a package with an empty payload was queued");
-    if (m_terminated)
+    if (Terminated())
         return;
     if (m_answering) {
         m_queue.push_back({tag, std::move(package), m_simulation.Now()});
@@ -281,9 +441,29 @@ std::size_t TSimConnection::Withdraw(std::uint64_t tag)
 
 void TSimConnection::Drop()
 {
+    if (Terminated())
+        return;
+    // Answering, it sends its reply and what it queued first.
+    if (m_answering) {
+        m_closing = true;
+        return;
+    }
+    End();
+}
+
+void TSimConnection::Cut()
+{
     if (m_terminated)
         return;
+    m_queue.clear();
+    End();
+}
+
+void TSimConnection::End()
+{
     m_terminated = true;
+    m_closing = false;
+    m_answering = false;
     m_queue.clear();
     m_simulation.LinkDropped(m_module);
 }
@@ -309,8 +489,11 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
     m_simulation.SetDispatching(false);
     if (!m_terminated && reply.IsValid())
         m_simulation.ViewerSent(m_module, reply, 0, true, m_simulation.Now());
-    if (m_queue.empty())
+    if (m_queue.empty()) {
         m_answering = false;
+        if (m_closing)
+            End();
+    }
 }
 
 int TSimConnection::ModuleIndex() const
@@ -326,8 +509,11 @@ bool TSimConnection::DrainOne()
     m_queue.pop_front();
     if (!m_terminated)
         m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false, next.Queued);
-    if (m_queue.empty())
+    if (m_queue.empty() && !m_terminated) {
         m_answering = false;
+        if (m_closing)
+            End();
+    }
     return true;
 }
 
@@ -336,12 +522,14 @@ bool TSimConnection::DrainOne()
 const char* EventName(TEventKind kind)
 {
     static const char* const names[] = {
-        "search",        "clock",          "rule send",    "rule read",        "connect",       "disconnect",
-        "connect all",   "dialog open",    "dialog value", "dialog close",     "cancel wait",   "timeout: stop",
-        "timeout: call", "timeout: wait",  "editor closed", "data file closed", "server ended", "answer",
-        "refuse",        "too many",       "ignore",       "next piece",       "give up",       "keep-alive",
-        "asking to close", "alarm report", "own instrument list", "drop link", "link end taken in", "call",
-        "auth again",    "drain",          "tick",         "wait",             "long wait",
+        "search",        "clock",           "connect",        "disconnect",      "connect all",
+        "editor open",   "dialog open",     "data file closed", "server ended",  "editor edit",
+        "editor send",   "editor read",     "editor close",   "dialog value",    "dialog hide and show",
+        "dialog close",  "cancel wait",     "timeout: stop",  "timeout: call",   "timeout: wait",
+        "answer",        "refuse",          "too many",       "ignore",          "next piece",
+        "give up",       "keep-alive",      "asking to close", "alarm report",   "alarm report piece",
+        "own instrument list", "drop link", "link end taken in", "call",         "auth again",
+        "drain",         "tick",            "wait",           "long wait",
     };
     static_assert(std::size(names) == static_cast<std::size_t>(TEventKind::Count));
     return names[static_cast<std::size_t>(kind)];
@@ -358,19 +546,59 @@ std::unique_ptr<QTemporaryDir> RunFolder()
     return std::make_unique<QTemporaryDir>();
 }
 
-// Two stores, each with its module; the first module has an instrument the
-// file does not know yet.
+// Two stores, each with its module. The first module has an instrument the
+// file does not know yet. Each store has an instrument whose few rules the
+// operator edits in the editor's rows (shown first), and one that carries
+// the bulk of the stored set.
 struct TStore {
     const char* name;
     const char* imei;
     const char* phone;
     std::vector<std::pair<std::uint8_t, std::uint8_t>> stored, reported;
-    int rules;
+    std::uint8_t edited, bulk;
+    int rules; // on the edited instrument
 };
 const TStore kStores[] = {
-    {"Loja A", "351000000000001", "5511", {{5, 12}}, {{5, 12}, {6, 30}}, 2},
-    {"Loja B", "351000000000002", "5522", {{7, 6}}, {{7, 6}}, 1},
+    {"Loja A", "351000000000001", "5511", {{4, kKv318}, {5, kKv318}}, {{4, kKv318}, {5, kKv318}, {6, kWattrek}}, 5, 4, 2},
+    {"Loja B", "351000000000002", "5522", {{7, kDr765}, {8, kKv318}}, {{7, kDr765}, {8, kKv318}}, 7, 8, 1},
 };
+
+// A rule on one of the instrument's alarm variables: its number chooses the
+// variable, the condition and the values.
+TqvAlarmGprs* MakeRule(TInstrumento* instrument, const TqvAlarmVariaveisGprsList& variables, int number, bool range,
+                       bool widest = false)
+{
+    auto* rule = new TqvAlarmGprs;
+    rule->Instrumento = instrument;
+    rule->Ativo = true;
+    rule->MsgErro = "Regra " + std::to_string(number);
+    // The numeric variables, or the widest of them.
+    std::vector<const TqvAlarmVariavelGprs*> numeric;
+    std::int32_t width = 0;
+    for (std::int32_t i = 0; i < variables.Count(); ++i)
+        if (!variables.Get(i)->IsDigital())
+            width = std::max(width, GprsValueWidth(variables.Get(i)->TipoDado));
+    for (std::int32_t i = 0; i < variables.Count(); ++i)
+        if (!variables.Get(i)->IsDigital() && (!widest || GprsValueWidth(variables.Get(i)->TipoDado) == width))
+            numeric.push_back(variables.Get(i));
+    const TqvAlarmVariavelGprs* variable =
+        numeric.empty() ? nullptr : numeric[static_cast<std::size_t>(number) % numeric.size()];
+    rule->Condicao->Sequenc = 1;
+    rule->Condicao->TipoDado = variable ? variable->TipoDado : GprsTypeUInt8;
+    rule->Condicao->PosPacote = variable ? variable->PosPacote : 2;
+    rule->Condicao->Operacao = range ? GprsOpInsideInclusive : GprsOpGreater;
+    rule->Condicao->ValComp1 = number % 100;
+    rule->Condicao->ValComp2 = range ? number % 100 + 10 : 0;
+    return rule;
+}
+
+std::size_t SetSize(const TqvAlarmGprsList& rules, const GprsFrameLengthOf& lengths)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    (void)SerializeAlarms(rules, lengths, bytes, error, SIZE_MAX);
+    return bytes.size();
+}
 
 } // namespace
 
@@ -379,57 +607,94 @@ void TSimulation::WriteStores(const std::string& path, TSimOptions options)
     m_dataFile = std::make_unique<TManipulaDadosDB>(&m_neighbours->texts);
     if (!m_dataFile->Open(path))
         Violation("the data file did not open: " + m_dataFile->GetLastError());
+    const GprsFrameLengthOf lengths = [this](const TInstrumento& instrument) -> std::optional<std::int32_t> {
+        if (IGprsModelViewer* viewer = m_neighbours->Viewer(instrument.Model))
+            return viewer->GetGprsFrameLength(instrument);
+        return std::nullopt;
+    };
     TServidorList made;
     for (int i = 0; i < 2; ++i) {
+        const TStore& store = kStores[i];
         auto* server = new TServidorGprs;
-        server->Name = kStores[i].name;
-        server->Imei = i == 0 && options.FirstImeiUnknown ? std::string() : kStores[i].imei;
-        server->Phone = kStores[i].phone;
+        server->Name = store.name;
+        server->Imei = i == 0 && options.FirstImeiUnknown ? std::string() : store.imei;
+        server->Phone = store.phone;
         if (!m_dataFile->AddServer(*server))
             Violation("a server was not stored: " + m_dataFile->GetLastError());
         made.AddUnique(server);
-        for (const auto& [address, model] : kStores[i].stored) {
+        OwnedRules rules;
+        std::map<std::uint8_t, TqvAlarmVariaveisGprsList> variables;
+        for (const auto& [address, model] : store.stored) {
             auto* instrument = new TInstrumento;
             instrument->Address = address;
             instrument->Model = model;
-            instrument->Description = "Instrument " + std::to_string(address);
+            instrument->Description = "Instrumento " + std::to_string(address);
             instrument->Server = server;
             if (!m_dataFile->AddInstrument(*instrument))
                 Violation("an instrument was not stored");
             server->AddInstrument(instrument);
-            for (int r = 0; r < kStores[i].rules; ++r) {
-                TqvAlarmGprs rule;
-                rule.Instrumento = instrument;
-                rule.Sequencia = r + 1;
-                rule.Ativo = true;
-                rule.MsgErro = "Rule " + std::to_string(r + 1);
-                rule.Condicao->Sequenc = 1;
-                rule.Condicao->Operacao = GprsOpGreater;
-                rule.Condicao->TipoDado = GprsTypeInt8;
-                rule.Condicao->PosPacote = static_cast<std::uint8_t>(r);
-                rule.Condicao->ValComp1 = 10 * (r + 1);
-                if (!m_dataFile->AddGprsAlarm(rule))
-                    Violation("a rule was not stored");
+            TVwrBaseInstrument* viewer = Registry().GetViewer(model);
+            if (!viewer || viewer->GetGprsFrameLength(instrument) <= 0)
+                Violation("the viewer registry has no model " + std::to_string(model));
+            else
+                viewer->GetGprsAlarmVariables(&variables[address], instrument);
+        }
+        TInstrumento* edited = server->FindInstrument(store.edited);
+        TInstrumento* bulk = server->FindInstrument(store.bulk);
+        for (int r = 0; r < store.rules; ++r)
+            rules.List.Add(MakeRule(edited, variables[store.edited], r, false));
+        // The bulk instrument's rules up to the size chosen, as near as its
+        // variables allow: wide rules first, then the narrowest.
+        const std::size_t target = kSetSizes[options.SetSize[i]];
+        for (int number = 0; number < 1000; ++number) {
+            PrepareAlarmsForSending(rules.List, *server);
+            const std::size_t size = SetSize(rules.List, lengths);
+            if (size >= target)
+                break;
+            const bool far = target - size > 24;
+            std::unique_ptr<TqvAlarmGprs> next(MakeRule(bulk, variables[store.bulk], number, far, far));
+            rules.List.Add(next.get());
+            if (SetSize(rules.List, lengths) > target) {
+                rules.List.Delete(rules.List.Count() - 1);
+                // The narrowest rule that still fits, or none.
+                bool fitted = false;
+                for (int v = 0; v < variables[store.bulk].Count() && !fitted; ++v) {
+                    next.reset(MakeRule(bulk, variables[store.bulk], v, false));
+                    rules.List.Add(next.get());
+                    fitted = SetSize(rules.List, lengths) <= target;
+                    if (!fitted)
+                        rules.List.Delete(rules.List.Count() - 1);
+                }
+                if (!fitted)
+                    break;
             }
+            (void)next.release();
+        }
+        RemovePlaceholders(rules.List);
+        for (std::int32_t r = 0; r < rules.List.Count(); ++r) {
+            rules.List.Get(r)->Sequencia = r + 1;
+            if (!m_dataFile->AddGprsAlarm(*rules.List.Get(r)))
+                Violation("a rule was not stored");
         }
     }
     m_dataFile.reset();
 }
 
 TSimulation::TSimulation(TChoices& choices, TSimOptions options)
-    : m_choices(choices), m_folder(RunFolder()), m_now(Clock::time_point() + 1h)
+    : m_choices(choices), m_options(options), m_folder(RunFolder()), m_now(Clock::time_point() + 1h)
 {
     // The database engine stays loaded from one run to the next: each data
     // file opened loads it, and loading it anew takes longer than a run.
     static DynamicLibrary engine;
     if (!engine.IsLoaded())
         (void)engine.Load(ResolveEngineLibrary(kEngineLibraryName));
+    for (int& size : m_options.SetSize)
+        if (size < 0 || size >= kSetSizeCount)
+            size = static_cast<int>(m_choices.Next(kSetSizeCount));
     m_neighbours = std::make_unique<TNeighbours>(*this);
-    m_neighbours->viewers[12] = std::make_unique<SimViewer>(35);
-    m_neighbours->viewers[6] = std::make_unique<SimViewer>(35);
-    m_neighbours->viewers[30] = std::make_unique<SimViewer>(48);
     m_neighbours->previousPresenter = MessageService().SetPresenter([this](const TMessageBox& box) {
         m_boxes.push_back(box.Text);
+        m_log.push_back("    box " + box.Title + ": " + box.Text);
         if (m_quiet)
             Violation("a box after the close: " + box.Text);
         if (box.Text == kFailedCommand) {
@@ -441,14 +706,24 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
             if (++m_failureBoxes[key] > 1)
                 Violation("an operation's failure told twice");
         }
+        BoxShown(box.Title, box.Text);
         TMessageAnswer answer;
         answer.Result = mrOk;
-        // The search's question, answered either way.
+        // A question (the search's), answered either way.
         if (box.Buttons.size() > 1 && m_choices.Next(2) == 0)
             answer.Result = mrCancel;
         return answer;
     });
     m_neighbours->previousCtrl = SetCtrlKeyProbe([this] { return m_neighbours->ctrlDown; });
+    ManipulaModelos = &Registry();
+    // The offscreen platform says what it cannot do for a window at every
+    // showing; it is the platform's, not the program's.
+    static QtMessageHandler platform = nullptr;
+    platform = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (!text.startsWith(QStringLiteral("This plugin does not support")) && platform)
+            platform(type, context, text);
+    });
+    m_neighbours->previousHandler = platform;
 
     m_path = m_folder->filePath(QStringLiteral("sim.vwr")).toStdString();
     // Every run of the same options begins from the same file: it is
@@ -456,10 +731,12 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     static std::unique_ptr<QTemporaryDir> made;
     if (!made)
         made = RunFolder();
-    const QString first = made->filePath(options.FirstImeiUnknown ? QStringLiteral("unknown.vwr")
-                                                                  : QStringLiteral("known.vwr"));
+    const QString first = made->filePath(QStringLiteral("stores-%1-%2-%3.vwr")
+                                             .arg(m_options.FirstImeiUnknown ? 1 : 0)
+                                             .arg(m_options.SetSize[0])
+                                             .arg(m_options.SetSize[1]));
     if (!QFileInfo::exists(first))
-        WriteStores(first.toStdString(), options);
+        WriteStores(first.toStdString(), m_options);
     if (!QFile::copy(first, QString::fromStdString(m_path)))
         Violation("the data file was not copied");
     for (int i = 0; i < 2; ++i) {
@@ -473,20 +750,34 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     }
     m_dataFile.reset();
     OpenFile();
-    for (int i = 0; i < 2; ++i)
-        m_modules[static_cast<std::size_t>(i)]->Rules = StoredRules(i);
+    // The module holds the stored set, as far as it can: a set larger than
+    // its buffer never reached it, so it holds an empty one.
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::uint8_t> stored = StoredRules(i);
+        m_modules[static_cast<std::size_t>(i)]->Rules = stored;
+    }
     MakeManager();
 }
 
 TSimulation::~TSimulation()
 {
+    m_quiet = true;
     m_dialog.reset();
-    m_transfers.clear();
+    m_editor.reset();
     EndManager();
+    m_kept.clear();
     m_servers.reset();
+    ManipulaDadosDB = nullptr;
     m_dataFile.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmMsgTimeoutConexGprs*>(window))
+            delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_neighbours->followed.clear();
     MessageService().SetPresenter(m_neighbours->previousPresenter);
     SetCtrlKeyProbe(m_neighbours->previousCtrl);
+    qInstallMessageHandler(m_neighbours->previousHandler);
+    ManipulaModelos = nullptr;
 }
 
 void TSimulation::OpenFile()
@@ -496,6 +787,7 @@ void TSimulation::OpenFile()
     m_dataFile = std::make_unique<TManipulaDadosDB>(&m_neighbours->texts);
     if (!m_dataFile->Open(m_path))
         Violation("the data file did not open again: " + m_dataFile->GetLastError());
+    ManipulaDadosDB = m_dataFile.get();
     m_servers = std::make_unique<TServidorList>();
     if (!m_dataFile->LoadServers(*m_servers))
         Violation("the servers did not load: " + m_dataFile->GetLastError());
@@ -537,15 +829,13 @@ void TSimulation::MakeManager()
 {
     ++m_managers;
     m_manager = std::make_unique<TGprsServerManager>();
+    GprsServer = m_manager.get();
     m_manager->SelectLanguage(2);
     m_manager->SetMainWindow(m_neighbours.get());
     m_manager->SetDialogs(m_neighbours.get());
     m_manager->SetPluginHost(m_neighbours.get());
     m_manager->SetMonitor(m_neighbours.get());
-    m_manager->SetViewerLookup([this](std::int32_t model) -> IGprsModelViewer* {
-        const auto it = m_neighbours->viewers.find(model);
-        return it == m_neighbours->viewers.end() ? nullptr : it->second.get();
-    });
+    m_manager->SetViewerLookup([this](std::int32_t model) { return m_neighbours->Viewer(model); });
     m_manager->SetClock([this] { return m_now; });
     m_manager->OnCliConnect = [this](TGprsServerManager*, std::int32_t id) {
         for (int i = 0; i < 2; ++i)
@@ -565,11 +855,20 @@ void TSimulation::MakeManager()
 
 void TSimulation::EndManager()
 {
+    // The hidden editors go before the module server their steps are on.
+    for (TfrmConfigAlarmesGprs* editor : m_neighbours->dialogs.HiddenEditors())
+        delete editor;
+    m_neighbours->followed.clear();
     m_manager.reset();
+    GprsServer = nullptr;
     // Its connections' ends were its own to take in.
     m_ending.clear();
-    for (auto& module : m_modules)
+    for (auto& module : m_modules) {
+        if (module->Link && !module->Link->Ended())
+            module->Link->Cut();
         module->Link.reset();
+    }
+    m_ending.clear();
 }
 
 void TSimulation::CloseFile()
@@ -577,6 +876,7 @@ void TSimulation::CloseFile()
     // As the main window closes a data file: the operations end without a
     // word, the listening ends, the servers go.
     m_dialog.reset();
+    m_editor.reset();
     if (m_manager) {
         m_manager->EndOperationsQuietly();
         if (m_manager->IsActive())
@@ -587,14 +887,17 @@ void TSimulation::CloseFile()
     if (m_servers)
         for (std::int32_t i = m_servers->Count() - 1; i >= 0; --i)
             m_servers->Get(i)->Disconnect();
-    m_neighbours->timeoutShown.clear();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<TfrmMsgTimeoutConexGprs*>(window))
+            window->close();
     m_neighbours->connectingSince.clear();
+    // What the connections still had to send goes out.
+    DrainAll();
     m_servers.reset();
+    ManipulaDadosDB = nullptr;
     m_dataFile.reset();
     TakeInLinkEnds();
-    m_transfers.erase(std::remove_if(m_transfers.begin(), m_transfers.end(),
-                                     [](const auto& t) { return !t->kept; }),
-                      m_transfers.end());
+    std::erase_if(m_kept, [](const auto& each) { return !each.second->kept; });
 }
 
 std::vector<std::uint8_t> TSimulation::StoredRules(int index)
@@ -615,25 +918,63 @@ std::vector<std::uint8_t> TSimulation::StoredRules(int index)
     OwnedRules rules;
     if (!m_dataFile->LoadInstruments(stored) || !m_dataFile->LoadGprsAlarmsOfServer(stored, rules.List))
         Violation("the rules did not load");
-    rules.List.SortBySequence();
+    PrepareAlarmsForSending(rules.List, stored);
     std::string error;
-    const GprsFrameLengthOf lengths = [this](const TInstrumento& instrument) -> std::optional<std::int32_t> {
-        const auto it = m_neighbours->viewers.find(instrument.Model);
-        if (it == m_neighbours->viewers.end())
-            return std::nullopt;
-        return it->second->GetGprsFrameLength(instrument);
-    };
-    if (!SerializeAlarms(rules.List, lengths, bytes, error))
+    // A set larger than the module's buffer is kept as it is: no module
+    // holds it.
+    if (!SerializeAlarms(rules.List, m_manager ? m_manager->FrameLengths()
+                                               : GprsFrameLengthOf([this](const TInstrumento& instrument) {
+                                                     IGprsModelViewer* viewer = m_neighbours->Viewer(instrument.Model);
+                                                     return viewer ? std::optional<std::int32_t>(
+                                                                         viewer->GetGprsFrameLength(instrument))
+                                                                   : std::nullopt;
+                                                 }),
+                         bytes, error, SIZE_MAX))
         Violation("the stored rules do not make a set: " + error);
+    if (bytes.size() > GprsAlarmBufferCapacity)
+        bytes.assign(1, 0); // no module's
     if (bytes.empty())
         bytes.push_back(GprsEmptyAlarmSet);
     cached = bytes;
     return bytes;
 }
 
+bool TSimulation::RulesAgree(int index)
+{
+    TServidorGprs* server = Server(index);
+    if (!server || !m_dataFile)
+        return true;
+    TServidorGprs stored;
+    stored.Id = server->Id;
+    OwnedRules rules;
+    if (!m_dataFile->LoadInstruments(stored) || !m_dataFile->LoadGprsAlarmsOfServer(stored, rules.List)) {
+        Violation("the rules did not load");
+        return true;
+    }
+    TGprsAlarmParse parsed = ParseAlarms(Module(index).Rules, stored);
+    OwnedRules held;
+    parsed.MoveTo(held.List);
+    return Keys(held.List) == Keys(rules.List);
+}
+
 bool TSimulation::WindowOpen() const
 {
-    return m_neighbours->progress && m_neighbours->progress->Open;
+    // Stepped back for a window asked over it (a box, the editor, the
+    // dialog), it is open still, and back once that one closes.
+    const TProgresso* window = m_neighbours->progress;
+    return window && !window->Finished() && (window->isVisible() || window->SteppedBack());
+}
+
+bool TSimulation::WindowOffersCancel() const
+{
+    const TProgresso* window = m_neighbours->progress;
+    return window && window->isVisible() && window->CancelVisible() && window->btnCancel->isVisible() &&
+           window->btnCancel->isEnabled();
+}
+
+std::string TSimulation::WindowText() const
+{
+    return m_neighbours->progress ? m_neighbours->progress->Label1->Caption() : std::string();
 }
 
 std::uint64_t TSimulation::Serial(int index) const
@@ -670,7 +1011,8 @@ void TSimulation::Violation(const std::string& what)
             state += std::string(i ? ", B: " : " (A: ") + "operation " + std::to_string(Code(*server)) + " #" +
                      std::to_string(RunningSerial(*server)) + " link state " + std::to_string(server->LinkState) +
                      " status " + std::to_string(server->Status()) + (Requested(*server) ? " woken" : "") +
-                     (m_manager && m_manager->AwaitedServer() == server ? " awaited" : "");
+                     (m_manager && m_manager->AwaitedServer() == server ? " awaited" : "") +
+                     (m_modules[static_cast<std::size_t>(i)]->ConfigMode ? " module in configuration mode" : "");
     if (!state.empty())
         m_failure += state + ")";
 }
@@ -710,7 +1052,9 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
 
     switch (static_cast<Command>(command)) {
     case Command::Ack_OK:
-        if (!module.Pieces.empty())
+        if (reply && m_replyingToOwnReport)
+            module.OwnReportOk = true;
+        else if (reply && m_replyingToPiece)
             module.OkReceived = true;
         return;
     case Command::Ack_ERROR:
@@ -723,32 +1067,35 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
     default:
         break;
     }
-    // One request on the wire at a time: the one before has had its answer,
-    // or the package wait has passed; or the link is about to end with the
+    // One request on the wire at a time: the one before has had its
+    // answer, whatever time passed; or the link is about to end with the
     // file or the module server, and nothing more is read from it.
-    if (module.Outstanding && m_now - module.Outstanding->Since < PackageWait() && !m_quiet)
-        Violation(std::string("a request went out while another waits for its answer: ") +
-                  GprsCommandName(command) + " after " + GprsCommandName(module.Outstanding->Command));
-    if (command == Code16(Command::AddAlarm) || command == Code16(Command::AddAlarmPageEnd))
-        module.SetSent = true;
+    if (module.Outstanding && !m_quiet)
+        Violation(std::string("a request went out while another waits for its answer: ") + GprsCommandName(command) +
+                  " after " + GprsCommandName(module.Outstanding->Command) +
+                  (m_now - module.Outstanding->Since >= PackageWait() ? " (its wait had passed)" : ""));
     // A reply that asks something is the running operation's.
     const std::uint64_t sequence = ++m_requests;
     module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, queued, sequence};
-    module.Inbox.push_back({command, payload, sequence});
+    module.Inbox.push_back({command, payload, sequence, module.Outstanding->Tag});
 }
 
 void TSimulation::LinkDropped(TModelModule& module)
 {
-    module.SetSent = false;
-    // What the viewer stored meanwhile may be what it believed the module took.
-    if (module.Desynced)
-        module.RulesUnknown = true;
-    module.Desynced = false;
+    // What it received it carries out, unanswered.
+    for (const TModuleRequest& request : module.Inbox) {
+        (void)CarryOut(module, request);
+        ++m_reach.CarriedOut;
+        if (m_quiet && (request.Command == Code16(Command::AddAlarm) ||
+                        request.Command == Code16(Command::AddAlarmPageEnd)))
+            module.UnconfirmedToTell = true;
+    }
     module.Inbox.clear();
     module.Pieces.clear();
+    module.OwnReport.reset();
     module.Outstanding.reset();
-    module.ConfigMode = false;
     module.Pages.clear();
+    module.UnheldSince.reset();
     if (module.Link)
         m_ending.push_back(std::move(module.Link));
 }
@@ -764,6 +1111,86 @@ void TSimulation::TakeInLinkEnds()
 
 // --- the module ------------------------------------------------------------
 
+bool TSimulation::CarryOut(TModelModule& module, const TModuleRequest& request)
+{
+    const auto command = static_cast<Command>(request.Command);
+    const bool allowed = !NeedsConfigMode(request.Command) || module.ConfigMode;
+    if (command == Command::SetCfgMode) {
+        module.ConfigMode = true;
+        module.RefusedLeave = false;
+    } else if (command == Command::ExitCfgMode) {
+        module.ConfigMode = false;
+        module.RefusedLeave = false;
+        module.Pages.clear();
+    }
+    if (!allowed)
+        return false;
+    switch (command) {
+    case Command::AddAlarm:
+        module.Rules = request.Payload;
+        ++module.SetsTaken;
+        module.LastSetTag = request.Tag;
+        break;
+    case Command::AddAlarmPageBegin:
+        module.Pages = request.Payload;
+        break;
+    case Command::AddAlarmPage:
+        module.Pages.insert(module.Pages.end(), request.Payload.begin(), request.Payload.end());
+        break;
+    case Command::AddAlarmPageEnd:
+        // A whole set is the module's once it takes its last page.
+        if (!module.Pages.empty()) {
+            module.Rules = module.Pages;
+            module.Rules.insert(module.Rules.end(), request.Payload.begin(), request.Payload.end());
+            module.Pages.clear();
+            ++module.SetsTaken;
+            module.LastSetTag = request.Tag;
+        }
+        break;
+    case Command::SetFunction:
+        module.Values.emplace_back(request.Payload.size() > 2 ? request.Payload[2] : 0,
+                                   static_cast<int>(request.Payload.size()));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> TSimulation::NextRecord(TModelModule& module)
+{
+    // Each record names a time of its own, this month, so that every alarm
+    // raised tells which record it came from.
+    const int n = module.RecordsSent++;
+    const QDate today = QDate::currentDate();
+    std::vector<std::uint8_t> record(GprsAlarmRecordSize, 0);
+    record[0] = static_cast<std::uint8_t>(1 + n % 28);
+    record[1] = static_cast<std::uint8_t>(today.month());
+    record[2] = static_cast<std::uint8_t>(today.year() - 2000);
+    record[3] = static_cast<std::uint8_t>(n / 28 % 24);
+    record[4] = static_cast<std::uint8_t>(n / 672 % 60);
+    record[25] = 1; // the first rule's alarm
+    module.RecordsUnraised.insert(DecodeGprsAlarmRecord(record.data(), 0).Time);
+    return record;
+}
+
+void TSimulation::AuthText(TModelModule& module)
+{
+    TServidorGprs* server = Server(module.Index);
+    const bool wasUp = module.LinkUp() && module.Link->Authenticated();
+    // Whether the module server must take this call: its server is known by
+    // its IMEI and connected or connecting, and no operation of it waits
+    // for a woken call while this one is not.
+    const bool mustTake = server && server->Imei == module.Imei && (server->IsConnected() || server->Status() == 0) &&
+                          (module.Conex || !Requested(*server)) && !wasUp;
+    ModuleSends(module, Command::Auth,
+                Bytes(module.Imei + ";1.4.0.12;CONEX=" + (module.Conex ? "1" : "0") + ";ALARM=1;"));
+    if (mustTake && module.LinkUp() && !module.Link->Authenticated())
+        Violation("a module's own call was refused with no operation waiting for a woken call of it");
+    if (!wasUp && module.LinkUp() && module.Link->Authenticated() && module.UnconfirmedToTell)
+        module.UnconfirmedCalled = true;
+}
+
 void TSimulation::ModuleSends(TModelModule& module, Command command, const std::vector<std::uint8_t>& payload)
 {
     if (!module.LinkUp())
@@ -777,13 +1204,18 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     if (!module.LinkUp())
         return;
     const std::uint16_t code = Code16(command);
-    m_log.push_back("    <-- " + std::string(module.Index == 0 ? "A " : "B ") + GprsCommandName(code));
+    const int index = module.Index;
+    m_log.push_back("    <-- " + std::string(index == 0 ? "A " : "B ") + GprsCommandName(code));
     bool answer = false;
     std::uint64_t tag = 0;
+    std::uint16_t answered = 0;
     if (module.Outstanding) {
         if (EndsAnswer(module.Outstanding->Command, code)) {
             answer = true;
             tag = module.Outstanding->Tag;
+            answered = module.Outstanding->Command;
+            if (m_now - module.Outstanding->Since >= PackageWait())
+                ++m_reach.LateAnswers;
             module.Outstanding.reset();
         } else if (PieceOfAnswer(module.Outstanding->Command, code)) {
             answer = true;
@@ -792,23 +1224,40 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
         }
     }
     const TState before[2] = {StateOf(0), StateOf(1)};
-    // The data file takes a set only at an acknowledgement after a set's last
-    // page went out.
-    if (command == Command::Ack_OK_QVCel && module.SetSent)
-        m_storedRules[static_cast<std::size_t>(module.Index)].reset();
-    m_answering = module.Index;
+    // The data file takes a set only at an acknowledgement.
+    if (command == Command::Ack_OK_QVCel)
+        m_storedRules[static_cast<std::size_t>(index)].reset();
+    // A function value's answer to the send-function dialog's step.
+    const bool valueStep = answered == Code16(Command::SetFunction) && m_dialog && m_dialog->module == index &&
+                           before[index].code == GprsOperationFunction && tag == before[index].serial;
+    m_answering = index;
     m_answerTag = tag;
     m_answerIsOwn = !answer;
+    m_replyingTo = code;
+    m_raised[index] = 0;
+    m_valueFailedBoxes = 0;
+    m_valueUnconfirmedBoxes = 0;
     module.Link->HandOver(code, payload);
     m_answering = -1;
-    const int other = 1 - module.Index;
+    m_replyingToOwnReport = false;
+    m_replyingToPiece = false;
+    const int other = 1 - index;
     const TState after = StateOf(other);
     if (!(after == before[other]) && !(before[other].awaited && !after.awaited && after.serial != before[other].serial))
         Violation("a package of one module moved the other's operation");
-    const TState mine = StateOf(module.Index);
-    const std::uint64_t was = before[module.Index].serial;
-    if (was != 0 && (!answer || tag != was) && mine.serial == was && !(mine == before[module.Index]))
+    const TState mine = StateOf(index);
+    const std::uint64_t was = before[index].serial;
+    if (was != 0 && (!answer || tag != was) && mine.serial == was && !(mine == before[index]))
         Violation(std::string("a package not its answer moved an operation: ") + GprsCommandName(code));
+    if (m_raised[index] > 0 && command != Command::AlarmInfoEnd)
+        Violation(std::string("alarms were raised by a package that ends no alarm report: ") + GprsCommandName(code));
+    if (valueStep) {
+        const bool refused = command != Command::Ack_OK_QVCel;
+        if (refused && m_valueFailedBoxes != 1)
+            Violation("a function value the module refused was not told as failed");
+        if (!refused && (m_valueFailedBoxes != 0 || m_valueUnconfirmedBoxes != 0))
+            Violation("a function value the module took was told as failed or unconfirmed");
+    }
 }
 
 std::vector<std::uint8_t> TSimulation::SetupFrame(const TModelModule& module, std::uint8_t address) const
@@ -817,7 +1266,11 @@ std::vector<std::uint8_t> TSimulation::SetupFrame(const TModelModule& module, st
     for (const auto& [a, m] : module.Instruments)
         if (a == address)
             model = m;
-    const std::size_t length = model == 30 ? 48 : 35;
+    TInstrumento probe;
+    probe.Address = address;
+    probe.Model = model;
+    TVwrBaseInstrument* viewer = Registry().GetViewer(model);
+    const std::size_t length = viewer ? static_cast<std::size_t>(viewer->GetGprsFrameLength(&probe)) : 35;
     std::vector<std::uint8_t> frame {address, model};
     for (std::size_t i = 0; frame.size() + 2 < length; ++i)
         frame.push_back(static_cast<std::uint8_t>(i));
@@ -834,70 +1287,26 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     TModuleRequest request = std::move(module.Inbox.front());
     module.Inbox.pop_front();
     const auto command = static_cast<Command>(request.Command);
-    const bool attributable = module.Outstanding && module.Outstanding->Sequence == request.Sequence;
-    const bool late = !attributable || m_now - module.Outstanding->Since >= PackageWait();
-    if (!attributable && how != TEventKind::Ignore) {
-        module.Desynced = true;
-        ++module.Desyncs;
-    }
-    const auto acknowledge = [&] { ModuleSends(module, Command::Ack_OK_QVCel, Bytes(" ")); };
-    bool allowed = true;
-    switch (command) {
-    case Command::AddAlarm:
-    case Command::AddAlarmPageBegin:
-    case Command::AddAlarmPage:
-    case Command::AddAlarmPageEnd:
-    case Command::InstrSearch:
-    case Command::GetSetup:
-    case Command::GetAlarmCfg:
-    case Command::SetFunction:
-        allowed = module.ConfigMode;
-        break;
-    default:
-        break;
-    }
+    const bool allowed = !NeedsConfigMode(request.Command) || module.ConfigMode;
     // A module that refuses to leave configuration mode stays in it: that
     // is its own doing.
     const bool refused = how == TEventKind::Refuse || how == TEventKind::TooMany || (how != TEventKind::Ignore && !allowed);
-    if (refused && command == Command::ExitCfgMode)
-        module.RefusedLeave = true;
-    if (how == TEventKind::Refuse || (how != TEventKind::Ignore && !allowed)) {
-        ModuleSends(module, Command::Ack_ERROR_QVCel, Bytes("ERRO"));
+    if (refused) {
+        if (command == Command::ExitCfgMode)
+            module.RefusedLeave = true;
+        if (how == TEventKind::TooMany)
+            ModuleSends(module, Command::TooManyAlarms, Bytes(" "));
+        else
+            ModuleSends(module, Command::Ack_ERROR_QVCel, Bytes("ERRO"));
         return;
     }
-    if (how == TEventKind::TooMany) {
-        ModuleSends(module, Command::TooManyAlarms, Bytes(" "));
+    // What the request does to the module, answered or not: an ignored
+    // request was carried out, its answer lost.
+    (void)CarryOut(module, request);
+    if (how == TEventKind::Ignore) {
+        ++m_reach.Unanswered;
         return;
     }
-    // What the request does to the module, answered or not (an ignored
-    // request was carried out, its answer lost). A whole set is the
-    // module's once it takes its last page.
-    const bool ignored = how == TEventKind::Ignore;
-    if (command == Command::SetCfgMode) {
-        module.ConfigMode = true;
-        module.RefusedLeave = false;
-    } else if (command == Command::ExitCfgMode) {
-        module.ConfigMode = false;
-        module.RefusedLeave = false;
-        module.Pages.clear();
-    }
-    if (allowed) {
-        if (command == Command::AddAlarm) {
-            module.Rules = request.Payload;
-            module.RulesUnknown = ignored || late;
-        } else if (command == Command::AddAlarmPageBegin) {
-            module.Pages = request.Payload;
-        } else if (command == Command::AddAlarmPage) {
-            module.Pages.insert(module.Pages.end(), request.Payload.begin(), request.Payload.end());
-        } else if (command == Command::AddAlarmPageEnd && !module.Pages.empty()) {
-            module.Rules = module.Pages;
-            module.Rules.insert(module.Rules.end(), request.Payload.begin(), request.Payload.end());
-            module.Pages.clear();
-            module.RulesUnknown = ignored || late;
-        }
-    }
-    if (ignored)
-        return;
     switch (command) {
     case Command::InstrumentList:
     case Command::InstrSearch: {
@@ -914,24 +1323,22 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
                     SetupFrame(module, request.Payload.empty() ? std::uint8_t(0) : request.Payload[0]));
         return;
     case Command::GetAlarmInfo: {
-        // No record, or one, then the end mark; the module acknowledges the
-        // request after the viewer's OK to the end.
-        std::vector<std::uint8_t> end(45, 0);
+        // No record, one or two, then the end mark; the module acknowledges
+        // the request after the viewer's OK to the end.
+        std::vector<std::uint8_t> end(GprsAlarmRecordSize, 0);
         end[0] = 0xFF;
         module.Pieces.clear();
-        if (m_choices.Next(2) == 0) {
-            std::vector<std::uint8_t> record(45, 0);
-            record[0] = 1;
-            record[1] = 1;
-            record[2] = 26;
-            record[25] = 1;
-            module.Pieces.push_back({Code16(Command::AlarmInfoEnd), end});
-            module.Pieces.push_back({Code16(Command::Ack_OK_QVCel), Bytes(" ")});
-            module.OkReceived = false;
-            ModuleSends(module, Command::AlarmInfoAppend, record);
-        } else {
-            module.Pieces.push_back({Code16(Command::Ack_OK_QVCel), Bytes(" ")});
-            module.OkReceived = false;
+        const int records = static_cast<int>(m_choices.Next(3));
+        for (int r = 1; r < records; ++r)
+            module.Pieces.push_back({Code16(Command::AlarmInfoAppend), NextRecord(module)});
+        module.Pieces.push_back({Code16(Command::AlarmInfoEnd), end});
+        module.Pieces.push_back({Code16(Command::Ack_OK_QVCel), Bytes(" ")});
+        module.OkReceived = false;
+        m_replyingToPiece = true;
+        if (records > 0)
+            ModuleSends(module, Command::AlarmInfoAppend, NextRecord(module));
+        else {
+            module.Pieces.pop_front();
             ModuleSends(module, Command::AlarmInfoEnd, end);
         }
         return;
@@ -947,9 +1354,11 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
         if (pieces.empty())
             pieces.push_back({Code16(Command::GetAlarmCfg), {GprsEmptyAlarmSet}});
         pieces.back().Command = Code16(Command::GetAlarmCfgEnd);
+        m_readPieces[module.Index] = static_cast<int>(pieces.size());
         TModuleRequest first = std::move(pieces.front());
         module.Pieces.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
         module.OkReceived = false;
+        m_replyingToPiece = true;
         ModuleSends(module, static_cast<Command>(first.Command), first.Payload);
         return;
     }
@@ -963,7 +1372,7 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     case Command::AddAlarmPageBegin:
     case Command::AddAlarmPage:
     case Command::AddAlarmPageEnd:
-        acknowledge();
+        ModuleSends(module, Command::Ack_OK_QVCel, Bytes(" "));
         return;
     default:
         // Nothing else is a request of the viewer's.
@@ -973,223 +1382,480 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
 
 void TSimulation::Call(TModelModule& module)
 {
-    if (module.Link)
-        module.Link->Drop(); // one module, one connection: the old one ends first
+    if (module.Link && !module.Link->Ended())
+        module.Link->Cut(); // one module, one connection: the old one ends first
     module.Link = std::make_unique<TSimConnection>(*this, module, ++m_nextConnection);
     module.Conex = module.Woken;
     module.Woken = false;
-    module.ConfigMode = false;
+    module.OwnReport.reset();
     m_manager->AdoptConnection(module.Link.get());
-    ModuleSends(module, Command::Auth,
-                Bytes(module.Imei + ";1.4.0.12;CONEX=" + (module.Conex ? "1" : "0") + ";ALARM=1;"));
+    AuthText(module);
 }
 
 // --- the operator -------------------------------------------------------------
 
-void TSimulation::StartTransfer(int index, bool reading, int change)
+namespace {
+
+// A value typed into an edit as the user types it.
+void TypeValue(QLineEdit* edit, const std::string& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(text));
+}
+
+} // namespace
+
+void TSimulation::OpenEditor(int index)
 {
     TServidorGprs* server = Server(index);
-    if (!server || !m_dataFile)
+    if (!server)
         return;
-    auto slot = std::make_shared<TSimTransfer>();
-    slot->module = index;
-    slot->reading = reading;
-    slot->desyncs = m_modules[static_cast<std::size_t>(index)]->Desyncs;
-    slot->transfer = std::make_unique<TGprsRuleTransfer>(*m_manager, *server);
-    TSimTransfer* held = slot.get();
-    slot->transfer->OnFinished = [this, held](TGprsRuleTransfer::Outcome outcome, const std::string&) {
-        TransferFinished(*held, static_cast<int>(outcome));
+    m_editor = std::make_unique<TEditor>();
+    m_editor->module = index;
+    m_editor->window = std::make_unique<TfrmConfigAlarmesGprs>();
+    TfrmConfigAlarmesGprs& window = *m_editor->window;
+    window.SetServidor(server);
+    window.EnderecoInstrumento = kStores[index].edited;
+    TEditor* editor = m_editor.get();
+    window.OnOperationEnded = [this, editor](Outcome outcome) {
+        if (const std::shared_ptr<TTransfer> transfer = editor->transfer)
+            TransferTold(transfer, static_cast<int>(outcome));
     };
-    if (!reading) {
-        if (!m_dataFile->LoadGprsAlarmsOfServer(*server, slot->rules))
-            Violation("the editor's rules did not load");
-        RemovePlaceholders(slot->rules);
-        // The operator's edit: none, a rule more, one less, a value changed.
-        if (change == 1 && server->Instruments.Count() > 0) {
-            auto* rule = new TqvAlarmGprs;
-            rule->Instrumento = server->Instruments.Get(0);
-            rule->Ativo = true;
-            rule->MsgErro = "Added";
-            rule->Condicao->Sequenc = 1;
-            rule->Condicao->Operacao = GprsOpLess;
-            rule->Condicao->TipoDado = GprsTypeInt8;
-            rule->Condicao->PosPacote = 3;
-            rule->Condicao->ValComp1 = static_cast<std::int32_t>(m_events % 100);
-            slot->rules.Add(rule);
-        } else if (change == 2 && slot->rules.Count() > 0) {
-            TqvAlarmGprs* last = slot->rules.Get(slot->rules.Count() - 1);
-            slot->rules.Delete(slot->rules.Count() - 1);
-            delete last;
-        } else if (change == 3 && slot->rules.Count() > 0) {
-            slot->rules.Get(0)->Condicao->ValComp1 = static_cast<std::int32_t>(m_events % 100);
+    window.show();
+}
+
+void TSimulation::EditRules(int variant)
+{
+    TfrmConfigAlarmesGprs& window = *m_editor->window;
+    TServidorGprs* server = window.Servidor();
+    if (!server || window.Running())
+        return;
+    const std::vector<TfrmCadAlarmeGprs*> shown = window.ShownRows();
+    switch (variant) {
+    case 0: {
+        // A new row of the instrument shown, filled in (or its description
+        // left empty, which the editor refuses to send).
+        if (!window.btnNovoAlarme->isEnabled())
+            return;
+        window.btnNovoAlarme->click();
+        TfrmCadAlarmeGprs* row = window.Linhas.back();
+        if (m_choices.Next(8) != 0)
+            row->edtDescricao->SetText("Nova " + std::to_string(m_events));
+        if (row->cmbVariavel->count() > 0) {
+            const int chosen = static_cast<int>(m_choices.Next(static_cast<std::uint32_t>(row->cmbVariavel->count())));
+            row->cmbVariavel->setCurrentIndex(chosen);
+            emit row->cmbVariavel->activated(chosen);
         }
+        static const int conditions[] = {0, 4, 6, 9}; // =, >, inside, outside
+        if (QAction* condition = row->pmCondicoes->Item(conditions[m_choices.Next(4)]))
+            condition->trigger();
+        TypeValue(row->edtValor1, std::to_string(m_choices.Next(50)));
+        return;
     }
-    m_transfers.push_back(slot);
-    const bool started = reading ? slot->transfer->Read(slot->rules) : slot->transfer->Send(slot->rules);
-    if (started && !reading) {
-        const GprsFrameLengthOf lengths = m_manager->FrameLengths();
-        std::string error;
-        if (!SerializeAlarms(slot->rules, lengths, slot->sent, error))
-            Violation("a set that started does not make a set");
-        if (slot->sent.empty())
-            slot->sent.push_back(GprsEmptyAlarmSet);
+    case 1:
+        // A shown row removed.
+        if (shown.empty())
+            return;
+        shown[m_choices.Next(static_cast<std::uint32_t>(shown.size()))]->pnFundoClick();
+        if (window.btnRemove->isEnabled())
+            window.btnRemove->click();
+        return;
+    case 2:
+        // A shown row's value changed.
+        if (!shown.empty())
+            TypeValue(shown[m_choices.Next(static_cast<std::uint32_t>(shown.size()))]->edtValor1,
+                      std::to_string(m_choices.Next(90)));
+        return;
+    default: {
+        // Many rules more or fewer on the instrument that carries the bulk
+        // of the set, which the editor does not show: the set grows across
+        // pages, up to more than the module holds, or shrinks.
+        TInstrumento* bulk = server->FindInstrument(kStores[m_editor->module].bulk);
+        if (!bulk)
+            return;
+        const int count = 1 + static_cast<int>(m_choices.Next(40));
+        if (m_choices.Next(2) == 0) {
+            const TqvAlarmVariaveisGprsList* variables = nullptr;
+            for (std::int32_t i = 0; i < server->Instruments.Count(); ++i)
+                if (server->Instruments.Get(i) == bulk && static_cast<std::size_t>(i) < window.VariaveisInstrumentos.size())
+                    variables = window.VariaveisInstrumentos[static_cast<std::size_t>(i)].get();
+            if (!variables)
+                return;
+            for (int n = 0; n < count; ++n)
+                window.Alarmes.Add(MakeRule(bulk, *variables, m_events + n, m_choices.Next(2) == 0));
+        } else {
+            int removed = 0;
+            for (std::int32_t i = window.Alarmes.Count() - 1; i >= 0 && removed < count; --i) {
+                TqvAlarmGprs* rule = window.Alarmes.Get(i);
+                const bool edited = std::any_of(window.Linhas.begin(), window.Linhas.end(),
+                                                [rule](const TfrmCadAlarmeGprs* row) { return row->Alarme == rule; });
+                if (rule->Instrumento != bulk || edited)
+                    continue;
+                window.Alarmes.Delete(i);
+                delete rule;
+                ++removed;
+            }
+        }
+        return;
+    }
     }
 }
 
-void TSimulation::TransferFinished(TSimTransfer& transfer, int outcome)
+void TSimulation::NoteSetSent(TTransfer& transfer, const TqvAlarmGprsList& rules)
 {
-    using Outcome = TGprsRuleTransfer::Outcome;
-    if (++transfer.tells > 1)
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!m_manager || !SerializeAlarms(rules, m_manager->FrameLengths(), bytes, error)) {
+        Violation("a send that started does not make a set: " + error);
+        return;
+    }
+    if (bytes.empty())
+        bytes.push_back(GprsEmptyAlarmSet);
+    transfer.sent = bytes;
+    const std::size_t size = bytes.size();
+    const int pages = size <= GprsAlarmPageSize ? 1 : static_cast<int>((size + GprsAlarmPageSize - 1) / GprsAlarmPageSize);
+    ++m_reach.SetsByPages[pages];
+    ++m_reach.SetsBySize[static_cast<int>(size / 100)];
+    m_reach.LargestSet = std::max(m_reach.LargestSet, size);
+}
+
+void TSimulation::StartEditorTransfer(bool reading)
+{
+    TEditor& editor = *m_editor;
+    TfrmConfigAlarmesGprs& window = *editor.window;
+    if (window.Running())
+        return;
+    auto transfer = std::make_shared<TTransfer>();
+    transfer->module = editor.module;
+    transfer->reading = reading;
+    transfer->editor = &window;
+    const TModelModule& module = Module(editor.module);
+    transfer->before = module.Rules;
+    transfer->setsTaken = module.SetsTaken;
+    editor.transfer = transfer;
+    (reading ? window.btnLerAlarmes : window.btnEnviarAlarmes)->click();
+    transfer->serial = Serial(editor.module);
+    if (window.Running() && !reading)
+        NoteSetSent(*transfer, window.Alarmes);
+    if (!window.Running())
+        editor.transfer.reset();
+}
+
+void TSimulation::CloseEditor(int variant)
+{
+    TEditor& editor = *m_editor;
+    // Closed during a transfer, the editor hands it to the module server.
+    if (editor.window->Running() && editor.transfer) {
+        editor.transfer->kept = true;
+        m_kept[editor.module] = editor.transfer;
+    }
+    switch (variant % 3) {
+    case 0:
+        editor.window->reject(); // Esc, or the window's close button
+        break;
+    case 1:
+        editor.window->btnFechar->click();
+        break;
+    default:
+        break; // freed by its owner as it is
+    }
+    m_editor.reset();
+}
+
+void TSimulation::TransferTold(const std::shared_ptr<TTransfer>& transfer, int outcome)
+{
+    if (++transfer->tells > 1)
         Violation("a rule transfer told its end twice");
     if (m_quiet)
         Violation("a rule transfer told its end after the close");
-    m_told.push_back({transfer.module, transfer.reading, outcome});
-    m_log.push_back("    told " + std::string(transfer.reading ? "read " : "send ") + std::to_string(outcome));
-    TModelModule& module = *m_modules[static_cast<std::size_t>(transfer.module)];
-    if (module.Desynced || module.Desyncs != transfer.desyncs) {
-        module.RulesUnknown = true;
-        return;
-    }
-    if (transfer.reading) {
-        // A kept read's rules went to its keeper; a server disconnected
-        // meanwhile has let go of the instruments they were read for.
-        if (static_cast<Outcome>(outcome) != Outcome::Read || !Server(transfer.module) || transfer.kept ||
-            Server(transfer.module)->Instruments.Count() == 0)
+    const int index = transfer->module;
+    m_told.push_back({index, transfer->reading, outcome});
+    ++m_reach.Told[outcome];
+    m_log.push_back("    told " + std::string(transfer->reading ? "read " : "send ") + std::to_string(outcome));
+    TModelModule& module = Module(index);
+    const auto told = static_cast<Outcome>(outcome);
+    if (transfer->reading) {
+        if (told != Outcome::Read)
             return;
-        // What was read is what the module holds, read for the instruments
-        // the data file holds (a server disconnected meanwhile has let go of
-        // its own).
+        ++m_reach.ReadsByPieces[m_readPieces[index]];
+        // What the editor shows is what the module holds, read for the
+        // instruments the data file holds.
+        TServidorGprs* server = Server(index);
+        if (!transfer->editor || transfer->kept || !server || server->Instruments.Count() == 0 || !m_dataFile)
+            return;
         TServidorGprs stored;
-        stored.Id = Server(transfer.module)->Id;
-        if (!m_dataFile || !m_dataFile->LoadInstruments(stored))
+        stored.Id = server->Id;
+        if (!m_dataFile->LoadInstruments(stored))
             return;
         TGprsAlarmParse parsed = ParseAlarms(module.Rules, stored);
         OwnedRules held;
         parsed.MoveTo(held.List);
-        RemovePlaceholders(held.List);
-        if (Keys(held.List) != Keys(transfer.rules))
-            Violation("a read told " + std::to_string(transfer.rules.Count()) + " rules while the module holds " +
-                      std::to_string(held.List.Count()));
+        const std::vector<RuleKey> shown = Keys(transfer->editor->Alarmes);
+        const std::vector<RuleKey> holds = Keys(held.List);
+        if (shown != holds)
+            Violation("a read told " + std::to_string(shown.size()) + " rules while the module holds " +
+                      std::to_string(holds.size()));
         return;
     }
-    if (static_cast<Outcome>(outcome) == Outcome::Busy || static_cast<Outcome>(outcome) == Outcome::Refused)
-        return;
-    // After a send's told outcome the module and the data file hold one set,
-    // unless the module may still take the set's last page.
-    for (const TModuleRequest& request : module.Inbox)
-        if (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd))
+    m_storedRules[static_cast<std::size_t>(index)].reset();
+    switch (told) {
+    case Outcome::Sent: {
+        const std::vector<std::uint8_t> stored = StoredRules(index);
+        if (module.SetsTaken == transfer->setsTaken || module.LastSetTag != transfer->serial)
+            Violation("a send told as sent while the module took no set of it");
+        else if (!transfer->sent.empty() && module.Rules != transfer->sent)
+            Violation("a send told as sent while the module holds another set than the one sent: sent " +
+                      std::to_string(transfer->sent.size()) + " bytes, module " + std::to_string(module.Rules.size()));
+        else if (!RulesAgree(index))
+            Violation("a send told as sent while the data file holds another set than the module: module " +
+                      std::to_string(module.Rules.size()) + " bytes, data file " + std::to_string(stored.size()));
+        module.RulesUnknown = false;
+        break;
+    }
+    case Outcome::Refused:
+    case Outcome::SendFailed:
+    case Outcome::Cancelled:
+        if (told == Outcome::Refused && transfer->sent.empty())
+            ++m_reach.SetsTooLarge;
+        if (module.SetsTaken != transfer->setsTaken && module.LastSetTag == transfer->serial)
+            Violation("a send told as not sent while the module took its set: " + std::to_string(module.Rules.size()) +
+                      " bytes, before " + std::to_string(transfer->before.size()));
+        else if (!module.RulesUnknown && !module.UnconfirmedToTell && !RulesAgree(index))
+            Violation("a send told as not sent while the data file holds another set than the module");
+        break;
+    case Outcome::Unconfirmed:
+    case Outcome::StoreFailed:
+        // The operator is told that nobody knows what the module took.
+        module.RulesUnknown = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TSimulation::BoxShown(const std::string& title, const std::string& text)
+{
+    // A kept transfer's end, titled with its server.
+    for (int i = 0; i < 2; ++i) {
+        const TServidorGprs* server = Server(i);
+        if (!server || title != server->Name)
+            continue;
+        const Language& texts = EditorTexts();
+        int outcome = -1;
+        if (text == texts.Text("MSG_ENVIADOS_SUCESSO"))
+            outcome = static_cast<int>(Outcome::Sent);
+        else if (StartsWith(text, texts.Text("ERR_ENVIO")))
+            outcome = static_cast<int>(Outcome::SendFailed);
+        else if (StartsWith(text, texts.Text("ERR_RECEBER")))
+            outcome = static_cast<int>(Outcome::ReadFailed);
+        else if (text == texts.Text("MSG_NAO_CONFIRMADO"))
+            outcome = static_cast<int>(Outcome::Unconfirmed);
+        // A set whose answer was not had before a close is told at the
+        // module's next call.
+        if (outcome < 0 && m_manager && text == m_manager->Lang().Text("ALARMES_NAO_CONFIRMADOS")) {
+            Module(i).RulesUnknown = true;
+            Module(i).UnconfirmedToTell = false;
+            ++m_reach.Told[static_cast<int>(Outcome::Unconfirmed)];
+            continue;
+        }
+        if (outcome < 0)
+            continue;
+        const auto kept = m_kept.find(i);
+        if (kept == m_kept.end()) {
+            Violation("a rule transfer's end was told under a server that keeps no transfer: " + text);
             return;
-    const std::vector<std::uint8_t> stored = StoredRules(transfer.module);
-    if (static_cast<Outcome>(outcome) == Outcome::Sent) {
-        if (module.Rules != transfer.sent || stored != transfer.sent)
-            Violation("a send told as sent while the module or the data file holds another set: sent " +
-                      std::to_string(transfer.sent.size()) + " bytes, module " + std::to_string(module.Rules.size()) +
-                      ", data file " + std::to_string(stored.size()));
-    } else if (!module.RulesUnknown && module.Rules != stored) {
-        Violation("a send told as not sent while the module took the set the data file does not hold: module " +
-                  std::to_string(module.Rules.size()) + " bytes, data file " + std::to_string(stored.size()));
+        }
+        const std::shared_ptr<TTransfer> transfer = kept->second;
+        m_kept.erase(kept);
+        TransferTold(transfer, outcome);
+    }
+    if (title == kDialogTitle && text == kValueFailed) {
+        ++m_valueFailedBoxes;
+        ++m_reach.ValuesFailed;
+    } else if (title == kDialogTitle && text == kValueUnconfirmed) {
+        ++m_valueUnconfirmedBoxes;
+        ++m_reach.ValuesUnconfirmed;
     }
 }
 
 void TSimulation::OpenDialog(int index)
 {
     TServidorGprs* server = Server(index);
-    if (!server)
+    if (!server || server->Instruments.Count() == 0)
         return;
     m_dialog = std::make_unique<TDialog>();
     m_dialog->module = index;
-    m_dialog->dialog = std::make_unique<TFunctionDialog>(*m_manager, *server);
-    TDialog* dialog = m_dialog.get();
-    const auto told = [this, dialog] {
-        if (m_quiet)
-            Violation("the dialog was told something after the close");
-        if (--dialog->valuesUnderWay < 0)
-            Violation("a value's outcome told twice");
-    };
-    dialog->dialog->OnSent = told;
-    dialog->dialog->OnFailed = told;
+    m_dialog->window = std::make_unique<TfrmParametros>();
+    m_dialog->window->SetInstrumento(server->Instruments.Get(0));
+    m_dialog->window->show();
 }
 
 void TSimulation::SendValue(int variant)
 {
-    if (!m_dialog || !m_dialog->dialog->Entered())
+    TfrmParametros& window = *m_dialog->window;
+    if (!window.btnEnviar->isEnabled())
         return;
-    TGprsFunctionParams params;
-    params.Address = 5;
-    params.Group = 2;
-    params.Function = static_cast<std::uint8_t>(variant + 1);
-    params.Values[0] = static_cast<std::int16_t>(100 + variant);
-    params.Count = 1;
-    params.Command = variant % 2 ? 'A' : '@';
-    // A value the module server refused as busy gets no outcome.
-    ++m_dialog->valuesUnderWay;
-    if (!m_dialog->dialog->Send(params, variant % 2 != 0))
-        --m_dialog->valuesUnderWay;
+    const bool group = variant % 2 != 0;
+    window.ckGrupo->SetChecked(group);
+    if (group)
+        window.edtGrupo->SetText(std::to_string(m_choices.Next(4)));
+    window.edtFuncao->SetText(std::to_string(variant + 1));
+    // Now and then a value the dialog refuses itself.
+    window.edtValor->SetText(variant == 3 && m_choices.Next(4) == 0 ? "99999" : std::to_string(100 + m_events % 100));
+    window.btnEnviar->click();
 }
 
-void TSimulation::CloseDialog()
+void TSimulation::CloseDialog(int variant)
 {
-    if (!m_dialog)
-        return;
-    m_dialog->dialog->Close();
+    if (variant % 2 == 0)
+        m_dialog->window->reject();
+    else
+        m_dialog->window->done(QDialog::Accepted);
     m_dialog.reset();
+}
+
+bool TSimulation::DialogHolds(int index) const
+{
+    const TServidorGprs* server = Server(index);
+    if (!m_dialog || m_dialog->module != index || !server)
+        return false;
+    const std::int32_t code = Code(*server);
+    return code == GprsOperationConfigMode || code == GprsOperationFunction;
+}
+
+void TSimulation::CancelWait(int variant)
+{
+    TProgresso* window = m_neighbours->progress;
+    if (!window || !window->isVisible())
+        return;
+    if (const TServidorGprs* awaited = m_manager->AwaitedServer())
+        for (int i = 0; i < 2; ++i)
+            if (Server(i) == awaited && Module(i).Outstanding)
+                ++m_reach.CancelsOnWire;
+    switch (variant) {
+    case 2:
+        QTest::keyClick(window, Qt::Key_Escape);
+        break;
+    case 3:
+        window->close(); // by the window manager's hand
+        break;
+    default:
+        if (WindowOffersCancel())
+            window->btnCancel->click();
+        break;
+    }
+}
+
+void TSimulation::TimeoutChoice(TServidorGprs* server, TEventKind kind)
+{
+    TfrmMsgTimeoutConexGprs* dialog = m_neighbours->TimeoutDialogOf(server);
+    if (!dialog)
+        return;
+    switch (kind) {
+    case TEventKind::TimeoutStop:
+        dialog->btnPararClick();
+        break;
+    case TEventKind::TimeoutConnect:
+        dialog->btnConectarClick();
+        break;
+    default:
+        dialog->btnAguardarClick();
+        m_neighbours->connectingSince[server] = m_now;
+        break;
+    }
 }
 
 // --- events -----------------------------------------------------------------
 
+namespace {
+
+// Events of neither module in particular: chosen once, not once a module.
+bool Shared(TEventKind kind)
+{
+    switch (kind) {
+    case TEventKind::ConnectAll:
+    case TEventKind::DataFileClosed:
+    case TEventKind::ModuleServerEnded:
+    case TEventKind::EditorEdit:
+    case TEventKind::EditorSend:
+    case TEventKind::EditorRead:
+    case TEventKind::EditorClose:
+    case TEventKind::DialogSend:
+    case TEventKind::DialogHideShow:
+    case TEventKind::DialogClose:
+    case TEventKind::CancelWait:
+    case TEventKind::LinkEndTakenIn:
+    case TEventKind::Tick:
+    case TEventKind::Wait:
+    case TEventKind::LongWait:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TSimulation::Enabled(const TEvent& event) const
 {
     const TModelModule& module = *m_modules[static_cast<std::size_t>(event.Module)];
-    const TServidorGprs* server = Server(event.Module);
-    const bool dialog = m_dialog != nullptr;
+    TServidorGprs* server = Server(event.Module);
+    // The module sends one stream of alarm records at a time: a GetAlarmInfo
+    // it answers, or its own report.
+    const bool answeringRecords =
+        (module.Outstanding && module.Outstanding->Command == Code16(Command::GetAlarmInfo)) ||
+        std::any_of(module.Pieces.begin(), module.Pieces.end(), [](const TModuleRequest& piece) {
+            return piece.Command == Code16(Command::AlarmInfoAppend) || piece.Command == Code16(Command::AlarmInfoEnd);
+        });
+    const bool authenticated = module.LinkUp() && module.Link->Authenticated();
     switch (event.Kind) {
     case TEventKind::Search:
     case TEventKind::Clock:
-    case TEventKind::RuleSend:
-    case TEventKind::RuleRead:
     case TEventKind::Connect:
     case TEventKind::Disconnect:
     case TEventKind::ConnectAll:
-    case TEventKind::DialogOpen:
-    case TEventKind::EditorClosed:
+    case TEventKind::EditorOpen:
     case TEventKind::DataFileClosed:
     case TEventKind::ModuleServerEnded:
-        // The dialog is modal: the main window waits for it.
-        if (dialog || !server)
-            return false;
-        if (event.Kind == TEventKind::EditorClosed)
-            return std::any_of(m_transfers.begin(), m_transfers.end(), [](const auto& t) {
-                return !t->kept && t->tells == 0 && t->transfer && t->transfer->Running();
-            });
-        return true;
+        // The editor and the dialog are modal: the main window waits for them.
+        return MainWindowFree() && server;
+    case TEventKind::DialogOpen:
+        return MainWindowFree() && server && server->Instruments.Count() > 0;
+    case TEventKind::EditorEdit:
+    case TEventKind::EditorSend:
+    case TEventKind::EditorRead:
+    case TEventKind::EditorClose:
+        return m_editor != nullptr;
     case TEventKind::DialogSend:
-        return dialog && m_dialog->dialog->Entered();
+    case TEventKind::DialogHideShow:
     case TEventKind::DialogClose:
-        return dialog;
+        return m_dialog != nullptr;
     case TEventKind::CancelWait:
-        return WindowOpen();
+        return WindowOpen() && m_neighbours->progress->isVisible();
     case TEventKind::TimeoutStop:
     case TEventKind::TimeoutConnect:
     case TEventKind::TimeoutWait:
-        return server && m_neighbours->timeoutShown.count(const_cast<TServidorGprs*>(server)) > 0;
+        return MainWindowFree() && server && m_neighbours->TimeoutDialogOf(server);
     case TEventKind::Answer:
     case TEventKind::Refuse:
     case TEventKind::TooMany:
     case TEventKind::Ignore:
-        return module.LinkUp() && !module.Inbox.empty() && module.Pieces.empty();
+        return module.LinkUp() && !module.Inbox.empty() && module.Pieces.empty() &&
+               !(module.OwnReport && module.Inbox.front().Command == Code16(Command::GetAlarmInfo));
     case TEventKind::NextPiece:
         return module.LinkUp() && !module.Pieces.empty() && module.OkReceived;
     case TEventKind::GiveUpExchange:
-        return module.LinkUp() && !module.Pieces.empty();
+        return module.LinkUp() && (!module.Pieces.empty() || module.OwnReport);
     case TEventKind::KeepAlive:
     case TEventKind::AskingToClose:
-        return module.LinkUp() && module.Link->Authenticated();
+        return authenticated;
     case TEventKind::AlarmReport:
-        return module.LinkUp() && module.Link->Authenticated() &&
-               !(module.Outstanding && module.Outstanding->Command == Code16(Command::GetAlarmInfo));
+    case TEventKind::AlarmReportPiece:
+        return authenticated && !answeringRecords && (!module.OwnReport || module.OwnReportOk);
     case TEventKind::OwnInstrumentList:
-        return module.LinkUp() && module.Link->Authenticated() &&
-               !(module.Outstanding && module.Outstanding->Command == Code16(Command::InstrumentList));
+        return authenticated && !(module.Outstanding && module.Outstanding->Command == Code16(Command::InstrumentList));
     case TEventKind::DropLink:
         return module.LinkUp();
     case TEventKind::LinkEndTakenIn:
@@ -1215,35 +1881,33 @@ TEvent TSimulation::Choose()
     // Weights: the modules answer most often, so that operations get far;
     // the operator and the clock come between; the ends of everything seldom.
     static const std::pair<TEventKind, int> weights[] = {
-        {TEventKind::Search, 3},          {TEventKind::Clock, 3},        {TEventKind::RuleSend, 4},
-        {TEventKind::RuleRead, 3},        {TEventKind::Connect, 3},      {TEventKind::Disconnect, 1},
-        {TEventKind::ConnectAll, 2},      {TEventKind::DialogOpen, 2},   {TEventKind::DialogSend, 8},
-        {TEventKind::DialogClose, 4},     {TEventKind::CancelWait, 6},   {TEventKind::TimeoutStop, 1},
-        {TEventKind::TimeoutConnect, 1},  {TEventKind::TimeoutWait, 1},  {TEventKind::EditorClosed, 2},
-        {TEventKind::DataFileClosed, 1},  {TEventKind::ModuleServerEnded, 1}, {TEventKind::Answer, 30},
-        {TEventKind::Refuse, 3},          {TEventKind::TooMany, 1},      {TEventKind::Ignore, 2},
-        {TEventKind::NextPiece, 12},      {TEventKind::GiveUpExchange, 1}, {TEventKind::KeepAlive, 2},
-        {TEventKind::AskingToClose, 2},   {TEventKind::AlarmReport, 1},  {TEventKind::OwnInstrumentList, 1},
-        {TEventKind::DropLink, 2},        {TEventKind::LinkEndTakenIn, 8}, {TEventKind::Call, 5},
-        {TEventKind::AuthAgain, 2},       {TEventKind::Drain, 10},       {TEventKind::Tick, 10},
-        {TEventKind::Wait, 4},            {TEventKind::LongWait, 4},
-    };
-    // Events of neither module in particular are chosen once, not once a module.
-    static const std::set<TEventKind> shared = {
-        TEventKind::ConnectAll,     TEventKind::DialogSend, TEventKind::DialogClose,    TEventKind::CancelWait,
-        TEventKind::EditorClosed,   TEventKind::DataFileClosed, TEventKind::ModuleServerEnded,
-        TEventKind::LinkEndTakenIn, TEventKind::Tick,       TEventKind::Wait,           TEventKind::LongWait,
+        {TEventKind::Search, 3},         {TEventKind::Clock, 3},          {TEventKind::Connect, 3},
+        {TEventKind::Disconnect, 1},     {TEventKind::ConnectAll, 2},     {TEventKind::EditorOpen, 5},
+        {TEventKind::DialogOpen, 2},     {TEventKind::DataFileClosed, 1}, {TEventKind::ModuleServerEnded, 1},
+        {TEventKind::EditorEdit, 6},     {TEventKind::EditorSend, 5},     {TEventKind::EditorRead, 3},
+        {TEventKind::EditorClose, 3},    {TEventKind::DialogSend, 8},     {TEventKind::DialogHideShow, 1},
+        {TEventKind::DialogClose, 4},    {TEventKind::CancelWait, 6},     {TEventKind::TimeoutStop, 1},
+        {TEventKind::TimeoutConnect, 1}, {TEventKind::TimeoutWait, 1},    {TEventKind::Answer, 30},
+        {TEventKind::Refuse, 3},         {TEventKind::TooMany, 1},        {TEventKind::Ignore, 2},
+        {TEventKind::NextPiece, 12},     {TEventKind::GiveUpExchange, 1}, {TEventKind::KeepAlive, 2},
+        {TEventKind::AskingToClose, 2},  {TEventKind::AlarmReport, 2},    {TEventKind::AlarmReportPiece, 2},
+        {TEventKind::OwnInstrumentList, 1}, {TEventKind::DropLink, 2},    {TEventKind::LinkEndTakenIn, 8},
+        {TEventKind::Call, 5},           {TEventKind::AuthAgain, 2},      {TEventKind::Drain, 10},
+        {TEventKind::Tick, 10},          {TEventKind::Wait, 4},           {TEventKind::LongWait, 4},
     };
     std::vector<std::pair<TEvent, int>> enabled;
     int total = 0;
     for (const auto& [kind, weight] : weights)
-        for (int module = 0; module < (shared.count(kind) ? 1 : 2); ++module) {
+        for (int module = 0; module < (Shared(kind) ? 1 : 2); ++module) {
             TEvent event {kind, module, 0};
             if (!Enabled(event))
                 continue;
-            // A module whose link is down, or that was woken, calls soon.
+            // A module whose link is down, or that was woken, calls soon
+            // when its server takes calls.
             const TModelModule& each = *m_modules[static_cast<std::size_t>(module)];
-            const int w = kind == TEventKind::Call && (!each.LinkUp() || each.Woken) ? weight * 4 : weight;
+            const TServidorGprs* server = Server(module);
+            const bool takes = server && (server->IsConnected() || server->Status() == 0);
+            const int w = kind == TEventKind::Call && takes && (!each.LinkUp() || each.Woken) ? weight * 4 : weight;
             enabled.emplace_back(event, w);
             total += w;
         }
@@ -1263,7 +1927,8 @@ void TSimulation::Advance(std::chrono::milliseconds by)
     DrainAll();
     TakeInLinkEnds();
     m_now += by;
-    // A server still connecting after the connection time-out gets its dialog.
+    // A server still connecting after the connection time-out gets its
+    // dialog, as the module server's connection check gives it.
     for (int i = 0; i < 2; ++i) {
         TServidorGprs* server = Server(i);
         if (!server)
@@ -1271,8 +1936,9 @@ void TSimulation::Advance(std::chrono::milliseconds by)
         auto since = m_neighbours->connectingSince.find(server);
         if (server->Status() != 0)
             m_neighbours->connectingSince.erase(server);
-        else if (since != m_neighbours->connectingSince.end() && m_now - since->second > GprsTimings().ConnectTimeout)
-            m_neighbours->timeoutShown.insert(server);
+        else if (since != m_neighbours->connectingSince.end() && m_now - since->second > GprsTimings().ConnectTimeout &&
+                 !m_neighbours->HasConnectTimeoutDialog(server))
+            m_neighbours->ShowConnectTimeoutDialog(server);
     }
     if (m_manager)
         m_manager->OnStepWatchTimer();
@@ -1298,16 +1964,32 @@ bool TSimulation::Do(const TEvent& event)
     if (!m_failure.empty())
         return false;
     ++m_events;
-    m_log.push_back(std::to_string(m_events) + " " + EventName(event.Kind) + " " + (event.Module ? "B" : "A") +
+    ++m_reach.Events;
+    m_log.push_back(std::to_string(m_events) + " " + EventName(event.Kind) +
+                    (Shared(event.Kind) ? "" : event.Module ? " B" : " A") +
                     (event.Variant ? " " + std::to_string(event.Variant) : std::string()));
-    while (m_log.size() > 400)
+    static const std::size_t kept = std::getenv("TAVROL_GPRS_SIM_TRACE") ? SIZE_MAX : 400;
+    while (m_log.size() > kept)
         m_log.pop_front();
     for (int i = 0; i < 2; ++i)
         m_before[i] = Serial(i);
     Act(event);
-    // What the module server left for the event loop (closed windows freed,
-    // ends told later); its timers never fire: the clock is the simulation's.
+    // What the module server and the windows left for the event loop
+    // (closed windows freed, ends told later); their timers never fire:
+    // the clock is the simulation's.
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto& each : m_modules) {
+        if (each->UnconfirmedCalled && each->UnconfirmedToTell)
+            Violation("a set whose answer a close cut short was not told at the module's next call");
+        each->UnconfirmedCalled = false;
+    }
+    // A kept transfer that ended without a word (cancelled, or a read) is
+    // done with.
+    std::erase_if(m_kept, [this](const auto& each) {
+        const TServidorGprs* server = Server(each.first);
+        return !m_manager || !server || !m_manager->KeepsRuleTransferOf(const_cast<TServidorGprs*>(server), false);
+    });
     Check();
     return m_failure.empty();
 }
@@ -1323,12 +2005,6 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::Clock:
         m_manager->SyncClock(server);
         break;
-    case TEventKind::RuleSend:
-        StartTransfer(event.Module, false, event.Variant);
-        break;
-    case TEventKind::RuleRead:
-        StartTransfer(event.Module, true, 0);
-        break;
     case TEventKind::Connect:
         server->Connect();
         break;
@@ -1340,40 +2016,42 @@ void TSimulation::Act(const TEvent& event)
             if (TServidorGprs* each = Server(i))
                 each->Connect();
         break;
+    case TEventKind::EditorOpen:
+        OpenEditor(event.Module);
+        break;
+    case TEventKind::EditorEdit:
+        EditRules(event.Variant);
+        break;
+    case TEventKind::EditorSend:
+        StartEditorTransfer(false);
+        break;
+    case TEventKind::EditorRead:
+        StartEditorTransfer(true);
+        break;
+    case TEventKind::EditorClose:
+        CloseEditor(event.Variant);
+        break;
     case TEventKind::DialogOpen:
         OpenDialog(event.Module);
         break;
     case TEventKind::DialogSend:
         SendValue(event.Variant);
         break;
+    case TEventKind::DialogHideShow:
+        // Minimised and restored, or hidden and shown again.
+        m_dialog->window->hide();
+        m_dialog->window->show();
+        break;
     case TEventKind::DialogClose:
-        CloseDialog();
+        CloseDialog(event.Variant);
         break;
     case TEventKind::CancelWait:
-        if (WindowOpen() && m_neighbours->progress->OnCancel) {
-            const auto cancel = m_neighbours->progress->OnCancel;
-            cancel();
-        }
+        CancelWait(event.Variant);
         break;
     case TEventKind::TimeoutStop:
-        m_neighbours->timeoutShown.erase(server);
-        server->Disconnect();
-        break;
     case TEventKind::TimeoutConnect:
-        m_neighbours->timeoutShown.erase(server);
-        server->Connect();
-        break;
     case TEventKind::TimeoutWait:
-        m_neighbours->timeoutShown.erase(server);
-        m_neighbours->connectingSince[server] = m_now;
-        break;
-    case TEventKind::EditorClosed:
-        for (auto& slot : m_transfers)
-            if (!slot->kept && slot->tells == 0 && slot->transfer && slot->transfer->Running()) {
-                slot->kept = true;
-                m_manager->KeepRuleTransfer(std::move(slot->transfer));
-                break;
-            }
+        TimeoutChoice(server, event.Kind);
         break;
     case TEventKind::DataFileClosed:
         m_quiet = true;
@@ -1382,16 +2060,21 @@ void TSimulation::Act(const TEvent& event)
         OpenFile();
         break;
     case TEventKind::ModuleServerEnded:
+        // As the program ends and starts again on the same file.
         m_quiet = true;
         m_dialog.reset();
+        m_editor.reset();
         EndManager();
-        m_transfers.clear();
+        m_kept.clear();
         if (m_servers)
             for (std::int32_t i = m_servers->Count() - 1; i >= 0; --i)
                 m_servers->Get(i)->Disconnect();
         m_servers.reset();
+        ManipulaDadosDB = nullptr;
         m_dataFile.reset();
-        m_neighbours->timeoutShown.clear();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (qobject_cast<TfrmMsgTimeoutConexGprs*>(window))
+                window->close();
         m_neighbours->connectingSince.clear();
         m_quiet = false;
         OpenFile();
@@ -1407,11 +2090,13 @@ void TSimulation::Act(const TEvent& event)
         TModuleRequest next = std::move(module.Pieces.front());
         module.Pieces.pop_front();
         module.OkReceived = false;
+        m_replyingToPiece = true;
         ModuleSends(module, static_cast<Command>(next.Command), next.Payload);
         break;
     }
     case TEventKind::GiveUpExchange:
         module.Pieces.clear();
+        module.OwnReport.reset();
         break;
     case TEventKind::KeepAlive:
         ModuleSends(module, Command::KeepAlive, Bytes(" "));
@@ -1421,13 +2106,24 @@ void TSimulation::Act(const TEvent& event)
         ModuleSends(module, Command::AskingToClose, Bytes(" "));
         m_neighbours->ctrlDown = false;
         break;
-    case TEventKind::AlarmReport: {
-        std::vector<std::uint8_t> record(45, 0);
-        record[0] = 2;
-        record[1] = 2;
-        record[2] = 26;
-        record[25] = 2;
-        ModuleSends(module, Command::AlarmInfoEnd, record);
+    case TEventKind::AlarmReport:
+    case TEventKind::AlarmReportPiece: {
+        // The module's own alarms: a piece of a report, or its end (a
+        // report of one record when none came before).
+        if (std::any_of(module.Pieces.begin(), module.Pieces.end(), [](const TModuleRequest& piece) {
+                return piece.Command == Code16(Command::GetAlarmCfg) ||
+                       piece.Command == Code16(Command::GetAlarmCfgEnd);
+            }))
+            ++m_reach.ReportsInsideReads;
+        const bool piece = event.Kind == TEventKind::AlarmReportPiece;
+        if (piece) {
+            module.OwnReport = module.OwnReport.value_or(0) + 1;
+            module.OwnReportOk = false;
+        } else {
+            module.OwnReport.reset();
+        }
+        m_replyingToOwnReport = true;
+        ModuleSends(module, piece ? Command::AlarmInfoAppend : Command::AlarmInfoEnd, NextRecord(module));
         break;
     }
     case TEventKind::OwnInstrumentList: {
@@ -1440,7 +2136,7 @@ void TSimulation::Act(const TEvent& event)
         break;
     }
     case TEventKind::DropLink:
-        module.Link->Drop();
+        module.Link->Cut();
         break;
     case TEventKind::LinkEndTakenIn: {
         std::unique_ptr<TSimConnection> ended = std::move(m_ending.front());
@@ -1454,8 +2150,7 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::AuthAgain:
         module.Conex = module.Conex || module.Woken;
         module.Woken = false;
-        ModuleSends(module, Command::Auth,
-                    Bytes(module.Imei + ";1.4.0.12;CONEX=" + (module.Conex ? "1" : "0") + ";ALARM=1;"));
+        AuthText(module);
         break;
     case TEventKind::Drain:
         m_now += GprsTimings().Spacing;
@@ -1481,11 +2176,10 @@ void TSimulation::Act(const TEvent& event)
             for (std::size_t k = sent; k < m_sent.size(); ++k)
                 moved = moved || m_sent[k].first == i;
             // The open dialog offers its own close.
-            const bool held = m_dialog && m_dialog->module == i && m_dialog->dialog->Runs();
-            const TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
-            const bool linked = module.LinkUp() && module.Link->Authenticated() &&
-                                each->ConnectionId == module.Link->ConnectionId();
-            if (!moved && !held && linked)
+            const TModelModule& each_module = Module(i);
+            const bool linked = each_module.LinkUp() && each_module.Link->Authenticated() &&
+                                each->ConnectionId == each_module.Link->ConnectionId();
+            if (!moved && !DialogHolds(i) && linked)
                 Violation("an operation with no wait window outlived the package wait");
         }
         break;
@@ -1502,11 +2196,13 @@ void TSimulation::Check()
     const TServidorGprs* awaited = m_manager->AwaitedServer();
     if (WindowOpen() != (awaited != nullptr))
         Violation(WindowOpen() ? "a wait window open with no server awaited" : "a server awaited with no window");
+    if (WindowOpen() && m_neighbours->progress->isVisible() && !WindowOffersCancel())
+        Violation("a wait window waits without its Cancel: \"" + WindowText() + "\"");
     for (int i = 0; i < 2; ++i) {
         TServidorGprs* server = Server(i);
         if (!server)
             continue;
-        const TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
+        const TModelModule& module = Module(i);
         const bool running = Code(*server) != 0 || HasNextStep(*server) || HasStepError(*server) ||
                              HasPendingAction(*server);
         if (!running && (Requested(*server) || awaited == server))
@@ -1521,39 +2217,63 @@ void TSimulation::Check()
         if (running && Requested(*server) && !module.LinkUp() && !ending && awaited != server &&
             server->Status() != 0)
             Violation("an operation waits for its module's call with no window and no time-out");
-        // Idle, linked and held by nobody, the module is out of
-        // configuration mode; the dialog keeps it there while it is open.
-        // A request unanswered counts as gone once the module server's
-        // watch has seen its wait pass.
-        const bool idle = module.LinkUp() && module.Link->Authenticated() && module.Inbox.empty() &&
-                          module.Pieces.empty() && !module.Link->Queued() &&
-                          (!module.Outstanding || m_watched - module.Outstanding->Since >= PackageWait());
-        const bool dialogHolds = m_dialog && m_dialog->module == i && m_dialog->dialog->Holds();
-        if (idle && !running && !dialogHolds && module.ConfigMode && !module.RefusedLeave && !module.Desynced)
-            Violation("the module was left in configuration mode");
-        if (idle && dialogHolds && !module.ConfigMode && !module.Desynced)
-            Violation("the module left configuration mode while the dialog is open");
-        // Idle, the module holds the set the data file holds, unless it took
-        // one whose answer could not be the viewer's.
-        if (idle && !running && m_dataFile) {
-            const bool same = module.Rules == StoredRules(i);
-            if (!same && !module.RulesUnknown && !module.Desynced)
-                Violation("the module and the data file hold different rule sets");
-            if (same)
-                m_modules[static_cast<std::size_t>(i)]->RulesUnknown = false;
-        }
+        CheckModule(i);
+    }
+}
+
+void TSimulation::CheckModule(int index)
+{
+    TServidorGprs* server = Server(index);
+    TModelModule& module = Module(index);
+    const bool running = Code(*server) != 0;
+    const bool holds = DialogHolds(index);
+    const bool linked = module.LinkUp() && module.Link->Authenticated();
+    // Idle, linked and held by nobody, the module is out of configuration
+    // mode; the dialog keeps it there while it is open.
+    const bool idle = linked && module.Inbox.empty() && module.Pieces.empty() && !module.OwnReport &&
+                      !module.Link->Queued() && !module.Outstanding;
+    if (idle && !running && !holds && module.ConfigMode && !module.RefusedLeave)
+        Violation("the module was left in configuration mode");
+    if (idle && holds && m_dialog->window->btnEnviar->isEnabled() && !module.ConfigMode)
+        Violation("the module left configuration mode while the dialog is open");
+    // Idle, the module holds the set the data file holds, unless the
+    // operator was told nobody knows which it took.
+    if (idle && !running && m_dataFile) {
+        const bool same = RulesAgree(index);
+        if (!same && !module.RulesUnknown && !module.UnconfirmedToTell)
+            Violation("the module and the data file hold different rule sets: module " +
+                      std::to_string(module.Rules.size()) + " bytes, data file " +
+                      std::to_string(StoredRules(index).size()));
+        if (same)
+            module.RulesUnknown = false;
+    }
+    // Linked in configuration mode that nothing of the viewer holds, the
+    // module is brought out within two package waits, whatever it answers
+    // meanwhile (unless it refused the leave, or the leave is on its way).
+    const bool leaving = std::any_of(module.Inbox.begin(), module.Inbox.end(), [](const TModuleRequest& request) {
+        return request.Command == Code16(Command::ExitCfgMode);
+    });
+    if (linked && module.ConfigMode && !module.RefusedLeave && !running && !holds && !leaving) {
+        if (!module.UnheldSince)
+            module.UnheldSince = m_now;
+        else if (m_now - *module.UnheldSince > 2 * PackageWait())
+            Violation("the module stayed in configuration mode, held by nothing, for two package waits");
+    } else {
+        module.UnheldSince.reset();
     }
 }
 
 bool TSimulation::RunUntilIdle()
 {
-    for (int round = 0; round < 400 && m_failure.empty(); ++round) {
+    for (int round = 0; round < 600 && m_failure.empty(); ++round) {
         bool busy = false;
         for (int i = 0; i < 2; ++i) {
             TModelModule& module = *m_modules[static_cast<std::size_t>(i)];
             TEventKind kind = TEventKind::Count;
             if (module.Link && module.Link->Queued())
                 kind = TEventKind::Drain;
+            else if (module.LinkUp() && module.OwnReport)
+                kind = module.OwnReportOk ? TEventKind::AlarmReport : TEventKind::GiveUpExchange;
             else if (module.LinkUp() && !module.Pieces.empty())
                 kind = module.OkReceived ? TEventKind::NextPiece : TEventKind::GiveUpExchange;
             else if (module.LinkUp() && !module.Inbox.empty())
@@ -1575,6 +2295,10 @@ bool TSimulation::RunUntilIdle()
 
 bool TSimulation::Settle()
 {
+    if (m_editor)
+        Do({TEventKind::EditorClose, m_editor->module, 0});
+    if (m_dialog)
+        Do({TEventKind::DialogClose, m_dialog->module, 0});
     for (int pass = 0; pass < 4 && m_failure.empty(); ++pass) {
         RunUntilIdle();
         Do({TEventKind::LongWait, 0, 0});
@@ -1612,12 +2336,25 @@ std::size_t LogLines()
 
 } // namespace
 
-std::string RunSeed(std::uint64_t seed, int count)
+std::string RunSeed(std::uint64_t seed, int count, TReach* reach)
 {
     TSeededChoices choices(seed);
     // One run in five begins with a module that has never called.
-    TSimulation simulation(choices, TSimOptions {seed % 5 == 0});
-    if (simulation.Run(count) && simulation.Settle())
+    TSimOptions options;
+    options.FirstImeiUnknown = seed % 5 == 0;
+    TSimulation simulation(choices, options);
+    // Most runs begin with both modules linked, as after Conectar em todos.
+    if (choices.Next(4) != 0)
+        for (int i = 0; i < 2; ++i)
+            (void)simulation.Linked(i);
+    const bool passed = simulation.Run(count) && simulation.Settle();
+    if (reach)
+        reach->Add(simulation.Reach());
+    // TAVROL_GPRS_SIM_TRACE=1: every event of the run, passed or not.
+    if (std::getenv("TAVROL_GPRS_SIM_TRACE"))
+        std::fprintf(stderr, "seed %llu:\n%s", static_cast<unsigned long long>(seed),
+                     simulation.Log(SIZE_MAX).c_str());
+    if (passed)
         return {};
     return "seed " + std::to_string(seed) + ", " + simulation.Failure() + "\n" + simulation.Log(LogLines());
 }

@@ -1,17 +1,20 @@
 #pragma once
 
-// A deterministic simulation of the GPRS module server. Two modules of the
-// simulation's own making (TModelModule) call in on connections without a
-// socket (TSimConnection), which hand their packages to the dispatch as a
-// connection thread does; a clock moves only when an event says so; and
-// sequences of events, chosen by a seeded generator or by a fuzzer's bytes,
-// begin every kind of operation and end it every way an operator, a module
-// or the clock can. After every event the simulation checks what must always
-// hold (TSimulation::Check), and stops at the first violation with the
-// events that led to it.
+// A deterministic simulation of the GPRS module server with the program's
+// own GPRS windows. Two modules of the simulation's own making
+// (TModelModule) call in on connections without a socket (TSimConnection),
+// which hand their packages to the dispatch as a connection thread does; a
+// clock moves only when an event says so; the operator works the real wait
+// window, rule editor, send-function dialog and connection time-out dialog;
+// and sequences of events, chosen by a seeded generator or by a fuzzer's
+// bytes, begin every kind of operation and end it every way an operator, a
+// module or the clock can. After every event the simulation checks what must
+// always hold against what the model modules really hold (TSimulation::
+// Check), and stops at the first violation with the events that led to it.
 //
-// Main thread; needs a QCoreApplication. One simulation at a time (it
-// installs the process's message presenter, key probe and plug-in host).
+// Main thread; needs a QApplication (the windows are real; the offscreen
+// platform does). One simulation at a time (it installs the process's
+// message presenter, key probe, plug-in host and the windows' globals).
 
 #include "comm/GprsConnection.h"
 #include "comm/GprsPackage.h"
@@ -31,6 +34,7 @@
 
 class QTemporaryDir;
 class TGprsServerManager;
+class TqvAlarmGprsList;
 class TManipulaDadosDB;
 class TServidorGprs;
 class TServidorList;
@@ -79,7 +83,9 @@ struct TModelModule;
 // A module's connection without a socket. What the module server queues on
 // it while it hands a package over waits until the simulation drains it,
 // one package an event (so that an operation that ends meanwhile can still
-// take it back); anything else goes to the module at once.
+// take it back); anything else goes to the module at once. Dropped while it
+// answers, it sends what it queued and then ends, as a connection thread
+// does.
 class TSimConnection : public TGprsConnection {
 public:
     TSimConnection(TSimulation& simulation, TModelModule& module, std::int32_t id);
@@ -88,7 +94,7 @@ public:
     const std::string& RemoteAddress() const override { return m_address; }
     bool Authenticated() const override { return m_authenticated; }
     void SetAuthenticated() override { m_authenticated = true; }
-    bool Terminated() const override { return m_terminated; }
+    bool Terminated() const override { return m_terminated || m_closing; }
     void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag) override;
     std::size_t Withdraw(std::uint64_t tag) override;
     void Drop() override;
@@ -99,9 +105,15 @@ public:
     // The next queued package goes out; false when none waits.
     bool DrainOne();
     bool Queued() const { return !m_queue.empty(); }
+    // The module's side ends the link: nothing more goes either way.
+    void Cut();
+    // Ended for good (not closing with packages still to send).
+    bool Ended() const { return m_terminated; }
     int ModuleIndex() const;
 
 private:
+    void End();
+
     struct TQueued {
         std::uint64_t Tag;
         std::unique_ptr<TGprsPackage> Package;
@@ -113,26 +125,33 @@ private:
     std::string m_address = "10.0.0.1";
     bool m_authenticated = false;
     bool m_terminated = false;
+    // Dropped while it answers: it ends once what it queued has gone.
+    bool m_closing = false;
     // From a hand-over until its queue has been drained.
     bool m_answering = false;
     std::deque<TQueued> m_queue;
 };
 
-// A module request as the module keeps it until it answers.
+// A request of the viewer's as the module keeps it until it answers.
 struct TModuleRequest {
     std::uint16_t Command = 0;
     std::vector<std::uint8_t> Payload;
-    // Which of the viewer's requests it was, in the order sent.
+    // Which of the viewer's requests it was, in the order sent, and the
+    // operation it went out for (0: nobody's).
     std::uint64_t Sequence = 0;
+    std::uint64_t Tag = 0;
 };
 
 // The model of a QVGPRS module: it answers the viewer's requests one at a
 // time, in the order they came, each when the simulation says so (so that
-// any answer may come late), and may refuse, ignore or drop any of them. It
-// keeps the instruments it reports, the rule set it was last given whole
-// (taken when it acknowledges the set's last page) and whether it is in
-// configuration mode. Rule writes and reads, searches and setups are refused
-// outside configuration mode.
+// any answer may come late, or never), and may refuse or drop any of them.
+// A request it received before its link ended it carries out, unanswered.
+// It keeps the instruments it reports, the rule set it was last given whole
+// (taken with a set's last page), the function values it took and whether
+// it is in configuration mode, across its links. Rule writes and reads,
+// searches, setups and function values are refused outside configuration
+// mode. It reports its own alarms at any moment, in one package or in
+// several, but never inside the records of a GetAlarmInfo it answers.
 struct TModelModule {
     int Index = 0;
     std::string Imei;
@@ -140,9 +159,12 @@ struct TModelModule {
     std::vector<std::pair<std::uint8_t, std::uint8_t>> Instruments; // address, model
     std::vector<std::uint8_t> Rules;
     std::vector<std::uint8_t> Pages; // a set arriving in pages
+    // Whole sets taken, and the operation whose pages brought the last one.
+    int SetsTaken = 0;
+    std::uint64_t LastSetTag = 0;
+    // Function values taken.
+    std::vector<std::pair<int, int>> Values; // function, value
     bool ConfigMode = false;
-    // A set's last page went out to it on this link.
-    bool SetSent = false;
     // It refused the last leave of configuration mode it was asked for.
     bool RefusedLeave = false;
     // An SMS asked it to call: its next call says CONEX=1.
@@ -151,10 +173,18 @@ struct TModelModule {
     bool Conex = false;
     std::unique_ptr<TSimConnection> Link;
     std::deque<TModuleRequest> Inbox;
-    // The rest of an exchange under way (alarm records, its rule set), one
-    // package after each "OK" of the viewer.
+    // The rest of an answer under way (its rule set in pieces, alarm
+    // records), one package after each "OK" of the viewer.
     std::deque<TModuleRequest> Pieces;
     bool OkReceived = false;
+    // Its own alarm report under way: the records it sent in pieces so far,
+    // and whether the viewer has said "OK" to the last one.
+    std::optional<int> OwnReport;
+    bool OwnReportOk = false;
+    // The records it sent, by the time each names, not yet raised by the
+    // viewer.
+    std::multiset<double> RecordsUnraised;
+    int RecordsSent = 0;
     // The viewer's request whose answer the module owes, as the simulation
     // follows the wire (not the module server's own record).
     struct TOutstanding {
@@ -164,45 +194,48 @@ struct TModelModule {
         std::uint64_t Sequence = 0;
     };
     std::optional<TOutstanding> Outstanding;
-    // The module took a set whose answer the viewer could not take as its
-    // own (never sent, or after the viewer's wait): the data file may hold
-    // another set until the next send.
+    // The operator was told that the module did not confirm a rule set: the
+    // data file may hold another set until a send or the operator's own
+    // work brings the two together.
     bool RulesUnknown = false;
-    // It answered a request whose wait had passed after another went out:
-    // the viewer cannot tell which request that answered (no answer carries
-    // a request number), so what it believes of the module may be wrong
-    // until the link is made again. The checks of what the module holds
-    // rest meanwhile.
-    bool Desynced = false;
-    // How many times it was.
-    int Desyncs = 0;
+    // A rule set's last page reached it unanswered as the file or the
+    // program closed, when nothing is told: the operator is owed that at
+    // its next call; and that call came.
+    bool UnconfirmedToTell = false;
+    bool UnconfirmedCalled = false;
+    // Since when it has been in configuration mode, linked, with nothing of
+    // the viewer holding it there.
+    std::optional<Clock::time_point> UnheldSince;
 
     bool LinkUp() const;
 };
 
-// One rule transfer an operator started from an editor.
-struct TSimTransfer;
-
 // One event of a run.
 enum class TEventKind {
-    // The operator.
+    // The operator, in the main window.
     Search,
     Clock,
-    RuleSend,
-    RuleRead,
     Connect,
     Disconnect,
     ConnectAll,
+    EditorOpen,
     DialogOpen,
+    DataFileClosed,
+    ModuleServerEnded,
+    // The operator, in the rule editor.
+    EditorEdit,
+    EditorSend,
+    EditorRead,
+    EditorClose,
+    // The operator, in the send-function dialog.
     DialogSend,
+    DialogHideShow,
     DialogClose,
+    // The operator, in the wait window and the connection time-out dialog.
     CancelWait,
     TimeoutStop,
     TimeoutConnect,
     TimeoutWait,
-    EditorClosed,
-    DataFileClosed,
-    ModuleServerEnded,
     // A module.
     Answer,
     Refuse,
@@ -213,6 +246,7 @@ enum class TEventKind {
     KeepAlive,
     AskingToClose,
     AlarmReport,
+    AlarmReportPiece,
     OwnInstrumentList,
     DropLink,
     LinkEndTakenIn,
@@ -232,14 +266,43 @@ const char* EventName(TEventKind kind);
 struct TEvent {
     TEventKind Kind = TEventKind::Tick;
     int Module = 0;  // 0 or 1: which server and module
-    int Variant = 0; // a rule send's change, a value's form, Ctrl held
+    int Variant = 0; // an edit's kind, a value's form, how Cancel is given
 };
 
-// What a rule transfer told, as the simulation saw it.
+// What a rule transfer told, as the operator saw it.
 struct TToldOutcome {
     int Module = 0;
     bool Reading = false;
     int Outcome = 0; // TGprsRuleTransfer::Outcome
+};
+
+// How far a run reached, summed over runs (tools/gprs-simulation/README).
+struct TReach {
+    // Rule sets that went out whole or in part, by pages (1 to 6), and sets
+    // refused as too large before anything went out.
+    std::map<int, long> SetsByPages;
+    long SetsTooLarge = 0;
+    // The largest set sent, in bytes; sets sent by size band of 100 bytes.
+    std::size_t LargestSet = 0;
+    std::map<int, long> SetsBySize;
+    // Reads told, by the pieces the module sent.
+    std::map<int, long> ReadsByPieces;
+    // Answers that came after the package wait, answers never given, alarm
+    // reports of the module between the pieces of a read.
+    long LateAnswers = 0;
+    long Unanswered = 0;
+    long ReportsInsideReads = 0;
+    // Requests a module carried out as its link ended, unanswered.
+    long CarriedOut = 0;
+    // Outcomes told, by TGprsRuleTransfer::Outcome; values told failed and
+    // unconfirmed; Cancels given while a request was on the wire.
+    std::map<int, long> Told;
+    long ValuesFailed = 0;
+    long ValuesUnconfirmed = 0;
+    long CancelsOnWire = 0;
+    long Events = 0;
+    void Add(const TReach& other);
+    std::string Text() const;
 };
 
 // How a simulation begins.
@@ -247,6 +310,9 @@ struct TSimOptions {
     // The first store's module has never called: its server has no IMEI
     // until the module's first call brings one.
     bool FirstImeiUnknown = false;
+    // The size of each store's stored rule set, an index in the sizes the
+    // simulation offers (kSetSizes in its source); -1 chooses by the seed.
+    int SetSize[2] = {-1, -1};
 };
 
 class TSimulation {
@@ -266,8 +332,9 @@ public:
     // queued, until nothing is left; the clock stands still. False when a
     // check failed.
     bool RunUntilIdle();
-    // As RunUntilIdle, then the package wait passes for whatever nobody
-    // answers; a few times over.
+    // The windows the operator has open are closed (the editor and the
+    // dialog), then as RunUntilIdle, then the package wait passes for
+    // whatever nobody answers; a few times over.
     bool Settle();
     // The module's server connected and the module called in: its link up
     // and idle, no operation running.
@@ -282,31 +349,45 @@ public:
     TGprsServerManager& Manager() { return *m_manager; }
     // The rule set the data file holds for the server, in the module's form.
     std::vector<std::uint8_t> StoredRules(int index);
+    // The data file and the module hold the same rules (whatever rules for
+    // instruments without a rule each set holds).
+    bool RulesAgree(int index);
     const std::vector<TToldOutcome>& Told() const { return m_told; }
     // The texts of the boxes shown so far.
     const std::vector<std::string>& Boxes() const { return m_boxes; }
     // Every package the viewer sent, in order: module, command.
     const std::vector<std::pair<int, std::uint16_t>>& Sent() const { return m_sent; }
+    // The wait window is shown; and it offers Cancel.
     bool WindowOpen() const;
+    bool WindowOffersCancel() const;
+    std::string WindowText() const;
+    bool EditorOpen() const { return m_editor != nullptr; }
+    bool DialogOpen() const { return m_dialog != nullptr; }
     Clock::time_point Now() const { return m_now; }
     int Events() const { return m_events; }
+    const TReach& Reach() const { return m_reach; }
 
     // For the connections and modules.
     // The module server queued it when (what it counts its wait from).
     void ViewerSent(TModelModule& module, const TGprsPackage& package, std::uint64_t tag, bool reply,
                     Clock::time_point queued);
     void Violation(const std::string& what);
-    bool Dispatching() const { return m_dispatching; }
     void SetDispatching(bool on) { m_dispatching = on; }
     void LinkDropped(TModelModule& module);
 
 private:
     struct TNeighbours;
+    struct TEditor;
+    struct TDialog;
+    struct TTransfer;
+    struct TState;
 
     TEvent Choose();
     bool Enabled(const TEvent& event) const;
+    bool MainWindowFree() const { return !m_editor && !m_dialog; }
     void Act(const TEvent& event);
     void Check();
+    void CheckModule(int index);
     // The module server as the main window sets it up, on the open file.
     void MakeManager();
     void EndManager();
@@ -323,23 +404,39 @@ private:
     // The module's side.
     void Call(TModelModule& module);
     void Answer(TModelModule& module, TEventKind how);
+    // What a request does to the module, answered or not; false when it is
+    // refused outside configuration mode.
+    bool CarryOut(TModelModule& module, const TModuleRequest& request);
     void ModuleSends(TModelModule& module, TGprsCommand command, const std::vector<std::uint8_t>& payload);
     std::vector<std::uint8_t> SetupFrame(const TModelModule& module, std::uint8_t address) const;
+    std::vector<std::uint8_t> NextRecord(TModelModule& module);
+    void AuthText(TModelModule& module);
 
     // The operator's side.
-    void StartTransfer(int index, bool reading, int change);
-    void TransferFinished(TSimTransfer& transfer, int outcome);
+    void OpenEditor(int index);
+    void EditRules(int variant);
+    void StartEditorTransfer(bool reading);
+    void CloseEditor(int variant);
+    void TransferTold(const std::shared_ptr<TTransfer>& transfer, int outcome);
+    // The set a send that started puts out, as its rules now stand.
+    void NoteSetSent(TTransfer& transfer, const TqvAlarmGprsList& rules);
     void OpenDialog(int index);
     void SendValue(int variant);
-    void CloseDialog();
+    void CloseDialog(int variant);
+    void CancelWait(int variant);
+    void TimeoutChoice(TServidorGprs* server, TEventKind kind);
+    // A box, as the presenter saw it: what it tells of a transfer kept
+    // after its editor closed, or of a function value.
+    void BoxShown(const std::string& title, const std::string& text);
+    // The send-function dialog holds its module in configuration mode.
+    bool DialogHolds(int index) const;
 
-    // The operations as the checks follow them: the serial running on each
-    // server before the event, and every serial seen to end.
+    // The operations as the checks follow them.
     std::uint64_t Serial(int index) const;
-    struct TState;
     TState StateOf(int index) const;
 
     TChoices& m_choices;
+    TSimOptions m_options;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::string m_path;
     std::unique_ptr<TNeighbours> m_neighbours;
@@ -349,9 +446,10 @@ private:
     std::vector<std::unique_ptr<TModelModule>> m_modules;
     // Connections whose end the module server has not taken in yet.
     std::vector<std::unique_ptr<TSimConnection>> m_ending;
-    std::vector<std::shared_ptr<TSimTransfer>> m_transfers;
-    struct TDialog;
+    std::unique_ptr<TEditor> m_editor;
     std::unique_ptr<TDialog> m_dialog;
+    // Transfers whose editor closed, by module; and hidden editors' sends.
+    std::map<int, std::shared_ptr<TTransfer>> m_kept;
     std::int32_t m_nextConnection = 0;
     std::uint64_t m_requests = 0;
     Clock::time_point m_now;
@@ -361,12 +459,15 @@ private:
     bool m_dispatching = false;
     // Nothing may be told from here until the file is open again.
     bool m_quiet = false;
-    std::set<std::uint64_t> m_ended;
     // Failures told, by module server, operation (or event) and server.
     std::map<std::tuple<int, std::uint64_t, int, int>, int> m_failureBoxes;
     int m_managers = 0;
     std::vector<TToldOutcome> m_told;
     std::vector<std::string> m_boxes;
+    // Boxes of the send-function dialog since the event began: a value
+    // failed, a value unconfirmed.
+    int m_valueFailedBoxes = 0;
+    int m_valueUnconfirmedBoxes = 0;
     // The data file's rule sets as last read (StoredRules).
     std::optional<std::vector<std::uint8_t>> m_storedRules[2];
     std::vector<std::pair<int, std::uint16_t>> m_sent;
@@ -378,9 +479,21 @@ private:
     int m_answering = -1;
     std::uint64_t m_answerTag = 0;
     bool m_answerIsOwn = false;
+    // The module package whose reply the viewer is giving.
+    std::uint16_t m_replyingTo = 0;
+    bool m_replyingToOwnReport = false;
+    // ...a piece of an answer in several, after which the module waits for
+    // the viewer's "OK".
+    bool m_replyingToPiece = false;
+    // Alarms the viewer raised, per module, during the current hand-over.
+    int m_raised[2] = {0, 0};
+    // The pieces of each module's last rule read.
+    int m_readPieces[2] = {0, 0};
+    TReach m_reach;
 };
 
 // One run of count events from the seed; the failure and its log, or empty.
-std::string RunSeed(std::uint64_t seed, int count);
+// The run's reach is added to reach when given.
+std::string RunSeed(std::uint64_t seed, int count, TReach* reach = nullptr);
 
 } // namespace gprs_sim
