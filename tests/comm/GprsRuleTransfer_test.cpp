@@ -712,3 +712,104 @@ TEST_F(GprsRuleTransferTest, ACancelledSendSendsNothingMoreAndBringsTheModuleOut
     EXPECT_EQ(StoredMessages(server), before);
     EXPECT_TRUE(boxes.Boxes.empty());
 }
+
+namespace {
+
+// Compares of one byte on the first instrument: a set of one page, read in
+// one piece when there are few.
+void Compares(Rules& rules, TInstrumento* instrument, int count)
+{
+    for (int i = 0; i < count; ++i)
+        rules.Add(instrument, GprsTypeUInt8, i, GprsOpGreater, 100 + i, 0, "Alta " + std::to_string(i));
+}
+
+// The conditions in one order, whatever the order of the set; without the
+// placeholders of instruments with no rule when asked.
+std::vector<std::tuple<int, int, int, int, int, int>> Sorted(std::vector<std::tuple<int, int, int, int, int, int>> all,
+                                                             bool withoutPlaceholders = false)
+{
+    if (withoutPlaceholders)
+        std::erase_if(all, [](const auto& c) { return std::get<3>(c) == GprsOpPlaceholder; });
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The rules in the module's byte form.
+std::string SetHex(const Rules& rules, const GprsFrameLengthOf& lengths)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(SerializeAlarms(rules.list, lengths, bytes, error)) << error;
+    return Hex(std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+TEST_F(GprsRuleTransferTest, AnAlarmReportInTheMiddleOfARuleReadIsNoPartOfTheRules)
+{
+    // The module reports its alarms of its own while it answers a read, in
+    // between the pieces of its set or before the one piece: the read gives
+    // the module's rules as it keeps them, the report's bytes are never
+    // taken for rules nor the rules' for alarm records, and the rules read,
+    // sent back, are the module's set again.
+    const std::string endMark = "ff" + std::string(88, '0');
+    // Bit 1: the server's rule at sequence 2, "Antiga".
+    const std::string record = gprs::AlarmRecord(Now(), {1});
+    struct Case {
+        const char* name;
+        int ranges; // -1: ten compares, one piece
+        std::string reports;
+        std::size_t packages;            // of the report
+        std::vector<std::string> alarms; // active afterwards
+    };
+    const Case cases[] = {
+        {"an AlarmInfoEnd after the first piece", 60, "[[1, 43, \"" + endMark + "\"]]", 1, {}},
+        {"an AlarmInfoAppend after the second piece", 60, "[[2, 42, \"" + record + "\"]]", 1, {}},
+        {"a report begun after the first piece and ended after the second", 60,
+         "[[1, 42, \"" + record + "\"], [2, 43, \"" + endMark + "\"]]", 2, {"Antiga"}},
+        {"an AlarmInfoAppend before the one piece", -1, "[[0, 42, \"" + record + "\"]]", 1, {}},
+    };
+    int imei = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        Rules module;
+        if (c.ranges < 0)
+            Compares(module, camara, 10);
+        else
+            Fill(module, c.ranges);
+        const std::string set = SetHex(module, manager->FrameLengths());
+        ASSERT_EQ(set.size() / 2 > 100, c.ranges >= 0); // read in pieces of 100 bytes
+        auto sim = Connected(server, "{\"rules\": \"" + set + "\", \"read_reports\": " + c.reports + "}");
+
+        Rules read;
+        TGprsRuleTransfer transfer(*manager, *server);
+        ASSERT_EQ(Run(transfer, read, true), Outcome::Read);
+        ASSERT_EQ(read.list.Count(), module.list.Count());
+        EXPECT_EQ(read.Conditions(), module.Conditions());
+        EXPECT_EQ(SetHex(read, manager->FrameLengths()), set);
+        // Every package of the report went out, each acknowledged as a
+        // piece is: the read came to its end after them.
+        std::size_t own = 0;
+        for (const gprs::WirePackage& p : sim->Wire())
+            own += !p.FromViewer && (p.Command == 42 || p.Command == 43);
+        EXPECT_EQ(own, c.packages);
+        std::vector<std::string> active;
+        for (std::int32_t i = 0; i < window.alarms.Count(); ++i)
+            if (window.alarms.Get(i)->IsActive && window.alarms.Get(i)->Server == server)
+                active.push_back(window.alarms.Get(i)->Message);
+        EXPECT_EQ(active, c.alarms);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+
+        // Sent back, they are the module's rules again, and the data file's.
+        ASSERT_EQ(Run(transfer, read, false), Outcome::Sent);
+        Rules stored;
+        Stored(server, stored);
+        ASSERT_EQ(sim->With("RULES ").size(), 1u);
+        EXPECT_EQ(sim->With("RULES ")[0], SetHex(stored, manager->FrameLengths()));
+        EXPECT_EQ(Sorted(stored.Conditions(), true), Sorted(module.Conditions()));
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
