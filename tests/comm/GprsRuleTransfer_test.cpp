@@ -686,31 +686,54 @@ TEST_F(GprsRuleTransferTest, ACancelledSendSendsNothingMoreAndBringsTheModuleOut
 {
     // The real spacing: the next page waits a second in the connection's
     // queue after the module's acknowledgement, and the user cancels then.
+    // Not gone out, it is taken back, the last page too: the module keeps
+    // its set.
     GprsTimings().Spacing = std::chrono::milliseconds(1000);
-    TServidorGprs* server = SiteWithStoredRules("171");
-    auto sim = Connected(server);
-    const std::vector<std::string> before = StoredMessages(server);
-    Rules rules;
-    Fill(rules, 60);
-    std::vector<Outcome> outcomes;
-    TGprsRuleTransfer transfer(*manager, *server);
-    transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
-    const std::size_t seen = sim->ViewerCommands().size();
-    ASSERT_TRUE(transfer.Send(rules.list));
-    // The first page acknowledged, the second taken and queued.
-    ASSERT_TRUE(WaitUntil([&] { return server->AlarmSendBuffer.Position >= 2 * GprsAlarmPageSize; }));
-    window.lastProgress->Cancel();
-    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
-    ASSERT_TRUE(sim->WaitForViewer(17));
-    gprs::Pump(1500);
-    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
-    const std::vector<int> sent = sim->ViewerCommands();
-    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()),
-              (std::vector<int> {11, 12, 17}));
-    ExpectNothingPending(server);
-    EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    EXPECT_EQ(StoredMessages(server), before);
-    EXPECT_TRUE(boxes.Boxes.empty());
+    struct Case {
+        const char* name;
+        bool last; // the third page of three, else the second
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"the second page queued", false, {11, 12, 17}},
+        {"the last page queued", true, {11, 12, 13, 17}},
+    };
+    int imei = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        auto sim = Connected(server);
+        const std::vector<std::string> before = StoredMessages(server);
+        Rules rules;
+        Fill(rules, 60);
+        std::vector<Outcome> outcomes;
+        TGprsRuleTransfer transfer(*manager, *server);
+        transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        const std::size_t seen = sim->ViewerCommands().size();
+        ASSERT_TRUE(transfer.Send(rules.list));
+        // The page before acknowledged, the next one taken and queued; the
+        // last one taken empties the set.
+        const TGprsByteBuffer& set = server->AlarmSendBuffer;
+        ASSERT_TRUE(WaitUntil([&] { return set.Position >= 2 * GprsAlarmPageSize; }));
+        if (c.last) {
+            ASSERT_TRUE(WaitUntil([&] { return set.Empty(); }));
+        }
+        window.lastProgress->Cancel();
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        gprs::Pump(1500);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()), c.commands);
+        EXPECT_EQ(sim->Count("RULES"), 0);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(StoredMessages(server), before);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
 }
 
 namespace {
@@ -812,4 +835,176 @@ TEST_F(GprsRuleTransferTest, AnAlarmReportInTheMiddleOfARuleReadIsNoPartOfTheRul
         sim->Command("close");
         ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
     }
+}
+
+TEST_F(GprsRuleTransferTest, APageRefusedAfterItsWaitPassedIsToldAsNotSent)
+{
+    // The module holds its answer to a page past the package wait, while
+    // the send's window waits on; meanwhile it may report its instruments
+    // of its own. Its late refusal is that page's: the send is told as not
+    // sent, the data file keeps its set and the module leaves
+    // configuration mode.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    struct Case {
+        const char* name;
+        int ranges; // -1: one page
+        int answered;
+        int page;
+        bool ownList;
+    };
+    const Case cases[] = {
+        {"the one page", -1, 1, 6, false},
+        {"the one page, the module's own list meanwhile", -1, 1, 6, true},
+        {"the last of three pages, the module's own list meanwhile", 60, 3, 14, true},
+    };
+    int imei = 420;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server, "{\"refuse\": [" + std::to_string(c.page) + "]}");
+        Rules rules;
+        if (c.ranges < 0)
+            Compares(rules, camara, 10);
+        else
+            Fill(rules, c.ranges);
+        TGprsRuleTransfer transfer(*manager, *server);
+        sim->Command("hold " + std::to_string(c.answered));
+        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
+            ASSERT_TRUE(sim->WaitForViewer(c.page));
+            gprs::Pump(1000); // the package wait passes
+            EXPECT_EQ(manager->AwaitedServer(), server);
+            if (c.ownList) {
+                const std::size_t wire = sim->Wire().size();
+                sim->Command("send 21 050c091e");
+                ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
+                gprs::Pump(300);
+            }
+            sim->Command("release");
+        });
+        ASSERT_EQ(outcome, Outcome::SendFailed);
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        EXPECT_EQ(StoredMessages(server), before);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowForTheModulesAnswer)
+{
+    // The last page went out and its wait passed; the user cancels. What
+    // went out cannot be taken back: the window stays, says it awaits the
+    // answer and offers Cancel again; the late answer tells the outcome,
+    // and the data file follows what the module took.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    struct Case {
+        const char* name;
+        int ranges; // -1: one page
+        int answered;
+        int page;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the one page, taken", -1, 1, 6, false},
+        {"the one page, refused", -1, 1, 6, true},
+        {"the last of three pages, taken", 60, 3, 14, false},
+        {"the last of three pages, refused", 60, 3, 14, true},
+    };
+    int imei = 440;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server, c.refused ? "{\"refuse\": [" + std::to_string(c.page) + "]}" : "{}");
+        Rules rules;
+        if (c.ranges < 0)
+            Compares(rules, camara, 10);
+        else
+            Fill(rules, c.ranges);
+        TGprsRuleTransfer transfer(*manager, *server);
+        sim->Command("hold " + std::to_string(c.answered));
+        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
+            ASSERT_TRUE(sim->WaitForViewer(c.page));
+            gprs::Pump(1000); // the package wait passes
+            const std::size_t logged = window.progressLog.size();
+            window.lastProgress->Cancel();
+            gprs::Pump(100);
+            EXPECT_EQ(manager->AwaitedServer(), server);
+            const std::vector<std::string> since(window.progressLog.begin() + static_cast<std::ptrdiff_t>(logged),
+                                                 window.progressLog.end());
+            EXPECT_EQ(since, (std::vector<std::string> {
+                                 "cancel shown", "key -1",
+                                 "message Waiting for the QVGPRS to answer what was already sent..."}));
+            sim->Command("release");
+        });
+        ASSERT_EQ(outcome, c.refused ? Outcome::SendFailed : Outcome::Sent);
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        if (c.refused) {
+            EXPECT_EQ(StoredMessages(server), before);
+        } else {
+            Rules stored;
+            Stored(server, stored);
+            ASSERT_EQ(sim->With("RULES ").size(), 1u);
+            EXPECT_EQ(sim->With("RULES ")[0], SetHex(stored, manager->FrameLengths()));
+            EXPECT_EQ(stored.list.Count() - stored.Placeholders(), rules.list.Count());
+        }
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAnswer)
+{
+    // The module holds its refusal of a clock setting past the package
+    // wait, and the user stops waiting for it; a rule read follows. Whether
+    // the link waits on for the late answer or is given up for the module's
+    // next call, the refusal is the clock's: the read enters configuration
+    // mode, reads the set and leaves configuration mode.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    TServidorGprs* server = SiteWithStoredRules("461");
+    // It calls in as a woken module does, should the read have to wait for it.
+    auto sim = Connected(server, R"({"refuse": [22]})", {QStringLiteral("--conex"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const gprs::WirePackage& p : sim->Wire())
+            if (!p.FromViewer && p.Command == 49)
+                return true;
+        return false;
+    }));
+    gprs::Pump(100);
+    sim->Command("hold 0");
+    manager->SyncClock(server);
+    ASSERT_TRUE(sim->WaitForViewer(22));
+    gprs::Pump(1000); // the package wait passes
+    // A first Cancel may wait on for what went out; a second stops waiting.
+    for (int i = 0; i < 2 && server->CurrentOperation() != 0; ++i)
+        manager->CancelWait();
+    ASSERT_EQ(server->CurrentOperation(), 0);
+    if (monitor.Contains(" dropping ")) {
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+
+    Rules read;
+    std::vector<Outcome> outcomes;
+    TGprsRuleTransfer transfer(*manager, *server);
+    transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+    ASSERT_TRUE(transfer.Read(read.list));
+    // Its entry goes out behind the clock setting, or the module is awaited.
+    ASSERT_TRUE(WaitUntil([&] { return sim->WaitForViewer(11, 1, 0) || server->ConnectionRequested(); }));
+    sim->Command("release");
+    if (server->ConnectionRequested())
+        sim->Command("connect");
+    ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Read});
+    EXPECT_TRUE(sim->WaitForViewer(17, 1, 5000));
+    gprs::Pump(100);
+    EXPECT_FALSE(sim->InConfigMode());
+    EXPECT_EQ(sim->ViewerCommands().back(), 17);
+    EXPECT_TRUE(boxes.Boxes.empty());
+    ExpectNothingPending(server);
 }
