@@ -433,11 +433,11 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
     }
 }
 
-// Every step of an operation waits in one window with its Cancel there to
-// press: a search that finds a new instrument enters configuration mode,
-// searches, reads each instrument's setup, sends the stored rules itself
-// (no editor is open) and leaves configuration mode. The module keeps back
-// its answer at each step in turn.
+// Every step waits in the open window with its Cancel there to press
+// (never hidden at a step's text): a search that finds a new instrument
+// enters configuration mode, searches, reads each instrument's setup, sends
+// the stored rules itself (no editor is open) and leaves configuration mode.
+// The module keeps back its answer at each step in turn.
 TEST_F(ProgressoWithModuleServer, EveryStepOfASearchWaitsWithCancelOffered)
 {
     dialogs.hasEditor = false;
