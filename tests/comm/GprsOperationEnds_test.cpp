@@ -176,3 +176,58 @@ TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTh
     EXPECT_EQ(after.front(), 11);
     EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && server->IsConnected(); }));
 }
+
+TEST_F(GprsServerTest, TheLeaveOwedAtTheEndGoesOutBehindTheReplyToAKeepAliveJustReceived)
+{
+    // A search waits for the module's instrument list, the module in
+    // configuration mode. The module's keep-alive has just come and its
+    // reply waits out the real spacing when the data file closes (its
+    // operations end quietly, then the listener stops) or the module server
+    // ends: the reply and the owed leave go out before the link closes.
+    GprsTimings().Spacing = 1000ms;
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the data file closes",
+         [this] {
+             manager->EndOperationsQuietly();
+             manager->Stop();
+         }},
+        {"the module server ends", [this] { manager.reset(); }},
+    };
+    int imei = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!manager->IsActive()) {
+            ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+        }
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer(c.name, id, id);
+        AddInstrument(server, 5, 12, "Camara");
+        auto sim = Connected(server, R"({"instruments": [[5,12]]})");
+        sim->Command("hold 1");
+        manager->FindInstruments(server);
+        ASSERT_TRUE(sim->WaitForViewer(3));
+        ASSERT_TRUE(sim->InConfigMode());
+        auto* thread = dynamic_cast<TGprsConnThread*>(manager->FindConnection(server->ConnectionId));
+        ASSERT_NE(thread, nullptr);
+        const std::size_t seen = sim->ViewerCommands().size();
+        const std::size_t lines = monitor.Lines().size();
+        sim->Command("keepalive");
+        // Read, and its connection still answering it; its hand-over to the
+        // main thread done meanwhile, as a rule (the leave is owed whether
+        // or not it was).
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<std::string> all = monitor.Lines();
+            return std::any_of(all.begin() + static_cast<std::ptrdiff_t>(lines), all.end(),
+                               [](const std::string& line) { return line.rfind(" <-- 0 48", 0) == 0; }) &&
+                   thread->Answering();
+        }));
+        gprs::Pump(100);
+        c.end();
+        ASSERT_TRUE(sim->WaitFor("CLOSED"));
+        EXPECT_EQ(CommandsAfter(*sim, seen), std::vector<int> {17});
+    }
+}

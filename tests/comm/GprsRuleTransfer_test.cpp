@@ -686,29 +686,325 @@ TEST_F(GprsRuleTransferTest, ACancelledSendSendsNothingMoreAndBringsTheModuleOut
 {
     // The real spacing: the next page waits a second in the connection's
     // queue after the module's acknowledgement, and the user cancels then.
+    // Not gone out, it is taken back, the last page too: the module keeps
+    // its set.
     GprsTimings().Spacing = std::chrono::milliseconds(1000);
-    TServidorGprs* server = SiteWithStoredRules("171");
-    auto sim = Connected(server);
-    const std::vector<std::string> before = StoredMessages(server);
-    Rules rules;
-    Fill(rules, 60);
+    struct Case {
+        const char* name;
+        bool last; // the third page of three, else the second
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"the second page queued", false, {11, 12, 17}},
+        {"the last page queued", true, {11, 12, 13, 17}},
+    };
+    int imei = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        auto sim = Connected(server);
+        const std::vector<std::string> before = StoredMessages(server);
+        Rules rules;
+        Fill(rules, 60);
+        std::vector<Outcome> outcomes;
+        TGprsRuleTransfer transfer(*manager, *server);
+        transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        const std::size_t seen = sim->ViewerCommands().size();
+        ASSERT_TRUE(transfer.Send(rules.list));
+        // The page before acknowledged, the next one taken and queued; the
+        // last one taken empties the set.
+        const TGprsByteBuffer& set = server->AlarmSendBuffer;
+        ASSERT_TRUE(WaitUntil([&] { return set.Position >= 2 * GprsAlarmPageSize; }));
+        if (c.last) {
+            ASSERT_TRUE(WaitUntil([&] { return set.Empty(); }));
+        }
+        window.lastProgress->Cancel();
+        ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        gprs::Pump(1500);
+        EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()), c.commands);
+        EXPECT_EQ(sim->Count("RULES"), 0);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_EQ(StoredMessages(server), before);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+namespace {
+
+// Compares of one byte on the first instrument: a set of one page, read in
+// one piece when there are few.
+void Compares(Rules& rules, TInstrumento* instrument, int count)
+{
+    for (int i = 0; i < count; ++i)
+        rules.Add(instrument, GprsTypeUInt8, i, GprsOpGreater, 100 + i, 0, "Alta " + std::to_string(i));
+}
+
+// The conditions in one order, whatever the order of the set; without the
+// placeholders of instruments with no rule when asked.
+std::vector<std::tuple<int, int, int, int, int, int>> Sorted(std::vector<std::tuple<int, int, int, int, int, int>> all,
+                                                             bool withoutPlaceholders = false)
+{
+    if (withoutPlaceholders)
+        std::erase_if(all, [](const auto& c) { return std::get<3>(c) == GprsOpPlaceholder; });
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The rules in the module's byte form.
+std::string SetHex(const Rules& rules, const GprsFrameLengthOf& lengths)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(SerializeAlarms(rules.list, lengths, bytes, error)) << error;
+    return Hex(std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+TEST_F(GprsRuleTransferTest, AnAlarmReportInTheMiddleOfARuleReadIsNoPartOfTheRules)
+{
+    // The module reports its alarms of its own while it answers a read, in
+    // between the pieces of its set or before the one piece: the read gives
+    // the module's rules as it keeps them, the report's bytes are never
+    // taken for rules nor the rules' for alarm records, and the rules read,
+    // sent back, are the module's set again.
+    const std::string endMark = "ff" + std::string(88, '0');
+    // Bit 1: the server's rule at sequence 2, "Antiga".
+    const std::string record = gprs::AlarmRecord(Now(), {1});
+    struct Case {
+        const char* name;
+        int ranges; // -1: ten compares, one piece
+        std::string reports;
+        std::size_t packages;            // of the report
+        std::vector<std::string> alarms; // active afterwards
+    };
+    const Case cases[] = {
+        {"an AlarmInfoEnd after the first piece", 60, "[[1, 43, \"" + endMark + "\"]]", 1, {}},
+        {"an AlarmInfoAppend after the second piece", 60, "[[2, 42, \"" + record + "\"]]", 1, {}},
+        {"a report begun after the first piece and ended after the second", 60,
+         "[[1, 42, \"" + record + "\"], [2, 43, \"" + endMark + "\"]]", 2, {"Antiga"}},
+        {"an AlarmInfoAppend before the one piece", -1, "[[0, 42, \"" + record + "\"]]", 1, {}},
+    };
+    int imei = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        Rules module;
+        if (c.ranges < 0)
+            Compares(module, camara, 10);
+        else
+            Fill(module, c.ranges);
+        const std::string set = SetHex(module, manager->FrameLengths());
+        ASSERT_EQ(set.size() / 2 > 100, c.ranges >= 0); // read in pieces of 100 bytes
+        auto sim = Connected(server, "{\"rules\": \"" + set + "\", \"read_reports\": " + c.reports + "}");
+
+        Rules read;
+        TGprsRuleTransfer transfer(*manager, *server);
+        ASSERT_EQ(Run(transfer, read, true), Outcome::Read);
+        ASSERT_EQ(read.list.Count(), module.list.Count());
+        EXPECT_EQ(read.Conditions(), module.Conditions());
+        EXPECT_EQ(SetHex(read, manager->FrameLengths()), set);
+        // Every package of the report went out, each acknowledged as a
+        // piece is: the read came to its end after them.
+        std::size_t own = 0;
+        for (const gprs::WirePackage& p : sim->Wire())
+            own += !p.FromViewer && (p.Command == 42 || p.Command == 43);
+        EXPECT_EQ(own, c.packages);
+        std::vector<std::string> active;
+        for (std::int32_t i = 0; i < window.alarms.Count(); ++i)
+            if (window.alarms.Get(i)->IsActive && window.alarms.Get(i)->Server == server)
+                active.push_back(window.alarms.Get(i)->Message);
+        EXPECT_EQ(active, c.alarms);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+
+        // Sent back, they are the module's rules again, and the data file's.
+        ASSERT_EQ(Run(transfer, read, false), Outcome::Sent);
+        Rules stored;
+        Stored(server, stored);
+        ASSERT_EQ(sim->With("RULES ").size(), 1u);
+        EXPECT_EQ(sim->With("RULES ")[0], SetHex(stored, manager->FrameLengths()));
+        EXPECT_EQ(Sorted(stored.Conditions(), true), Sorted(module.Conditions()));
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, APageRefusedAfterItsWaitPassedIsToldAsNotSent)
+{
+    // The module holds its answer to a page past the package wait, while
+    // the send's window waits on; meanwhile it may report its instruments
+    // of its own. Its late refusal is that page's: the send is told as not
+    // sent, the data file keeps its set and the module leaves
+    // configuration mode.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    struct Case {
+        const char* name;
+        int ranges; // -1: one page
+        int answered;
+        int page;
+        bool ownList;
+    };
+    const Case cases[] = {
+        {"the one page", -1, 1, 6, false},
+        {"the one page, the module's own list meanwhile", -1, 1, 6, true},
+        {"the last of three pages, the module's own list meanwhile", 60, 3, 14, true},
+    };
+    int imei = 420;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server, "{\"refuse\": [" + std::to_string(c.page) + "]}");
+        Rules rules;
+        if (c.ranges < 0)
+            Compares(rules, camara, 10);
+        else
+            Fill(rules, c.ranges);
+        TGprsRuleTransfer transfer(*manager, *server);
+        sim->Command("hold " + std::to_string(c.answered));
+        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
+            ASSERT_TRUE(sim->WaitForViewer(c.page));
+            gprs::Pump(1000); // the package wait passes
+            EXPECT_EQ(manager->AwaitedServer(), server);
+            if (c.ownList) {
+                const std::size_t wire = sim->Wire().size();
+                sim->Command("send 21 050c091e");
+                ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
+                gprs::Pump(300);
+            }
+            sim->Command("release");
+        });
+        ASSERT_EQ(outcome, Outcome::SendFailed);
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        EXPECT_EQ(StoredMessages(server), before);
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowForTheModulesAnswer)
+{
+    // The last page went out and its wait passed; the user cancels. What
+    // went out cannot be taken back: the window stays, says it awaits the
+    // answer and offers Cancel again; the late answer tells the outcome,
+    // and the data file follows what the module took.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    struct Case {
+        const char* name;
+        int ranges; // -1: one page
+        int answered;
+        int page;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the one page, taken", -1, 1, 6, false},
+        {"the one page, refused", -1, 1, 6, true},
+        {"the last of three pages, taken", 60, 3, 14, false},
+        {"the last of three pages, refused", 60, 3, 14, true},
+    };
+    int imei = 440;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server, c.refused ? "{\"refuse\": [" + std::to_string(c.page) + "]}" : "{}");
+        Rules rules;
+        if (c.ranges < 0)
+            Compares(rules, camara, 10);
+        else
+            Fill(rules, c.ranges);
+        TGprsRuleTransfer transfer(*manager, *server);
+        sim->Command("hold " + std::to_string(c.answered));
+        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
+            ASSERT_TRUE(sim->WaitForViewer(c.page));
+            gprs::Pump(1000); // the package wait passes
+            const std::size_t logged = window.progressLog.size();
+            window.lastProgress->Cancel();
+            gprs::Pump(100);
+            EXPECT_EQ(manager->AwaitedServer(), server);
+            const std::vector<std::string> since(window.progressLog.begin() + static_cast<std::ptrdiff_t>(logged),
+                                                 window.progressLog.end());
+            EXPECT_EQ(since, (std::vector<std::string> {
+                                 "cancel shown", "key -1",
+                                 "message Waiting for the QVGPRS to answer what was already sent..."}));
+            sim->Command("release");
+        });
+        ASSERT_EQ(outcome, c.refused ? Outcome::SendFailed : Outcome::Sent);
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        if (c.refused) {
+            EXPECT_EQ(StoredMessages(server), before);
+        } else {
+            Rules stored;
+            Stored(server, stored);
+            ASSERT_EQ(sim->With("RULES ").size(), 1u);
+            EXPECT_EQ(sim->With("RULES ")[0], SetHex(stored, manager->FrameLengths()));
+            EXPECT_EQ(stored.list.Count() - stored.Placeholders(), rules.list.Count());
+        }
+        EXPECT_FALSE(sim->InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAnswer)
+{
+    // The module holds its refusal of a clock setting past the package
+    // wait, and the user stops waiting for it; a rule read follows. Whether
+    // the link waits on for the late answer or is given up for the module's
+    // next call, the refusal is the clock's: the read enters configuration
+    // mode, reads the set and leaves configuration mode.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    TServidorGprs* server = SiteWithStoredRules("461");
+    // It calls in as a woken module does, should the read have to wait for it.
+    auto sim = Connected(server, R"({"refuse": [22]})", {QStringLiteral("--conex"), QStringLiteral("1")});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const gprs::WirePackage& p : sim->Wire())
+            if (!p.FromViewer && p.Command == 49)
+                return true;
+        return false;
+    }));
+    gprs::Pump(100);
+    sim->Command("hold 0");
+    manager->SyncClock(server);
+    ASSERT_TRUE(sim->WaitForViewer(22));
+    gprs::Pump(1000); // the package wait passes
+    // A first Cancel may wait on for what went out; a second stops waiting.
+    for (int i = 0; i < 2 && server->CurrentOperation() != 0; ++i)
+        manager->CancelWait();
+    ASSERT_EQ(server->CurrentOperation(), 0);
+    if (monitor.Contains(" dropping ")) {
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+
+    Rules read;
     std::vector<Outcome> outcomes;
     TGprsRuleTransfer transfer(*manager, *server);
     transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
-    const std::size_t seen = sim->ViewerCommands().size();
-    ASSERT_TRUE(transfer.Send(rules.list));
-    // The first page acknowledged, the second taken and queued.
-    ASSERT_TRUE(WaitUntil([&] { return server->AlarmSendBuffer.Position >= 2 * GprsAlarmPageSize; }));
-    window.lastProgress->Cancel();
+    ASSERT_TRUE(transfer.Read(read.list));
+    // Its entry goes out behind the clock setting, or the module is awaited.
+    ASSERT_TRUE(WaitUntil([&] { return sim->WaitForViewer(11, 1, 0) || server->ConnectionRequested(); }));
+    sim->Command("release");
+    if (server->ConnectionRequested())
+        sim->Command("connect");
     ASSERT_TRUE(WaitUntil([&] { return !outcomes.empty(); }));
-    ASSERT_TRUE(sim->WaitForViewer(17));
-    gprs::Pump(1500);
-    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Cancelled});
-    const std::vector<int> sent = sim->ViewerCommands();
-    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()),
-              (std::vector<int> {11, 12, 17}));
-    ExpectNothingPending(server);
-    EXPECT_EQ(manager->AwaitedServer(), nullptr);
-    EXPECT_EQ(StoredMessages(server), before);
+    EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Read});
+    EXPECT_TRUE(sim->WaitForViewer(17, 1, 5000));
+    gprs::Pump(100);
+    EXPECT_FALSE(sim->InConfigMode());
+    EXPECT_EQ(sim->ViewerCommands().back(), 17);
     EXPECT_TRUE(boxes.Boxes.empty());
+    ExpectNothingPending(server);
 }

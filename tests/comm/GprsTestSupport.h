@@ -134,7 +134,13 @@ public:
             },
             timeoutMs);
     }
-
+    // The module's configuration mode as it last told it changing (it
+    // outlives the module's links): what a viewer that left it there owes.
+    bool InConfigMode()
+    {
+        const std::vector<std::string> changes = With("CONFIG ");
+        return !changes.empty() && changes.back() == "1";
+    }
 };
 
 // tools/gprs-sim as a crowd of connections that send nothing (--idle): it

@@ -488,16 +488,24 @@ TEST_F(ConfigAlarmesGprsTest, AKeptSendCutShortIsToldUnderItsServersNameUnlessTh
 TEST_F(ConfigAlarmesGprsTest, ACancelOnceTheLastPageWentOutTellsWhatTheModuleTook)
 {
     // The one page of the set is on the wire when the user cancels the wait:
-    // the module's answer decides, and the data file follows it.
+    // the window stays, says it awaits the answer and offers Cancel again;
+    // the module's answer decides, and the data file follows it. A second
+    // Cancel stops waiting: nobody knows which set the module keeps, and
+    // the user is told to read it.
     struct Case {
         const char* name;
         const char* scenario;
+        bool secondCancel;
         const char* told;
         bool stored;
     };
     const Case cases[] = {
-        {"taken", "{}", "Alarm configurations successfully sent!", true},
-        {"refused", R"({"refuse": [6]})", "Error sending alarm configurations!", false},
+        {"taken", "{}", false, "Alarm configurations successfully sent!", true},
+        {"refused", R"({"refuse": [6]})", false, "Error sending alarm configurations!", false},
+        {"a second Cancel", "{}", true,
+         "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS to know which "
+         "ones it holds.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,15 +518,28 @@ TEST_F(ConfigAlarmesGprsTest, ACancelOnceTheLastPageWentOutTellsWhatTheModuleToo
         boxes.Boxes.clear();
         QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
         ASSERT_TRUE(sim->WaitForViewer(6));
+        const std::size_t logged = window.progressLog.size();
         window.lastProgress->Cancel();
         EXPECT_TRUE(boxes.Boxes.empty());
         EXPECT_NE(server->CurrentOperation(), 0);
+        EXPECT_EQ(manager->AwaitedServer(), server);
+        const std::vector<std::string> since(window.progressLog.begin() + static_cast<std::ptrdiff_t>(logged),
+                                             window.progressLog.end());
+        ASSERT_EQ(since, (std::vector<std::string> {
+                             "cancel shown", "key -1",
+                             "message Waiting for the QVGPRS to answer what was already sent..."}));
+        if (c.secondCancel) {
+            window.lastProgress->Cancel();
+            EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        }
         sim->Command("release");
         ASSERT_TRUE(WaitForBox());
         EXPECT_EQ(boxes.Boxes.back().Text, c.told);
+        EXPECT_EQ(boxes.Boxes.back().Type, c.stored ? mtWarning : mtError);
         ASSERT_TRUE(sim->WaitForViewer(17));
         ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         EXPECT_EQ(StoredRules(server).size(), c.stored ? 2u : 1u);
+        EXPECT_EQ(boxes.Boxes.size(), 1u);
     }
 }
 

@@ -282,6 +282,113 @@ TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSe
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
+TEST_F(ParametrosTest, AValueRefusedAfterItsWaitPassedIsToldAsNotSent)
+{
+    // The module holds its refusal of a value past the package wait, while
+    // the value's window waits on; meanwhile it may report its instruments
+    // of its own. The late refusal is the value's: it is told, and the
+    // dialog keeps its configuration mode for another try.
+    GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
+    struct Case {
+        const char* name;
+        bool ownList;
+    };
+    const Case cases[] = {{"answered late", false}, {"answered late, the module's own list meanwhile", true}};
+    int imei = 230;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* other = AddServer("Loja " + id, id, id);
+        TInstrumento* balcao = AddInstrument(other, 9, 27, "Balcao");
+        auto sim = Connected(other, R"({"refuse": [5]})");
+        auto dialog = Open(balcao);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        sim->Command("hold 0");
+        test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
+        test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(sim->WaitForViewer(5));
+        gprs::Pump(1000); // the package wait passes
+        EXPECT_TRUE(boxes.Boxes.empty());
+        if (c.ownList) {
+            const std::size_t wire = sim->Wire().size();
+            sim->Command("send 21 091b");
+            ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
+            gprs::Pump(300);
+        }
+        sim->Command("release");
+        ASSERT_TRUE(WaitForBox());
+        gprs::Pump(100);
+        EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "Erro ao enviar valor de par\xE2metro!"}}));
+        EXPECT_TRUE(dialog->btnEnviar->isEnabled());
+        EXPECT_EQ(other->CurrentOperation(), GprsOperationConfigMode);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        dialog.reset();
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
+    }
+}
+
+TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)
+{
+    // Hidden and shown again, or minimised and restored, the dialog keeps
+    // the configuration mode it entered at its first showing: no second
+    // operation is begun (the busy box would say so), and its close leaves
+    // configuration mode and frees the server.
+    struct Case {
+        const char* name;
+        std::function<void(TfrmParametros&)> again;
+    };
+    const Case cases[] = {
+        {"hidden and shown",
+         [](TfrmParametros& dialog) {
+             dialog.hide();
+             dialog.show();
+         }},
+        {"minimised and restored",
+         [](TfrmParametros& dialog) {
+             dialog.showMinimized();
+             QCoreApplication::processEvents();
+             dialog.showNormal();
+         }},
+    };
+    auto sim = Connected(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(camara);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        const auto count = [&sim](int command) {
+            const std::vector<int> all = sim->ViewerCommands();
+            return static_cast<int>(std::count(all.begin(), all.end(), command));
+        };
+        const int entries = count(11);
+        c.again(*dialog);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_TRUE(dialog->btnEnviar->isEnabled());
+        EXPECT_EQ(server->CurrentOperation(), GprsOperationConfigMode);
+
+        // A value still goes out inside it.
+        const std::size_t values = Functions(*sim).size();
+        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+        test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(WaitUntil([&] { return Functions(*sim).size() > values; }));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
+
+        const int leaves = count(17);
+        dialog->done(QDialog::Rejected);
+        ASSERT_TRUE(sim->WaitForViewer(17, leaves + 1));
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_FALSE(sim->InConfigMode());
+        EXPECT_EQ(count(11), entries);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        dialog.reset();
+    }
+}
+
 namespace {
 
 class InstrumentosPerdidosTest : public GprsSmallDialogsTest {

@@ -5,6 +5,7 @@
 // in the editor the window opens and a send kept after it closed, the clock,
 // a function sent, the time-out dialog of a module that does not call in,
 // and renaming an instrument.
+#include "comm/GprsConnThread.h"
 #include "comm/GprsPayloads.h"
 #include "comm/GprsTimings.h"
 #include "components/qvSkinListView.h"
@@ -624,6 +625,60 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramWithAKeptSendTellsNothi
         EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
         const TProgresso* wait = OpenWait(*form);
         EXPECT_TRUE(!wait || !wait->isVisible());
+    }
+}
+
+TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramRightAfterAKeepAliveBringsTheModuleOutOfConfiguration)
+{
+    // A search waits for the module's instrument list, the module in
+    // configuration mode; the module's keep-alive has just come, its reply
+    // waiting out the real spacing, when the operator closes the data file
+    // or the program. The leave owed to the module goes out behind the
+    // reply before its link closes.
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&)> close;
+    };
+    const Case cases[] = {
+        {"Arquivo > Fechar", [](TForm1& window) { window.actFileClose->trigger(); }},
+        {"Arquivo > Sair", [](TForm1& window) { window.close(); }},
+    };
+    TServidorGprs* server = CamaraSite("Loja K", "919");
+    GprsTimings().Spacing = 1000ms;
+    int closed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!server) {
+            ASSERT_TRUE(form->OpenDataFile(path));
+            server = Site("Loja K");
+            module.reset();
+            module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+            closed = 0;
+        }
+        const std::vector<int> before = module->ViewerCommands();
+        module->Command("hold 1");
+        Select(server->TreeNode);
+        ASSERT_TRUE(form->actServGprsFindInstr->isEnabled());
+        form->actServGprsFindInstr->trigger();
+        ASSERT_TRUE(WaitUntil([&] { return module->ViewerCommands().size() >= before.size() + 2; }));
+        ASSERT_EQ(module->ViewerCommands().back(), 3);
+        ASSERT_TRUE(module->InConfigMode());
+        auto* thread = dynamic_cast<TGprsConnThread*>(GprsServer->FindConnection(server->ConnectionId));
+        ASSERT_NE(thread, nullptr);
+        const int keepAlives = static_cast<int>(module->With("SENT ").size());
+        module->Command("keepalive");
+        // Sent, read, and its connection still answering it.
+        ASSERT_TRUE(module->WaitForCount("SENT ", keepAlives + 1));
+        ASSERT_TRUE(WaitUntil([&] { return thread->Answering(); }));
+        gprs::Pump(100);
+        c.close(*form);
+        server = nullptr;
+        ASSERT_TRUE(module->WaitForCount("CLOSED", ++closed));
+        const std::vector<int> after = module->ViewerCommands();
+        ASSERT_GT(after.size(), before.size() + 2);
+        EXPECT_EQ(after.back(), 17);
+        EXPECT_EQ(std::count(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(), 17), 1);
+        EXPECT_TRUE(boxes.Boxes.empty());
     }
 }
 

@@ -432,3 +432,51 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
         realWindow.last = nullptr;
     }
 }
+
+// Every step waits in the open window with its Cancel there to press
+// (never hidden at a step's text): a search that finds a new instrument
+// enters configuration mode, searches, reads each instrument's setup, sends
+// the stored rules itself (no editor is open) and leaves configuration mode.
+// The module keeps back its answer at each step in turn.
+TEST_F(ProgressoWithModuleServer, EveryStepOfASearchWaitsWithCancelOffered)
+{
+    dialogs.hasEditor = false;
+    TServidorGprs* server = AddServer("Loja 710", "710", "710");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    AddRule(camara, 1, GprsOpGreater, "Quente");
+    auto sim = Connected(server, R"({"instruments": [[5,12]], "search": [[5,12],[9,12]]})");
+    const struct {
+        int command;
+        int count; // of the command so far
+        const char* text;
+    } steps[] = {
+        {11, 1, "Entering configuration..."},
+        {3, 1, "Searching instruments..."},
+        {4, 1, "Searching information on the new instruments..."},
+        {4, 2, "Searching information on the new instruments..."},
+        {11, 2, "Entering configuration..."},
+        {6, 1, "Sending alarms..."},
+        {17, 1, "Exiting configuration..."},
+    };
+    sim->Command("hold 0");
+    manager->FindInstruments(server);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        ASSERT_TRUE(sim->WaitForViewer(step.command, step.count));
+        TProgresso* wait = realWindow.last;
+        ASSERT_NE(wait, nullptr);
+        EXPECT_TRUE(wait->isVisible());
+        EXPECT_EQ(wait->Label1->Caption(), step.text);
+        EXPECT_TRUE(wait->CancelVisible());
+        EXPECT_TRUE(wait->btnCancel->isVisible());
+        EXPECT_TRUE(wait->btnCancel->isEnabled());
+        EXPECT_EQ(manager->AwaitedServer(), server);
+        // This answer, and the module keeps back the next one.
+        sim->Command("release 0");
+    }
+    sim->Command("release");
+    ASSERT_TRUE(test::WaitUntil([&] { return server->CurrentOperation() == 0 && !manager->AwaitedServer(); }));
+    EXPECT_EQ(sim->With("RULES ").size(), 1u);
+    EXPECT_FALSE(sim->InConfigMode());
+    EXPECT_NE(server->FindInstrument(9), nullptr);
+}

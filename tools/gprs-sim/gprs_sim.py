@@ -19,6 +19,9 @@ prints what happens on standard output, one event per line:
   PART <ms> <cmd|raw> <bytes>    bytes written that are not a whole package
   RULES <hex>                    a whole rule set the viewer wrote
   KEEPALIVE <minutes>            the viewer's SetKeepAlive
+  CONFIG 1|0                     the module entered / left configuration
+                                 mode (it acknowledged SetCfgMode or
+                                 ExitCfgMode); it stays so across links
 
 Commands on standard input (<hex> "-" for an empty payload):
 
@@ -34,8 +37,10 @@ Commands on standard input (<hex> "-" for an empty payload):
   hold <n>                answer the viewer's next n packages, then keep the
                           answers to the following ones back (a module busy
                           at that step) until release
-  release                 answer the packages kept back, in order, and go on
-                          answering
+  release [n]             answer the packages kept back, in order, and go on
+                          answering; with n, answer the n next and keep back
+                          the following ones again, as hold n (one step of a
+                          slow module at a time)
   close | connect         end / open the connection (connect while
                           connected ends the open one first: REPLACING)
   quit
@@ -65,6 +70,11 @@ every key may be left out:
                   as GetAlarmCfgEnd, each after the viewer's OK; every whole
                   set the viewer writes (AddAlarm, or AddAlarmPageBegin to
                   AddAlarmPageEnd) replaces it, bytes as they came
+  read_reports    [[after, cmd, "<hex>"], ...]: packages of the module's own
+                  (an alarm report: AlarmInfoAppend 42, AlarmInfoEnd 43)
+                  sent in the middle of its GetAlarmCfg answer, each after
+                  that many of the answer's pieces (0: before the first),
+                  each taking one of the viewer's OKs as a piece does
   refuse          [cmd, ...]: answer these with Ack_ERROR_QVCel "ERRO"
   too_many        [cmd, ...]: answer these with TooManyAlarms
   ignore          [cmd, ...]: leave these unacknowledged
@@ -161,6 +171,7 @@ class Module:
         self.last_sent = None
         self.pending = []  # pieces to send, each after the viewer's OK
         self.rule_pages = b""
+        self.config_mode = False  # as the module's own state, across links
 
     # -- connection -----------------------------------------------------
     async def connect(self):
@@ -234,6 +245,9 @@ class Module:
             await self.send(TOO_MANY, b" ")
         elif cmd not in self.scenario.get("ignore", []):
             await self.send(ACK_OK_QVCEL, b" ")
+            if cmd in (SET_CFG_MODE, EXIT_CFG_MODE) and self.config_mode != (cmd == SET_CFG_MODE):
+                self.config_mode = cmd == SET_CFG_MODE
+                say(f"CONFIG {int(self.config_mode)}")
 
     async def send_next_piece(self):
         cmd, payload = self.pending.pop(0)
@@ -281,6 +295,10 @@ class Module:
         elif cmd == GET_ALARM_CFG:
             rules = unhex(sc.get("rules", "ff"))
             self.pending = self.pieces(rules, sc.get("rules_chunk", 100), GET_ALARM_CFG, GET_ALARM_CFG_END)
+            # The module's own packages in the middle of the answer, the
+            # later places first so that each keeps its place.
+            for after, own, hx in sorted(sc.get("read_reports", []), key=lambda r: r[0], reverse=True):
+                self.pending.insert(min(after, len(self.pending)), (own, unhex(hx)))
             await self.send_next_piece()
         elif cmd == ACK_OK:
             if self.pending:
@@ -349,7 +367,7 @@ class Module:
         elif verb == "hold":
             self.answer_before_hold = int(rest[0])
         elif verb == "release":
-            self.answer_before_hold = None
+            self.answer_before_hold = int(rest[0]) if rest else None
             held, self.held = self.held, []
             for cmd, payload in held:
                 await self.answer(cmd, payload)
