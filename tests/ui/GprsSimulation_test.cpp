@@ -70,6 +70,7 @@ using gprs_sim::TEvent;
 using gprs_sim::TEventKind;
 using gprs_sim::TSimulation;
 using Kind = TEventKind;
+using Outcome = TGprsRuleTransfer::Outcome;
 
 constexpr int A = 0;
 constexpr int B = 1;
@@ -90,11 +91,22 @@ bool Contains(const std::vector<int>& commands, int command)
     return std::find(commands.begin(), commands.end(), command) != commands.end();
 }
 
-// A script of events on one simulation: every check holds after each.
+// A script of events on one simulation: every check holds after each. The
+// stores begin with the stored sets of the sizes chosen (indexes of the
+// simulation's sizes: 1 is 40 bytes, one page; 5 is 400 bytes, two pages
+// and a read of four pieces; 8 is 800 bytes, four pages).
 class GprsSimulationCase : public ::testing::Test {
 protected:
-    GprsSimulationCase() : choices(7), sim(choices, options) {}
+    GprsSimulationCase() : GprsSimulationCase(Sized(1, 1)) {}
     explicit GprsSimulationCase(gprs_sim::TSimOptions with) : choices(7), options(with), sim(choices, options) {}
+    static gprs_sim::TSimOptions Sized(int a, int b, bool firstUnknown = false)
+    {
+        gprs_sim::TSimOptions made;
+        made.FirstImeiUnknown = firstUnknown;
+        made.SetSize[0] = a;
+        made.SetSize[1] = b;
+        return made;
+    }
     void Do(Kind kind, int module = A, int variant = 0)
     {
         ASSERT_TRUE(sim.Do(TEvent {kind, module, variant})) << sim.Failure() << "\n" << sim.Log();
@@ -108,22 +120,297 @@ protected:
         Do(Kind::LinkEndTakenIn, module);
         ASSERT_EQ(sim.Server(module)->LinkState, 3);
     }
+    // What the connection queued goes out and the module answers what it
+    // owes, until the viewer's request of that command has reached the
+    // module, unanswered.
+    void UntilRequest(int module, int command)
+    {
+        for (int i = 0; i < 80 && !HasFailure(); ++i) {
+            gprs_sim::TModelModule& each = sim.Module(module);
+            if (!each.Inbox.empty() && each.Inbox.front().Command == command)
+                return;
+            if (each.Link && each.Link->Queued())
+                Do(Kind::Drain, module);
+            else if (!each.Pieces.empty() && each.OkReceived)
+                Do(Kind::NextPiece, module);
+            else if (!each.Inbox.empty())
+                Do(Kind::Answer, module);
+            else
+                break;
+        }
+        FAIL() << "the viewer sent no command " << command << "\n" << sim.Log();
+    }
     std::size_t Mark() const { return sim.Sent().size(); }
     // The last outcome a transfer told.
-    int LastOutcome() const { return sim.Told().empty() ? -1 : sim.Told().back().Outcome; }
+    Outcome LastOutcome() const
+    {
+        return sim.Told().empty() ? static_cast<Outcome>(-1) : static_cast<Outcome>(sim.Told().back().Outcome);
+    }
 
     gprs_sim::TSeededChoices choices;
     gprs_sim::TSimOptions options;
     TSimulation sim;
 };
 
-class GprsSimulationFirstCase : public GprsSimulationCase {
+class GprsSimulationPages : public GprsSimulationCase {
 protected:
-    GprsSimulationFirstCase() : GprsSimulationCase(gprs_sim::TSimOptions {true}) {}
+    GprsSimulationPages() : GprsSimulationCase(Sized(8, 5)) {}
 };
 
-constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kGetSetup = 4, kSetKeepAlive = 16, kGetAlarmInfo = 23,
-              kSetRtc = 22, kInstrSearch = 3;
+constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kAddAlarm = 6, kPageEnd = 14, kSetRtc = 22, kGetAlarmCfg = 7,
+              kSetFunction = 5, kInstrSearch = 3;
+constexpr const char* kAwaitingText = "Waiting for the QVGPRS to answer what was already sent...";
 
 } // namespace
 
+TEST_F(GprsSimulationPages, AnAlarmReportBetweenThePiecesOfAReadMixesNothingIn)
+{
+    // A read of B's four pieces; between them the module reports alarms of
+    // its own, in one package and in two. The read tells the module's rules
+    // and every alarm raised is one of the reports' (the simulation checks
+    // both at every event).
+    Linked(B);
+    Do(Kind::EditorOpen, B);
+    Do(Kind::EditorRead);
+    UntilRequest(B, kGetAlarmCfg);
+    Do(Kind::Answer, B); // the first piece
+    Do(Kind::AlarmReport, B);
+    Do(Kind::NextPiece, B);
+    Do(Kind::AlarmReportPiece, B);
+    Do(Kind::NextPiece, B);
+    Do(Kind::AlarmReport, B);
+    Idle();
+    EXPECT_EQ(LastOutcome(), Outcome::Read);
+    EXPECT_TRUE(sim.Module(B).RecordsUnraised.empty());
+    EXPECT_EQ(sim.Reach().ReportsInsideReads, 3);
+    EXPECT_FALSE(sim.Module(B).ConfigMode);
+}
+
+TEST_F(GprsSimulationPages, ALateAnswerIsTheLateRequestsOwn)
+{
+    // The last page's wait passes with the wait window open: the link waits
+    // on, and the module's late refusal is the page's: not sent, the data
+    // file keeping its set.
+    Linked(A);
+    Do(Kind::EditorOpen, A);
+    Do(Kind::EditorEdit, A, 2); // a value changed: another set
+    Do(Kind::EditorSend);
+    UntilRequest(A, kPageEnd);
+    Do(Kind::LongWait);
+    ASSERT_TRUE(sim.WindowOpen());
+    EXPECT_TRUE(sim.Module(A).LinkUp());
+    Do(Kind::Refuse, A);
+    Idle();
+    EXPECT_EQ(LastOutcome(), Outcome::SendFailed);
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+
+    // A clock setting whose window was cancelled twice, its request still
+    // on the wire: the search that follows waits behind it, and the
+    // module's refusal of the clock is the clock's, not the search's entry.
+    Do(Kind::EditorClose);
+    Do(Kind::Clock, A);
+    UntilRequest(A, kSetRtc);
+    Do(Kind::CancelWait);
+    EXPECT_EQ(sim.WindowText(), kAwaitingText);
+    Do(Kind::CancelWait);
+    EXPECT_FALSE(sim.WindowOpen());
+    std::size_t mark = Mark();
+    Do(Kind::Search, A);
+    Do(Kind::Drain, A);
+    EXPECT_EQ(SentTo(sim, A, mark), std::vector<int> {});
+    Do(Kind::Refuse, A);
+    Do(Kind::Drain, A);
+    EXPECT_EQ(SentTo(sim, A, mark), std::vector<int> {kSetCfgMode});
+    Idle();
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+
+    // Its wait passed as well: the module server cannot tell the late
+    // answer from the next request's, so it drops the link, and the
+    // module's next call starts clean.
+    Do(Kind::Clock, A);
+    UntilRequest(A, kSetRtc);
+    Do(Kind::LongWait);
+    ASSERT_TRUE(sim.WindowOpen());
+    Do(Kind::CancelWait);
+    Do(Kind::CancelWait);
+    EXPECT_FALSE(sim.Module(A).LinkUp());
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    Do(Kind::LinkEndTakenIn);
+    Do(Kind::Call, A);
+    Idle();
+    mark = Mark();
+    Do(Kind::Search, A);
+    Do(Kind::Drain, A);
+    EXPECT_EQ(SentTo(sim, A, mark), std::vector<int> {kSetCfgMode});
+    Idle();
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}
+
+TEST_F(GprsSimulationPages, ACancelOfAQueuedLastPageSendsItNever)
+{
+    Linked(A);
+    Do(Kind::EditorOpen, A);
+    Do(Kind::EditorEdit, A, 2);
+    Do(Kind::EditorSend);
+    // The last page waits behind the spacing as the page before it is
+    // acknowledged... and is taken back by the Cancel.
+    for (int i = 0; i < 40 && sim.Module(A).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
+        Do(sim.Module(A).Link->Queued() ? Kind::Drain : Kind::Answer, A);
+    ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
+    ASSERT_TRUE(sim.WindowOpen());
+    const std::size_t mark = Mark();
+    Do(Kind::CancelWait);
+    Idle();
+    EXPECT_FALSE(Contains(SentTo(sim, A, mark), kPageEnd));
+    EXPECT_EQ(LastOutcome(), Outcome::Cancelled);
+    EXPECT_FALSE(sim.WindowOpen());
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}
+
+TEST_F(GprsSimulationCase, ACancelOnceTheSetWentOutWaitsInTheWindowForTheModulesAnswer)
+{
+    // The set's one page on the wire, its wait passed or not: a Cancel keeps
+    // the window, which says what it awaits and offers Cancel again. The
+    // answer tells the outcome; a second Cancel tells it unconfirmed.
+    struct Case {
+        const char* name;
+        bool waitPassed;
+        bool secondCancel;
+        Outcome told;
+    };
+    const Case cases[] = {
+        {"answered", false, false, Outcome::Sent},
+        {"answered after its wait", true, false, Outcome::Sent},
+        {"cancelled again", false, true, Outcome::Unconfirmed},
+    };
+    Linked(A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Do(Kind::EditorOpen, A);
+        Do(Kind::EditorEdit, A, 2);
+        Do(Kind::EditorSend);
+        UntilRequest(A, kAddAlarm);
+        if (c.waitPassed)
+            Do(Kind::LongWait);
+        Do(Kind::CancelWait);
+        ASSERT_TRUE(sim.WindowOpen());
+        EXPECT_TRUE(sim.WindowOffersCancel());
+        EXPECT_EQ(sim.WindowText(), kAwaitingText);
+        if (c.secondCancel)
+            Do(Kind::CancelWait);
+        Idle();
+        EXPECT_EQ(LastOutcome(), c.told);
+        EXPECT_FALSE(sim.WindowOpen());
+        EXPECT_FALSE(sim.Module(A).ConfigMode);
+        Do(Kind::EditorClose);
+    }
+}
+
+TEST_F(GprsSimulationCase, ACancelWithTheLinkGoneTellsASetOnTheWireUnconfirmed)
+{
+    Linked(A);
+    Do(Kind::EditorOpen, A);
+    Do(Kind::EditorEdit, A, 2);
+    Do(Kind::EditorSend);
+    UntilRequest(A, kAddAlarm);
+    Do(Kind::DropLink, A); // the module took the page as its link ended
+    Do(Kind::CancelWait);
+    EXPECT_EQ(LastOutcome(), Outcome::Unconfirmed);
+}
+
+TEST_F(GprsSimulationCase, ASetCutShortByACloseIsToldAtTheModulesNextCall)
+{
+    const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
+                       "to know which ones it holds.";
+    const Kind closes[] = {Kind::DataFileClosed, Kind::ModuleServerEnded};
+    for (const Kind close : closes) {
+        SCOPED_TRACE(gprs_sim::EventName(close));
+        Linked(A);
+        Do(Kind::EditorOpen, A);
+        Do(Kind::EditorEdit, A, 2);
+        Do(Kind::EditorSend);
+        UntilRequest(A, kAddAlarm);
+        Do(Kind::EditorClose);
+        // Nothing is told as the file or the program closes.
+        const std::size_t boxes = sim.Boxes().size();
+        Do(close);
+        EXPECT_EQ(sim.Boxes().size(), boxes);
+        EXPECT_TRUE(sim.Module(A).UnconfirmedToTell);
+        // The module's next call tells it, once.
+        Linked(A);
+        EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
+        EXPECT_TRUE(sim.Module(A).RulesUnknown);
+        Do(Kind::DropLink, A);
+        Do(Kind::Call, A);
+        Idle();
+        EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
+        // A send brings the module and the data file together again.
+        Do(Kind::EditorOpen, A);
+        Do(Kind::EditorSend);
+        Idle();
+        EXPECT_EQ(LastOutcome(), Outcome::Sent);
+        EXPECT_FALSE(sim.Module(A).RulesUnknown);
+        Do(Kind::EditorClose);
+    }
+}
+
+TEST_F(GprsSimulationCase, AModuleLeftInConfigurationModeIsBroughtOutAtItsNextCall)
+{
+    // Disconnected by the operator during a read, the module's link drops in
+    // configuration mode; its next call is brought out of it.
+    Linked(A);
+    Do(Kind::EditorOpen, A);
+    Do(Kind::EditorRead);
+    UntilRequest(A, kGetAlarmCfg);
+    Do(Kind::EditorClose);
+    Do(Kind::Disconnect, A);
+    ASSERT_TRUE(sim.Module(A).ConfigMode);
+    const std::size_t mark = Mark();
+    Do(Kind::Connect, A);
+    Do(Kind::Call, A);
+    Idle();
+    EXPECT_TRUE(Contains(SentTo(sim, A, mark), kExitCfgMode));
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}
+
+TEST_F(GprsSimulationCase, TheDialogShownAgainBeginsNoSecondOperation)
+{
+    Linked(A);
+    Do(Kind::DialogOpen, A);
+    Idle(); // in configuration mode
+    const std::size_t boxes = sim.Boxes().size();
+    Do(Kind::DialogHideShow);
+    Do(Kind::DialogHideShow);
+    Idle();
+    EXPECT_EQ(sim.Boxes().size(), boxes);
+    // A value refused is told; one taken is not.
+    Do(Kind::DialogSend);
+    UntilRequest(A, kSetFunction);
+    Do(Kind::Refuse, A);
+    EXPECT_EQ(sim.Boxes().back(), "Erro ao enviar valor de par\xE2metro!");
+    Do(Kind::DialogSend, A, 2);
+    Idle();
+    EXPECT_EQ(sim.Module(A).Values.size(), 1u);
+    const std::size_t mark = Mark();
+    Do(Kind::DialogClose);
+    Idle();
+    EXPECT_EQ(SentTo(sim, A, mark), std::vector<int> {kExitCfgMode});
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}
+
+TEST_F(GprsSimulationCase, EveryWaitWindowOffersCancelWhileItWaits)
+{
+    // The simulation checks it at every event; here every kind of step of
+    // a search and a send, its wait passed or not.
+    Linked(A);
+    Do(Kind::Search, A);
+    for (int i = 0; i < 30 && sim.WindowOpen() && !HasFailure(); ++i) {
+        EXPECT_TRUE(sim.WindowOffersCancel()) << sim.WindowText();
+        Do(i % 3 == 1 ? Kind::LongWait : Kind::Drain, A);
+        if (!sim.Module(A).Inbox.empty())
+            Do(Kind::Answer, A);
+    }
+    Idle();
+    EXPECT_FALSE(sim.WindowOpen());
+}

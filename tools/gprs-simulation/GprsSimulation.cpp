@@ -2153,8 +2153,10 @@ void TSimulation::Act(const TEvent& event)
         AuthText(module);
         break;
     case TEventKind::Drain:
-        m_now += GprsTimings().Spacing;
-        module.Link->DrainOne();
+        if (module.Link && module.Link->Queued()) {
+            m_now += GprsTimings().Spacing;
+            module.Link->DrainOne();
+        }
         break;
     case TEventKind::Tick:
         Advance(std::chrono::milliseconds(1000 + 1000 * event.Variant));

@@ -105,6 +105,8 @@ public:
     // The next queued package goes out; false when none waits.
     bool DrainOne();
     bool Queued() const { return !m_queue.empty(); }
+    // The command of the next package to go out; 0 when none waits.
+    std::uint16_t NextQueued() const { return m_queue.empty() ? 0 : m_queue.front().Package->GetCommand(); }
     // The module's side ends the link: nothing more goes either way.
     void Cut();
     // Ended for good (not closing with packages still to send).
