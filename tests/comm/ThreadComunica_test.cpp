@@ -214,6 +214,53 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
     EXPECT_TRUE(WaitForThreadEnd());
 }
 
+TEST_F(ThreadComunicaTest, AFirstPollThatTimesOutCountsFromTheLogin)
+{
+    // Connected long after the process started: a first poll that times out
+    // is retried, and a server that never answers a poll is lost once the
+    // lost-link wait has passed since its login, not at its first time-out.
+    LinkTimings().ReplyTimeout = 600ms;
+    LinkTimings().LinkLostAfter = 2500ms;
+    const struct {
+        const char* what;
+        QStringList arguments;
+        bool kept;
+    } cases[] = {
+        {"first poll answered late",
+         {QStringLiteral("--number-replies"), QStringLiteral("--fault"), QStringLiteral("slow:1500"),
+          QStringLiteral("--fault-count"), QStringLiteral("1")},
+         true},
+        {"no poll answered", {QStringLiteral("--fault"), QStringLiteral("silent")}, false},
+    };
+    ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > 2 * LinkTimings().LinkLostAfter.count(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSim sim(c.arguments);
+        Server(sim.Port(), 0);
+        connects = losses = 0;
+        receiver.ids.clear();
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+        const auto loggedIn = std::chrono::steady_clock::now();
+        if (c.kept) {
+            ASSERT_TRUE(WaitUntil([&] { return !receiver.ids.empty() || losses > 0; }));
+            EXPECT_EQ(losses, 0);
+            ASSERT_GE(server->Queue().Count(), 1);
+            EXPECT_EQ(server->Queue().Pop()->GetFieldInt("NUMERO"), 2); // the late reply is never taken
+            EXPECT_EQ(server->Status(), 1);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return losses == 1; }));
+            // measured from when the test saw the login
+            EXPECT_GE(std::chrono::steady_clock::now() - loggedIn, LinkTimings().LinkLostAfter - 200ms);
+            EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
+            EXPECT_TRUE(receiver.ids.empty());
+        }
+        server->Disconnect();
+        ASSERT_TRUE(WaitForThreadEnd());
+        server.reset();
+    }
+}
+
 TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostAtTheFirstFailedRequestPastTheLostLinkWait)
 {
     // The real waits divided by 12.5: a 2 s reply wait, a poll period of 80
