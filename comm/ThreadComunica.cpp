@@ -107,6 +107,11 @@ void TThreadComunica::Wake()
     m_waitEvent.notify_all();
 }
 
+void TThreadComunica::Silence()
+{
+    m_transactions->Silence();
+}
+
 ClManipulaDados* TThreadComunica::ManipulaDados()
 {
     return m_transactions.get();

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -636,6 +637,59 @@ TEST_F(ThreadComunicaTest, ASaveAfterTheThreadStoppedFailsAtOnce)
     server->Disconnect();
     EXPECT_TRUE(WaitForThreadEnd());
     EXPECT_EQ(sim.Count("SAVE"), 0);
+}
+
+TEST_F(ThreadComunicaTest, ASaveWaitingWhenItsLinkEndsEndsAtOnceAndIsToldUnlessTheOperatorClosed)
+{
+    // The server answers the save 20 s late. The link ends while it waits:
+    // by the operator's disconnect of the server, which tells the lost link;
+    // or by the close of the data file or the program, which tells nothing.
+    const struct {
+        const char* what;
+        void (TServidorLocal::*end)();
+        bool told;
+    } cases[] = {
+        {"the server disconnected", &TServidorLocal::Disconnect, true},
+        {"the data file or the program closed", &TServidorLocal::DisconnectQuietly, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6"), QStringLiteral("--slow-save"),
+                        QStringLiteral("20000")});
+        Server(sim.Port(), 1);
+        connects = 0;
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+        ClManipulaDados* transactions = server->Thread()->ManipulaDados();
+        std::chrono::steady_clock::time_point ended;
+        QTimer ending;
+        ending.setInterval(5);
+        QObject::connect(&ending, &QTimer::timeout, &ending, [&] {
+            if (sim.Count("SAVE ") == 0)
+                return;
+            ending.stop();
+            ended = std::chrono::steady_clock::now();
+            (server.get()->*c.end)();
+        });
+        ending.start();
+        TMessageScript boxes;
+        TInstrumento instrument;
+        instrument.Address = 1;
+        EXPECT_FALSE(transactions->SaveAlarms(instrument));
+        ASSERT_NE(ended, std::chrono::steady_clock::time_point {});
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, 3s);
+        EXPECT_EQ(transactions->Silenced(), !c.told);
+        EXPECT_EQ(transactions->GetLastError(), "A conex\xE3o com o Tavrol foi perdida");
+        if (c.told) {
+            ASSERT_EQ(boxes.Boxes.size(), 1u);
+            EXPECT_EQ(boxes.Boxes[0].Title, "Tavrol Remote");
+            EXPECT_EQ(boxes.Boxes[0].Text, "A conex\xE3o com o Tavrol foi perdida");
+        } else {
+            EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text;
+        }
+        EXPECT_TRUE(WaitForThreadEnd());
+        server.reset();
+    }
 }
 
 TEST_F(ThreadComunicaTest, ADisconnectEndsAConnectionAttemptAtOnce)
