@@ -10,8 +10,8 @@ struct TLinkTimings {
     std::chrono::milliseconds ReplyTimeout{25000};
     // The pause between connecting and logging in.
     std::chrono::milliseconds LoginPause{2000};
-    // A poll that fails this long after the last queued reply means the link
-    // is lost.
+    // A poll that fails this long after the last queued reply (or after the
+    // login, when that came later) means the link is lost.
     std::chrono::milliseconds LinkLostAfter{120000};
     // The pause before the remembered login is replayed on a reconnection.
     std::chrono::milliseconds ReplayPause{100};

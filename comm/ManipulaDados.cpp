@@ -126,7 +126,7 @@ bool ClManipulaDados::SaveAlarms(const TInstrumento& instrument)
             SetLastError(outcome.ErrorText);
         }
     }
-    if (!GetLastError().empty())
+    if (!GetLastError().empty() && !Silenced())
         ShowLastError();
     return saved;
 }

@@ -35,12 +35,20 @@ public:
     // code of a failure (0 too when it failed without one).
     [[nodiscard]] bool PollInstruments(Packages& reply, int& errorCode);
     // SALVA_ALARMES with the instrument's address and its twelve limits; a
-    // failure shows its text (ShowLastError) and gives false. Main thread.
+    // failure shows its text (ShowLastError) and gives false, unless the
+    // transactions were silenced meanwhile. Main thread.
     [[nodiscard]] bool SaveAlarms(const TInstrumento& instrument);
 
     std::string GetLastError() const;
     // The last error text in a warning box titled "Tavrol Remote".
     void ShowLastError();
+
+    // Any thread: the operator closed the data file or the program. A
+    // SaveAlarms that waits (the close stops the link, which ends it) shows
+    // nothing, and its caller, seeing Silenced, tells nothing either: the
+    // operator can no longer see what the save was for.
+    void Silence() { m_silenced.store(true); }
+    bool Silenced() const { return m_silenced.load(); }
 
     // A SaveAlarms is running: the object must outlive it.
     bool InUse() const { return m_inUse.load() > 0; }
@@ -58,4 +66,5 @@ private:
     mutable std::mutex m_errorLock;        // guards m_lastError
     std::string m_lastError;
     std::atomic<int> m_inUse{0};
+    std::atomic<bool> m_silenced{false};
 };

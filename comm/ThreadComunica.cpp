@@ -107,6 +107,11 @@ void TThreadComunica::Wake()
     m_waitEvent.notify_all();
 }
 
+void TThreadComunica::Silence()
+{
+    m_transactions->Silence();
+}
+
 ClManipulaDados* TThreadComunica::ManipulaDados()
 {
     return m_transactions.get();
@@ -188,14 +193,14 @@ void TThreadComunica::Execute()
             PostPackageQueued(m_server->Id());
             m_lastSuccess = ProcessClockMs();
         } else if (!received) {
-            // However a poll fails (a time-out, a link closed while waiting,
-            // a reply that does not decode), a link that has given no reply
-            // for so long is lost: it is never shown live without replies. A
-            // time-out counts from the last queued reply alone (the first
-            // poll's from the process's start); any other failure from the
-            // later of that reply and the login, so that a first poll cut by
-            // a quick restart of the server is retried like any other.
-            const std::int64_t since = code == LinkErrorTimeout ? m_lastSuccess : std::max(m_lastSuccess, m_loggedIn);
+            // However a poll fails (a time-out, a link closed while waiting or
+            // right after its reconnection, a reply that does not decode), a
+            // link that has given no reply for so long is lost: it is never
+            // shown live without replies. The wait counts from the later of
+            // the last queued reply and the login, so that a slow or cut
+            // first poll is retried like any other, however long the program
+            // has run before the server was connected.
+            const std::int64_t since = std::max(m_lastSuccess, m_loggedIn);
             if (ProcessClockMs() - since > LinkTimings().LinkLostAfter.count())
                 code = LinkErrorLost;
             if (code == LinkErrorLost) {

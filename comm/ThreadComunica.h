@@ -44,6 +44,7 @@ public:
     void Stop() override;
     // Ends the wait between two polls at once.
     void Wake() override;
+    void Silence() override;
     ClManipulaDados* ManipulaDados() override;
 
     bool Terminated() const { return m_terminated.load(); }

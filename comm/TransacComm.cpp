@@ -340,19 +340,12 @@ bool TransacComm::TransactHere(const std::string& text)
     Lock();
     bool ok = false;
     try {
-        const bool reconnecting = !IsActive();
-        if (Send(text)) {
+        // A request closed after its reconnection's login was answered fails
+        // without a code, as on the link it found: the reconnection worked,
+        // and the server may only have restarted once more. A server that
+        // closes every poll is lost by the polling thread's lost-link wait.
+        if (Send(text))
             ok = WaitReply();
-            // Closed again, unanswered, right after this request's one
-            // reconnection: that attempt has failed, as when the replayed
-            // login is not answered. Retried without a code, a server that
-            // takes every login but closes every poll would be polled, and
-            // shown live, for ever.
-            if (!ok && reconnecting && !m_replyFlag && !m_errorFlag && !IsActive() && !m_abort.load()) {
-                m_errorFlag = true;
-                SetError(LinkErrorLost, kLost);
-            }
-        }
     } catch (const std::exception& error) {
         qCWarning(lcLink) << "A transaction ended by an exception:" << error.what();
         m_errorCode = LinkErrorException;

@@ -79,9 +79,11 @@ public:
     // True when the request went out and a reply arrived with no error while
     // the socket stayed connected; GetReply then gives it. A request that
     // found the link closed makes one reconnection: when that link closes
-    // again before the request is answered, it fails with code 3. A request
-    // unanswered for the reply wait fails with code 2 and closes the
-    // connection, so that its late reply is never taken for another's.
+    // again before its replayed login is answered, or the login is refused,
+    // it fails with code 3; closed once the login was answered, it fails
+    // without a code, as on the link it found. A request unanswered for the
+    // reply wait fails with code 2 and closes the connection, so that its
+    // late reply is never taken for another's.
     [[nodiscard]] bool Transact(const std::string& text);
     // Remembers the text (replayed after every reconnection), then Transact.
     [[nodiscard]] bool TransactRemember(const std::string& text);

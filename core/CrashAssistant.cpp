@@ -1,6 +1,7 @@
 #include "core/CrashAssistant.h"
 
 #include "core/Languages.h"
+#include "platform/DialogOwner.h"
 #include "platform/QtText.h"
 
 #include <QCheckBox>
@@ -193,6 +194,8 @@ bool TCrashAssistant::Run()
         return true;
     m_skipped.clear();
     ShowPage(0);
+    // Kept by the crash report, not by the window it is shown from.
+    StandAboveDialogOwner(this);
     return exec() == QDialog::Accepted;
 }
 

@@ -101,6 +101,10 @@ public:
     virtual void Stop() = 0;
     // Main thread: ends the thread's wait between two polls at once.
     virtual void Wake() = 0;
+    // Main thread, before Stop: the operator closed the data file or the
+    // program, so nothing of this link is told any more: a save of limits
+    // still waiting on it ends without a word.
+    virtual void Silence() = 0;
     // The client transactions over the thread's transport (the viewers save
     // virtual-alarm limits through them on the main thread).
     virtual ClManipulaDados* ManipulaDados() = 0;

@@ -71,6 +71,9 @@ public:
     virtual bool SameAs(const TServidor* other) const = 0;
     virtual bool Connect() = 0;
     virtual void Disconnect() = 0;
+    // The operator closed the data file or the program: Disconnect, and
+    // whatever the link still has under way ends without a word.
+    virtual void DisconnectQuietly() { Disconnect(); }
     // Name, a line feed, then the host or the phone number.
     virtual std::string GetHint() const = 0;
     // The class name, for the assign error.

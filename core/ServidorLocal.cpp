@@ -74,6 +74,13 @@ void TServidorLocal::Disconnect()
     FireEvent(OnDisconnect, this);
 }
 
+void TServidorLocal::DisconnectQuietly()
+{
+    if (m_thread)
+        m_thread->Silence();
+    Disconnect();
+}
+
 std::string TServidorLocal::GetHint() const
 {
     return Name + '\n' + Host();

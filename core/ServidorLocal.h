@@ -55,6 +55,8 @@ public:
     // Detaches the thread's hooks, stops and wakes it without waiting, then
     // status 2, frees the instruments and fires OnDisconnect.
     void Disconnect() override;
+    // Silences the thread first: a save of limits waiting on it tells nothing.
+    void DisconnectQuietly() override;
     std::string GetHint() const override;
     const char* ClassName() const override { return "TServidorLocal"; }
 

@@ -1,6 +1,7 @@
 #include "core/SkinMessage.h"
 
 #include "core/SkinTexts.h"
+#include "platform/DialogOwner.h"
 #include "platform/QtText.h"
 #include "platform/Win1252.h"
 #include "platform/bsSkinData.h"
@@ -155,6 +156,9 @@ TMessageAnswer TMessageService::QtPresenter(const TMessageBox& box)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(14);
+    // Each box stands above the window it is shown from, but is not that
+    // window's: one that goes meanwhile (a dialog that closes by itself)
+    // leaves the box open to be answered.
     if (box.BoxKind == TMessageBox::Kind::Input) {
         QInputDialog dialog;
         dialog.setFont(font);
@@ -165,6 +169,7 @@ TMessageAnswer TMessageService::QtPresenter(const TMessageBox& box)
             dialog.setOkButtonText(ToQString(box.Buttons[0].Caption));
         if (box.Buttons.size() > 1)
             dialog.setCancelButtonText(ToQString(box.Buttons[1].Caption));
+        StandAboveDialogOwner(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {mrCancel, box.Value};
         return {mrOk, FromQString(dialog.textValue())};
@@ -186,6 +191,7 @@ TMessageAnswer TMessageService::QtPresenter(const TMessageBox& box)
         if (button.Result == escape)
             dialog.setEscapeButton(pushButton);
     }
+    StandAboveDialogOwner(&dialog);
     dialog.exec();
     for (const auto& [pushButton, result] : buttons) {
         if (dialog.clickedButton() == pushButton)

@@ -5,6 +5,7 @@
 #include "core/Languages.h"
 #include "core/SkinMessage.h"
 #include "core/UdmGlobal.h"
+#include "platform/DialogOwner.h"
 #include "platform/Label.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
@@ -107,7 +108,10 @@ TfrmAlarmesVirtuais::~TfrmAlarmesVirtuais() = default;
 
 void TfrmAlarmesVirtuais::Install()
 {
-    SetVirtualAlarmDialogFactory([] { return std::make_unique<TfrmAlarmesVirtuais>(); });
+    // The edit is asked for from a window (the main window's Alarmes
+    // Virtuais): the dialog belongs to it, and is freed by the edit before
+    // that window can go.
+    SetVirtualAlarmDialogFactory([] { return std::make_unique<TfrmAlarmesVirtuais>(DialogOwner()); });
 }
 
 std::string TfrmAlarmesVirtuais::Caption() const

@@ -223,7 +223,7 @@ TForm1::~TForm1()
     FreeDataFile();
     if (Servers) {
         for (std::int32_t i = Servers->Count() - 1; i >= 0; --i)
-            Servers->Get(i)->Disconnect();
+            Servers->Get(i)->DisconnectQuietly();
     }
     Servers.reset();
     Groups.reset();

@@ -183,9 +183,11 @@ bool TForm1::CloseDataFile()
     setWindowTitle(ToQString(BaseCaption));
     UpdateActions();
     UpdateGprsStatus();
+    // As for the modules' operations: a save of limits still waiting on a
+    // server's link ends with the close, without a word.
     if (Servers)
         for (std::int32_t i = Servers->Count() - 1; i >= 0; --i)
-            Servers->Get(i)->Disconnect();
+            Servers->Get(i)->DisconnectQuietly();
     // The group nodes go while the servers still live: deleting a selected
     // node makes the tree select another one, whose server is then read.
     if (Groups) {

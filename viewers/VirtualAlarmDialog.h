@@ -67,6 +67,7 @@ using VirtualAlarmDialogFactory = std::function<std::unique_ptr<IVirtualAlarmDia
 // Main thread. The window layer installs the real dialog; an empty factory
 // removes the installed one.
 void SetVirtualAlarmDialogFactory(VirtualAlarmDialogFactory factory);
-// A new dialog without an owner; raises Exception "Virtual-alarm dialog must
-// be defined" when no factory is installed.
+// A new dialog, a window of the one it is shown from (the installed maker
+// chooses it), freed by the caller; raises Exception "Virtual-alarm dialog
+// must be defined" when no factory is installed.
 std::unique_ptr<IVirtualAlarmDialog> MakeVirtualAlarmDialog();

@@ -379,6 +379,8 @@ void TVwrBaseInstrument::SendVirtualAlarms(TInstrumento& instrument, const std::
         ShowWarning(linkTexts.Text("CONEX\xC3O_PERDIDA"), title);
         return;
     }
-    if (!link->SaveAlarms(instrument))
+    // A save that the close of the data file or the program ended is told
+    // to nobody: the instrument and its window have gone with it.
+    if (!link->SaveAlarms(instrument) && !link->Silenced())
         ShowWarning(link->GetLastError(), title);
 }

@@ -146,7 +146,9 @@ protected:
     // (its server disconnected), which leaves nothing to save.
     static bool ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog);
     // Sends the instrument's twelve limits over its server's link; a refusal,
-    // a failed link or no link at all shows a warning titled title.
+    // a failed link or no link at all shows a warning titled title, unless
+    // the data file or the program was closed while the save waited (which
+    // frees the instrument: nothing reads it once the save has gone out).
     static void SendVirtualAlarms(TInstrumento& instrument, const std::string& title);
 
     // The description's outputs panel and lamps on the panel, for a viewer

@@ -1,5 +1,6 @@
 #include "plugins/frame/ConfigWindow.h"
 
+#include "platform/DialogOwner.h"
 #include "platform/QtText.h"
 #include "platform/Registry.h"
 #include "platform/Stream.h"
@@ -40,6 +41,9 @@ bool TGatewayConfigWindow::CanShow()
 bool TGatewayConfigWindow::Run(TMemoryStream& skin)
 {
     WearSkin(skin);
+    // Made by the plug-in without a parent: it stands above the host's
+    // window it is asked from (the preferences) all the same.
+    StandAboveDialogOwner(this);
     return exec() == QDialog::Accepted;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -214,6 +215,53 @@ TEST_F(ThreadComunicaTest, TimeOutsLongAfterTheLastReplyLoseTheLink)
     EXPECT_TRUE(WaitForThreadEnd());
 }
 
+TEST_F(ThreadComunicaTest, AFirstPollThatTimesOutCountsFromTheLogin)
+{
+    // Connected long after the process started: a first poll that times out
+    // is retried, and a server that never answers a poll is lost once the
+    // lost-link wait has passed since its login, not at its first time-out.
+    LinkTimings().ReplyTimeout = 600ms;
+    LinkTimings().LinkLostAfter = 2500ms;
+    const struct {
+        const char* what;
+        QStringList arguments;
+        bool kept;
+    } cases[] = {
+        {"first poll answered late",
+         {QStringLiteral("--number-replies"), QStringLiteral("--fault"), QStringLiteral("slow:1500"),
+          QStringLiteral("--fault-count"), QStringLiteral("1")},
+         true},
+        {"no poll answered", {QStringLiteral("--fault"), QStringLiteral("silent")}, false},
+    };
+    ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > 2 * LinkTimings().LinkLostAfter.count(); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSim sim(c.arguments);
+        Server(sim.Port(), 0);
+        connects = losses = 0;
+        receiver.ids.clear();
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+        const auto loggedIn = std::chrono::steady_clock::now();
+        if (c.kept) {
+            ASSERT_TRUE(WaitUntil([&] { return !receiver.ids.empty() || losses > 0; }));
+            EXPECT_EQ(losses, 0);
+            ASSERT_GE(server->Queue().Count(), 1);
+            EXPECT_EQ(server->Queue().Pop()->GetFieldInt("NUMERO"), 2); // the late reply is never taken
+            EXPECT_EQ(server->Status(), 1);
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return losses == 1; }));
+            // measured from when the test saw the login
+            EXPECT_GE(std::chrono::steady_clock::now() - loggedIn, LinkTimings().LinkLostAfter - 200ms);
+            EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
+            EXPECT_TRUE(receiver.ids.empty());
+        }
+        server->Disconnect();
+        ASSERT_TRUE(WaitForThreadEnd());
+        server.reset();
+    }
+}
+
 TEST_F(ThreadComunicaTest, AServerThatStopsAnsweringIsLostAtTheFirstFailedRequestPastTheLostLinkWait)
 {
     // The real waits divided by 12.5: a 2 s reply wait, a poll period of 80
@@ -328,29 +376,40 @@ TEST_F(ThreadComunicaTest, AServerThatAnswersThreePollsLateKeepsItsLinkAndEveryR
 TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 {
     // One close, as when the server restarts quickly: after a reply, or
-    // cutting a poll while it waits (the first one, or a later one). Each is
-    // retried unreported, also long after the process started and with the
+    // cutting a poll while it waits (the first one, or a later one); or two
+    // polls closed in a row, as when it restarts twice, the second right
+    // after its reconnection's login was answered. Each is retried
+    // unreported, also long after the process started and with the
     // lost-link wait short: a first poll counts from its login.
     LinkTimings().LinkLostAfter = 2000ms;
-    const QStringList closes[] = {
-        {QStringLiteral("drop-after")},
-        {QStringLiteral("drop")},
-        {QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("3")},
+    const auto fault = [](const QString& kind, int from, int count) {
+        return QStringList {QStringLiteral("--fault"), kind, QStringLiteral("--fault-from"), QString::number(from),
+                            QStringLiteral("--fault-count"), QString::number(count)};
     };
-    for (const QStringList& close : closes) {
-        SCOPED_TRACE(close.join(u' ').toStdString());
-        MonitorSim sim(QStringList {QStringLiteral("--fault")} + close +
-                       QStringList {QStringLiteral("--fault-count"), QStringLiteral("1")});
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int connections;
+    } cases[] = {
+        {"closed after a reply", fault(QStringLiteral("drop-after"), 1, 1), 2},
+        {"the first poll closed", fault(QStringLiteral("drop"), 1, 1), 2},
+        {"a later poll closed", fault(QStringLiteral("drop"), 3, 1), 2},
+        {"two polls closed in a row", fault(QStringLiteral("drop"), 2, 2), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSim sim(c.arguments);
         Server(sim.Port(), 0);
         connects = losses = 0;
         receiver.ids.clear();
         ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > LinkTimings().LinkLostAfter.count(); }));
         ASSERT_TRUE(Connect());
-        ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3; }));
-        EXPECT_EQ(sim.Count("CONNECT"), 2);
-        EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
+        ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3 || losses > 0; }));
         EXPECT_EQ(losses, 0);
+        EXPECT_EQ(sim.Count("CONNECT"), c.connections);
+        EXPECT_EQ(sim.Count("LOGIN accepted"), c.connections);
         EXPECT_EQ(connects, 1); // the replay is the transport's own: no second report
+        EXPECT_EQ(server->Status(), 1);
         server->Disconnect();
         ASSERT_TRUE(WaitForThreadEnd());
         server.reset();
@@ -359,28 +418,27 @@ TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
 
 TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
 {
-    // A server that takes every LOGIN but closes every poll is lost as soon
-    // as a poll is closed again right after its one reconnection; one whose
-    // polls fail on a link that stays up is lost once no reply has come for
-    // the lost-link wait.
+    // Whatever makes every poll fail, a closed link reconnected each time
+    // with its login answered, or replies that do not decode on a link that
+    // stays up, the link is lost once no reply has come for the lost-link
+    // wait, and not before.
+    LinkTimings().LinkLostAfter = 1500ms;
     const struct {
         const char* what;
         QStringList arguments;
-        std::chrono::milliseconds lostAfter;
         std::size_t replies;
-        int connections;
+        bool reconnects; // else the link stays up: one connection
     } cases[] = {
-        {"every poll closed", {QStringLiteral("--fault"), QStringLiteral("drop")}, 120000ms, 0, 2},
+        {"every poll closed", {QStringLiteral("--fault"), QStringLiteral("drop")}, 0, true},
         {"polls closed from the second",
-         {QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("2")},
-         120000ms, 1, 2},
+         {QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-from"), QStringLiteral("2")}, 1,
+         true},
         {"replies undecodable from the second",
          {QStringLiteral("--fault"), QStringLiteral("badbase64"), QStringLiteral("--fault-from"), QStringLiteral("2")},
-         1500ms, 1, 1},
+         1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        LinkTimings().LinkLostAfter = c.lostAfter;
         TMessageScript boxes;
         MonitorSim sim(c.arguments);
         Server(sim.Port(), 0);
@@ -389,15 +447,10 @@ TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
         const auto loggedIn = std::chrono::steady_clock::now();
-        ASSERT_TRUE(WaitUntil([&] { return losses == 1; }, 5000)) << sim.Count("CONNECT") << " connections";
-        const auto took = std::chrono::steady_clock::now() - loggedIn;
-        if (c.lostAfter < 5s) {
-            // measured from when the test saw the login; the polls in between were retried
-            EXPECT_GE(took, c.lostAfter - 200ms);
-            EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
-        } else {
-            EXPECT_LT(took, 3s);
-        }
+        ASSERT_TRUE(WaitUntil([&] { return losses == 1; })) << sim.Count("CONNECT") << " connections";
+        // measured from when the test saw the login; the polls in between were retried
+        EXPECT_GE(std::chrono::steady_clock::now() - loggedIn, LinkTimings().LinkLostAfter - 200ms);
+        EXPECT_GE(sim.Count("REQUEST plain DADOS_INSTR"), 3);
         EXPECT_TRUE(WaitForThreadEnd());
         EXPECT_EQ(disconnects, 1);
         EXPECT_EQ(server->Status(), 2);
@@ -406,7 +459,15 @@ TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
         EXPECT_EQ(receiver.ids.size(), c.replies);
         // None after the loss (the simulator may report the last one late).
         QThread::msleep(300);
-        EXPECT_EQ(sim.Count("CONNECT"), c.connections);
+        const int connections = sim.Count("CONNECT");
+        if (c.reconnects) {
+            EXPECT_GE(connections, 3);
+            EXPECT_EQ(sim.Count("LOGIN accepted"), connections);
+        } else {
+            EXPECT_EQ(connections, 1);
+        }
+        QThread::msleep(300);
+        EXPECT_EQ(sim.Count("CONNECT"), connections);
         EXPECT_EQ(connects, 1);
         server.reset();
     }
@@ -576,6 +637,59 @@ TEST_F(ThreadComunicaTest, ASaveAfterTheThreadStoppedFailsAtOnce)
     server->Disconnect();
     EXPECT_TRUE(WaitForThreadEnd());
     EXPECT_EQ(sim.Count("SAVE"), 0);
+}
+
+TEST_F(ThreadComunicaTest, ASaveWaitingWhenItsLinkEndsEndsAtOnceAndIsToldUnlessTheOperatorClosed)
+{
+    // The server answers the save 20 s late. The link ends while it waits:
+    // by the operator's disconnect of the server, which tells the lost link;
+    // or by the close of the data file or the program, which tells nothing.
+    const struct {
+        const char* what;
+        void (TServidorLocal::*end)();
+        bool told;
+    } cases[] = {
+        {"the server disconnected", &TServidorLocal::Disconnect, true},
+        {"the data file or the program closed", &TServidorLocal::DisconnectQuietly, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorSim sim({QStringLiteral("--generate"), QStringLiteral("2:6"), QStringLiteral("--slow-save"),
+                        QStringLiteral("20000")});
+        Server(sim.Port(), 1);
+        connects = 0;
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
+        ClManipulaDados* transactions = server->Thread()->ManipulaDados();
+        std::chrono::steady_clock::time_point ended;
+        QTimer ending;
+        ending.setInterval(5);
+        QObject::connect(&ending, &QTimer::timeout, &ending, [&] {
+            if (sim.Count("SAVE ") == 0)
+                return;
+            ending.stop();
+            ended = std::chrono::steady_clock::now();
+            (server.get()->*c.end)();
+        });
+        ending.start();
+        TMessageScript boxes;
+        TInstrumento instrument;
+        instrument.Address = 1;
+        EXPECT_FALSE(transactions->SaveAlarms(instrument));
+        ASSERT_NE(ended, std::chrono::steady_clock::time_point {});
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, 3s);
+        EXPECT_EQ(transactions->Silenced(), !c.told);
+        EXPECT_EQ(transactions->GetLastError(), "A conex\xE3o com o Tavrol foi perdida");
+        if (c.told) {
+            ASSERT_EQ(boxes.Boxes.size(), 1u);
+            EXPECT_EQ(boxes.Boxes[0].Title, "Tavrol Remote");
+            EXPECT_EQ(boxes.Boxes[0].Text, "A conex\xE3o com o Tavrol foi perdida");
+        } else {
+            EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text;
+        }
+        EXPECT_TRUE(WaitForThreadEnd());
+        server.reset();
+    }
 }
 
 TEST_F(ThreadComunicaTest, ADisconnectEndsAConnectionAttemptAtOnce)

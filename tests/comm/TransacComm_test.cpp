@@ -296,6 +296,26 @@ TEST_F(TransacCommTest, AClosedLinkReconnectsAndReplaysTheLogin)
     EXPECT_EQ(requests.back(), "TRANSAC=DADOS_INSTR\x83");
 }
 
+TEST_F(TransacCommTest, ARequestClosedAfterItsReconnectionsLoginWasAnsweredFailsWithoutACode)
+{
+    // The reconnection has succeeded once its replayed login is answered: a
+    // request closed after that fails as one closed on the link it found,
+    // and the next one reconnects again.
+    test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop"), QStringLiteral("--fault-count"),
+                          QStringLiteral("2")});
+    Link link(sim.Port());
+    ASSERT_TRUE(link.loggedIn);
+    for (int closed = 1; closed <= 2; ++closed) {
+        SCOPED_TRACE(closed);
+        EXPECT_FALSE(link.transport.Transact(kPoll));
+        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorNone);
+        EXPECT_EQ(link.transport.GetErrorText(), "Connection with the Tavrol was lost");
+    }
+    EXPECT_TRUE(link.transport.Transact(kPoll)) << link.transport.GetErrorText();
+    EXPECT_EQ(sim.Count("CONNECT"), 3);
+    EXPECT_EQ(sim.Count("LOGIN accepted"), 3);
+}
+
 TEST_F(TransacCommTest, ARetryNeverReachesTheServerGluedToAnotherRequestNorTakesALateReply)
 {
     // The first two polls are answered later than the wait, every later one
@@ -379,22 +399,6 @@ TEST_F(TransacCommTest, ARefusedReplayOrAFailedReconnectionLosesTheLink)
         EXPECT_FALSE(link.transport.Transact("TRANSAC=DADOS_INSTR\x83"));
         EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorLost);
         EXPECT_EQ(sim.Count("LOGIN refused"), 1);
-    }
-    {
-        SCOPED_TRACE("a request closed again right after its reconnection");
-        test::MonitorSim sim({QStringLiteral("--fault"), QStringLiteral("drop")});
-        Link link(sim.Port());
-        ASSERT_TRUE(link.loggedIn);
-        // Closed while it waits on the link it found: no code, as before.
-        EXPECT_FALSE(link.transport.Transact(kPoll));
-        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorNone);
-        // Closed again after its reconnection and replayed login: its one
-        // attempt has failed.
-        EXPECT_FALSE(link.transport.Transact(kPoll));
-        EXPECT_EQ(link.transport.GetErrorCode(), LinkErrorLost);
-        EXPECT_EQ(link.transport.GetErrorText(), "Connection with the Tavrol was lost");
-        EXPECT_EQ(sim.Count("CONNECT"), 2);
-        EXPECT_EQ(sim.Count("LOGIN accepted"), 2);
     }
     {
         test::MonitorSim sim;

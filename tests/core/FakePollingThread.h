@@ -42,6 +42,7 @@ public:
     void Start() override { ++starts; }
     void Stop() override { ++stops; }
     void Wake() override { ++wakes; }
+    void Silence() override {}
     ClManipulaDados* ManipulaDados() override { return nullptr; }
 
     void Connected() { ReportConnected(); }
@@ -94,6 +95,7 @@ public:
     void Start() override { start(); }
     void Stop() override { m_stopAsked = true; }
     void Wake() override {}
+    void Silence() override {}
     ClManipulaDados* ManipulaDados() override { return nullptr; }
 
     std::atomic<int> polls {0};

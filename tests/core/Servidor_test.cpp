@@ -700,6 +700,7 @@ public:
     void Start() override { start(); }
     void Stop() override {}
     void Wake() override {}
+    void Silence() override {}
     ClManipulaDados* ManipulaDados() override { return nullptr; }
     std::string Caught()
     {

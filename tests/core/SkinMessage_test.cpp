@@ -4,8 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,4 +150,103 @@ TEST(SkinMessage, QtBoxShowsPlainTextWithTheGivenButtons)
     EXPECT_EQ(seenText, QStringLiteral("<b>S\u00e3o Paulo</b>"));
     EXPECT_EQ(seenFormat, Qt::PlainText);
     EXPECT_EQ(seenButtons.size(), 2);
+}
+
+namespace {
+
+// Acts on the next box the Qt presenter shows, once it is open.
+void OnNextQtBox(const std::function<void(QDialog* box)>& act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!qobject_cast<QMessageBox*>(modal) && !qobject_cast<QInputDialog*>(modal))
+            return;
+        poll->deleteLater();
+        poll->stop();
+        act(static_cast<QDialog*>(modal));
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST(SkinMessage, AQtBoxStandsAboveTheWindowItIsShownFrom)
+{
+    // So that the window manager stacks it above that window and gives it
+    // the focus: a box of no window may open behind a maximised one.
+    QMainWindow main;
+    main.show();
+    QWidget wait(&main, Qt::Tool | Qt::WindowStaysOnTopHint);
+    QDialog question(&main);
+    question.setModal(true);
+    QWidget monitor(&main, Qt::Window);
+    const struct {
+        const char* what;
+        QWidget* active;
+        QWidget* owner;
+    } cases[] = {
+        {"the main window", &main, &main},
+        {"another window of the program", &monitor, &monitor},
+        {"a modal dialog", &question, &question},
+        {"a wait window stands for the window under it", &wait, &main},
+    };
+    for (const TMessageBox::Kind kind : {TMessageBox::Kind::Message, TMessageBox::Kind::Input}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.active->show();
+            c.active->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.active));
+            TMessageBox box;
+            box.BoxKind = kind;
+            box.Title = "Ajuda";
+            box.Text = "Nenhum programa abre a ajuda";
+            box.Buttons = {{mrOk, "OK"}, {mrCancel, "Cancelar"}};
+            QWindow* transientParent = nullptr;
+            OnNextQtBox([&](QDialog* shown) {
+                transientParent = shown->windowHandle()->transientParent();
+                shown->reject();
+            });
+            TMessageService::QtPresenter(box);
+            EXPECT_EQ(transientParent, c.owner->windowHandle());
+            if (c.active != &main)
+                c.active->hide();
+        }
+    }
+}
+
+TEST(SkinMessage, AQtBoxWhoseWindowGoesWhileItIsOpenStaysToBeAnswered)
+{
+    // As the GPRS time-out dialog closes and goes once its module connects.
+    auto* window = new QDialog;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> watched = window;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    TMessageBox box;
+    box.Title = "Loja 1";
+    box.Text = "A conex\xE3o com o Tavrol foi perdida";
+    box.Buttons = {{mrYes, "Sim"}, {mrNo, "N\xE3o"}};
+    bool stayed = false;
+    OnNextQtBox([&](QDialog* shown) {
+        window->close();
+        // Once the window has gone, the box is still there to be answered.
+        auto* gone = new QTimer(shown);
+        gone->setInterval(5);
+        QObject::connect(gone, &QTimer::timeout, shown, [&, shown, gone] {
+            if (!watched.isNull())
+                return;
+            gone->stop();
+            stayed = shown->isVisible();
+            for (QAbstractButton* button : shown->findChildren<QAbstractButton*>()) {
+                if (button->text() == QStringLiteral("Sim"))
+                    button->click();
+            }
+        });
+        gone->start();
+    });
+    EXPECT_EQ(TMessageService::QtPresenter(box).Result, mrYes);
+    EXPECT_TRUE(stayed);
 }

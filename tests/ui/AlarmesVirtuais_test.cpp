@@ -16,7 +16,9 @@
 #include "ui/ScreenScale.h"
 #include "viewers/VwrKV318Xt.h"
 
+#include <QMainWindow>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -253,6 +255,27 @@ protected:
 };
 
 } // namespace
+
+TEST_F(ViewerWithRealDialog, TheDialogBelongsToTheWindowItIsShownFrom)
+{
+    // The main window's Alarmes Virtuais makes it: it stands above that
+    // window, also when it is maximised.
+    QMainWindow main;
+    main.showMaximized();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const std::unique_ptr<IVirtualAlarmDialog> made = MakeVirtualAlarmDialog();
+    auto* dialog = dynamic_cast<TfrmAlarmesVirtuais*>(made.get());
+    ASSERT_NE(dialog, nullptr);
+    QWindow* transientParent = nullptr;
+    test::OnNextModal([&](QWidget* shown) {
+        transientParent = shown->windowHandle()->transientParent();
+        test::Click(shown, "Sair");
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(dialog->parentWidget(), &main);
+    EXPECT_EQ(transientParent, main.windowHandle());
+}
 
 TEST_F(ViewerWithRealDialog, TheTypedLimitsGoToTheMonitoringServer)
 {

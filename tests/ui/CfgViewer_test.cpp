@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <cstring>
 #include <memory>
@@ -514,6 +515,33 @@ TEST_F(CfgViewerTest, TheWindowReopensOnThePageItWasClosedOn)
     TfrmCfgViewer again;
     EXPECT_EQ(again.bsSkinPageControl1->currentIndex(), 2);
     again.bsSkinPageControl1->setCurrentIndex(0);
+}
+
+// Made by the plug-ins without a parent, they stand above the preferences
+// window they are asked from.
+TEST_F(CfgViewerTest, TheGatewayWindowsStandAboveThePreferences)
+{
+    TfrmCfgViewer window;
+    window.show();
+    for (const char* name : {"Lyra Send", "HUMAN Mobile"}) {
+        SCOPED_TRACE(name);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TPluginSMS* plugin = PluginManager->FindByName(name);
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_TRUE(plugin->Load());
+        bool shown = false;
+        QWindow* above = nullptr;
+        test::OnNextModal([&](QWidget* config) {
+            shown = true;
+            above = config->windowHandle()->transientParent();
+            config->close();
+        });
+        plugin->ShowConfig();
+        plugin->Unload();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(above, window.windowHandle());
+    }
 }
 
 // The gateways' own windows speak Portuguese only.

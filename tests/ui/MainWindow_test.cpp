@@ -27,11 +27,13 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/TextFit.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/AlarmesVirtuais.h"
 #include "ui/DadosConfigViewer.h"
 #include "ui/InterfaceUsuario.h"
 #include "ui/Languages_form1.h"
 #include "ui/TelaMonitor.h"
 #include "viewers/ManipulaModelosVwr.h"
+#include "viewers/VirtualAlarmDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -495,6 +498,57 @@ TEST_F(MainWindowTest, NoServerLinkTellsAnythingOnceTheFileOrTheProgramIsClosed)
         FreeForm();
         MakeForm();
     }
+}
+
+TEST_F(MainWindowTest, ASaveOfLimitsWaitingWhenTheFileOrTheProgramIsClosedEndsWithoutAWord)
+{
+    // The server answers the save of limits 20 s late. The operator closes
+    // while it waits: the save ends with the close, and nothing is told of
+    // it, neither the link's box nor the editor's.
+    TfrmAlarmesVirtuais::Install();
+    WriteScenario(kScenario);
+    const struct {
+        const char* what;
+        QAction* TForm1::*action;
+    } cases[] = {
+        {"Sair", &TForm1::actFileExit},
+        {"Fechar arquivo", &TForm1::actFileClose},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--slow-save"),
+                              QStringLiteral("20000")});
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("loja" + std::to_string(++files) + ".vwr", sim.Port())));
+        TServidorLocal* server = FirstServer();
+        form->ConnectServer(server);
+        ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 5; }));
+        QPointer<QObject> thread = dynamic_cast<QObject*>(server->Thread());
+        form->tvwServidores->setCurrentItem(server->FindInstrument(1)->TreeNode);
+        test::OnNextModal([](QWidget* shown) { test::Click(shown, "btnOK"); });
+        // Once the save has reached the server, the operator closes.
+        std::chrono::steady_clock::time_point closed;
+        QTimer closing;
+        closing.setInterval(5);
+        QObject::connect(&closing, &QTimer::timeout, &closing, [&] {
+            if (sim.Count("SAVE ") == 0)
+                return;
+            closing.stop();
+            closed = std::chrono::steady_clock::now();
+            (form.get()->*c.action)->trigger();
+        });
+        closing.start();
+        form->actDeviceVirtualAlarms->trigger();
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_NE(closed, std::chrono::steady_clock::time_point {});
+        EXPECT_LT(ended - closed, std::chrono::seconds(3));
+        EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Title << ": " << script.Boxes[0].Text;
+        EXPECT_TRUE(test::WaitUntil([&] { return thread.isNull(); }));
+        EXPECT_EQ(ManipulaDadosDB, nullptr);
+        FreeForm();
+        MakeForm();
+    }
+    SetVirtualAlarmDialogFactory({});
 }
 
 // A reply of an ended link is nobody's: one the polling thread queued just

@@ -161,7 +161,7 @@ class Server:
                     if not await self.poll(writer, compressed):
                         break
                 elif name == b"SALVA_ALARMES":
-                    self.save(writer, fields, compressed)
+                    await self.save(writer, fields, compressed)
                 else:
                     writer.write(self.frame(linkcodec.package_text(b"", [(b"TRANSERR", NO_PACKAGE)]), compressed))
                 await writer.drain()
@@ -189,8 +189,10 @@ class Server:
         writer.write(self.frame(linkcodec.package_text(b"LOGIN", head), compressed))
         return True
 
-    def save(self, writer, fields, compressed):
+    async def save(self, writer, fields, compressed):
         self.say("SAVE " + " ".join(f"{k.decode()}={v.decode()}" for k, v in fields.items()))
+        if self.args.slow_save:
+            await asyncio.sleep(self.args.slow_save / 1000)
         if self.args.refuse_save:
             head = [(b"TRANSERR", text(self.args.refuse_save))]
         elif not self.scenario.save_limits(fields):
@@ -313,6 +315,7 @@ def main():
                         help="close this connection (1-based) and every later one as soon as it is accepted")
     parser.add_argument("--refusal", default="Invalid user or password")
     parser.add_argument("--refuse-save", help="answer SALVA_ALARMES with this TRANSERR text")
+    parser.add_argument("--slow-save", type=int, default=0, help="answer SALVA_ALARMES after this many milliseconds")
     parser.add_argument("--quiet", action="store_true", help="print only the ports")
     args = parser.parse_args()
     linkcodec.self_test()
