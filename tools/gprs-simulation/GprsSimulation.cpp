@@ -225,6 +225,7 @@ void TReach::Add(const TReach& other)
     CarriedOut += other.CarriedOut;
     for (const auto& [outcome, count] : other.Told)
         Told[outcome] += count;
+    ValuesTaken += other.ValuesTaken;
     ValuesFailed += other.ValuesFailed;
     ValuesUnconfirmed += other.ValuesUnconfirmed;
     CancelsOnWire += other.CancelsOnWire;
@@ -252,7 +253,7 @@ std::string TReach::Text() const
     for (const auto& [outcome, count] : Told)
         out << ' ' << (outcome >= 0 && outcome < static_cast<int>(std::size(outcomes)) ? outcomes[outcome] : "?")
             << ":" << count;
-    out << "\nfunction values told failed: " << ValuesFailed << ", unconfirmed: " << ValuesUnconfirmed
+    out << "\nfunction values taken: " << ValuesTaken << ", told failed: " << ValuesFailed << ", unconfirmed: " << ValuesUnconfirmed
         << "\nCancels given with a request on the wire: " << CancelsOnWire << "\n";
     return out.str();
 }
@@ -1150,6 +1151,7 @@ bool TSimulation::CarryOut(TModelModule& module, const TModuleRequest& request)
     case Command::SetFunction:
         module.Values.emplace_back(request.Payload.size() > 2 ? request.Payload[2] : 0,
                                    static_cast<int>(request.Payload.size()));
+        ++m_reach.ValuesTaken;
         break;
     default:
         break;
@@ -1876,6 +1878,36 @@ bool TSimulation::Enabled(const TEvent& event) const
     return false;
 }
 
+namespace {
+
+// What ends or spoils an operation before its end.
+bool Hostile(TEventKind kind)
+{
+    switch (kind) {
+    case TEventKind::Disconnect:
+    case TEventKind::DataFileClosed:
+    case TEventKind::ModuleServerEnded:
+    case TEventKind::EditorClose:
+    case TEventKind::DialogClose:
+    case TEventKind::DialogHideShow:
+    case TEventKind::CancelWait:
+    case TEventKind::TimeoutStop:
+    case TEventKind::Refuse:
+    case TEventKind::TooMany:
+    case TEventKind::Ignore:
+    case TEventKind::GiveUpExchange:
+    case TEventKind::AskingToClose:
+    case TEventKind::DropLink:
+    case TEventKind::AuthAgain:
+    case TEventKind::LongWait:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 TEvent TSimulation::Choose()
 {
     // Weights: the modules answer most often, so that operations get far;
@@ -1883,7 +1915,7 @@ TEvent TSimulation::Choose()
     static const std::pair<TEventKind, int> weights[] = {
         {TEventKind::Search, 3},         {TEventKind::Clock, 3},          {TEventKind::Connect, 3},
         {TEventKind::Disconnect, 1},     {TEventKind::ConnectAll, 2},     {TEventKind::EditorOpen, 5},
-        {TEventKind::DialogOpen, 2},     {TEventKind::DataFileClosed, 1}, {TEventKind::ModuleServerEnded, 1},
+        {TEventKind::DialogOpen, 4},     {TEventKind::DataFileClosed, 1}, {TEventKind::ModuleServerEnded, 1},
         {TEventKind::EditorEdit, 6},     {TEventKind::EditorSend, 5},     {TEventKind::EditorRead, 3},
         {TEventKind::EditorClose, 3},    {TEventKind::DialogSend, 8},     {TEventKind::DialogHideShow, 1},
         {TEventKind::DialogClose, 4},    {TEventKind::CancelWait, 6},     {TEventKind::TimeoutStop, 1},
@@ -1907,7 +1939,15 @@ TEvent TSimulation::Choose()
             const TModelModule& each = *m_modules[static_cast<std::size_t>(module)];
             const TServidorGprs* server = Server(module);
             const bool takes = server && (server->IsConnected() || server->Status() == 0);
-            const int w = kind == TEventKind::Call && takes && (!each.LinkUp() || each.Woken) ? weight * 4 : weight;
+            int w = kind == TEventKind::Call && takes && (!each.LinkUp() || each.Woken) ? weight * 4 : weight;
+            // A call while the module's link is up ends that link.
+            if (m_options.Calm && !Hostile(kind) && !(kind == TEventKind::Call && each.LinkUp()))
+                w *= 8;
+            if (m_options.Refusing && (kind == TEventKind::Refuse || kind == TEventKind::TooMany))
+                w *= 4;
+            // A dialog whose module is in configuration mode sends soon.
+            if (kind == TEventKind::DialogSend && DialogHolds(m_dialog->module))
+                w *= 3;
             enabled.emplace_back(event, w);
             total += w;
         }
@@ -2344,6 +2384,10 @@ std::string RunSeed(std::uint64_t seed, int count, TReach* reach)
     // One run in five begins with a module that has never called.
     TSimOptions options;
     options.FirstImeiUnknown = seed % 5 == 0;
+    // One run in three is calm.
+    options.Calm = seed % 3 == 1;
+    // One in six refuses often.
+    options.Refusing = seed % 6 == 3;
     TSimulation simulation(choices, options);
     // Most runs begin with both modules linked, as after Conectar em todos.
     if (choices.Next(4) != 0)

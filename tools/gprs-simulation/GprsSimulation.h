@@ -296,9 +296,11 @@ struct TReach {
     long ReportsInsideReads = 0;
     // Requests a module carried out as its link ended, unanswered.
     long CarriedOut = 0;
-    // Outcomes told, by TGprsRuleTransfer::Outcome; values told failed and
-    // unconfirmed; Cancels given while a request was on the wire.
+    // Outcomes told, by TGprsRuleTransfer::Outcome; function values the
+    // modules took, values told failed and unconfirmed; Cancels given while
+    // a request was on the wire.
     std::map<int, long> Told;
+    long ValuesTaken = 0;
     long ValuesFailed = 0;
     long ValuesUnconfirmed = 0;
     long CancelsOnWire = 0;
@@ -315,6 +317,12 @@ struct TSimOptions {
     // The size of each store's stored rule set, an index in the sizes the
     // simulation offers (kSetSizes in its source); -1 chooses by the seed.
     int SetSize[2] = {-1, -1};
+    // A calm run: the ends of things (drops, refusals, Cancels, closes,
+    // long silences) come an eighth as often, so that long operations
+    // (sets of many pages, reads of many pieces) run to their end.
+    bool Calm = false;
+    // A refusing run: the modules refuse a request four times as often.
+    bool Refusing = false;
 };
 
 class TSimulation {
