@@ -67,6 +67,12 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
     // The request this package answers, and the operation it moves: the one
     // that sent it, at the step it sent it for.
     const TGprsLink::TAnswer answer = link->Answer(command, m_clock());
+    if (answer.Kind == TGprsAnswerKind::Unknown) {
+        // Whose refusal this is nobody can tell: the link starts again.
+        qCInfo(lcGprsDispatch) << "A refusal that may answer the instrument list asked before; the link is dropped";
+        GiveUpLink(*link);
+        return;
+    }
     TGprsOperation* operation = nullptr;
     if (answer.Kind != TGprsAnswerKind::None) {
         if (answer.Kind == TGprsAnswerKind::End)
@@ -135,10 +141,6 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
     case TGprsCommand::AlarmInfoEnd: {
         AppendToBuffer(server->RecordBuffer, received);
         const bool decoded = DecodeAlarmRecords(server);
-        // The user's connection leaves configuration mode once the module
-        // has acknowledged the request; its window stays until then.
-        if (operation && operation->m_code == GprsOperationConnection)
-            operation->m_pendingAction = StepOf(&TGprsServerManager::FinishSearch);
         if (decoded)
             reply.Build(TGprsCommand::Ack_OK, "OK");
         else

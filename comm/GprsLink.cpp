@@ -51,11 +51,26 @@ bool GprsRequestCommits(std::uint16_t command)
 
 TGprsLink::TAnswer TGprsLink::Answer(std::uint16_t command, std::chrono::steady_clock::time_point now)
 {
-    if (!OnWire)
+    const bool refusal =
+        command == GprsCode(TGprsCommand::Ack_ERROR_QVCel) || command == GprsCode(TGprsCommand::TooManyAlarms);
+    const bool list = command == GprsCode(TGprsCommand::InstrumentList);
+    if (!OnWire) {
+        // Nothing else to refuse: the owed answer came.
+        if (refusal)
+            ListMayBeOwed = false;
         return {};
+    }
     const TGprsAnswerKind kind = AnswerKind(OnWire->Command, command);
     if (kind == TGprsAnswerKind::None)
         return {};
+    if (ListMayBeOwed && refusal)
+        return {TGprsAnswerKind::Unknown, *OnWire};
+    // A piece may be the module's own (its alarm report); any other answer
+    // comes after all the module owed before it.
+    if (kind == TGprsAnswerKind::End && !list)
+        ListMayBeOwed = false;
+    if (kind == TGprsAnswerKind::End && list && OnWire->Command == GprsCode(TGprsCommand::InstrumentList))
+        ListMayBeOwed = true;
     TAnswer answer {kind, *OnWire};
     if (kind == TGprsAnswerKind::End) {
         OnWire.reset();

@@ -14,8 +14,10 @@ class TGprsConnection;
 // answer's end, a piece on its way (a rule set's or the alarm records'), or
 // nothing of it. A module's answer carries no request number: which request
 // it answers is told by its command alone, and only because no other
-// request of the viewer's can be on the wire meanwhile.
-enum class TGprsAnswerKind { None, Piece, End };
+// request of the viewer's can be on the wire meanwhile. Unknown: a refusal
+// that may be this request's or the answer still owed to the one before
+// (TGprsLink::ListMayBeOwed); nobody can tell which.
+enum class TGprsAnswerKind { None, Piece, End, Unknown };
 TGprsAnswerKind AnswerKind(std::uint16_t request, std::uint16_t answer);
 
 // A request whose answer decides what the module holds or did: a rule set's
@@ -70,6 +72,14 @@ public:
 
     TGprsConnection& Connection;
     std::optional<TGprsRequest> OnWire;
+    // An InstrumentList came while the viewer's InstrumentList was on the
+    // wire, and was taken as its answer; but the module sends its list of
+    // its own too, and the two may have crossed, the answer still to come.
+    // The owed answer is the module's list again (alike, and taken in as
+    // its own list), nothing, or a refusal; a refusal now cannot be told
+    // from the refusal of the request on the wire. Whatever else answers a
+    // later request proves that nothing more is owed.
+    bool ListMayBeOwed = false;
     struct TWaiting {
         std::uint64_t Operation = 0;
         std::uint32_t Step = 0;

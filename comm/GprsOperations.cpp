@@ -270,6 +270,13 @@ void TGprsServerManager::KeepOrGiveUp(TGprsLink& link)
         return;
     qCInfo(lcGprsOps) << "The module did not answer command" << link.OnWire->Command
                       << "in time; its link is dropped";
+    GiveUpLink(link);
+}
+
+void TGprsServerManager::GiveUpLink(TGprsLink& link)
+{
+    TGprsOperation* operation = link.OnWire ? Running({link.OnWire->Operation}) : nullptr;
+    const bool current = operation && operation->m_step == link.OnWire->Step;
     Monitor(" dropping " + link.Connection.RemoteAddress());
     link.Connection.Drop();
     if (current && Running(operation->Id()))
@@ -901,6 +908,11 @@ void TGprsServerManager::ReadCurrentAlarms(TServidorGprs* server)
     const std::int32_t code = operation.m_code;
     if (code != GprsOperationConnection && code != GprsOperationModuleCall && code != GprsOperationAskingToClose)
         ShowProgressText(operation, "LENDO_ALARMES_ATUAIS");
+    // The user's connection leaves configuration mode once the module has
+    // acknowledged the request; its window stays until then. (The records
+    // coming meanwhile may be the module's own report: they move nothing.)
+    if (code == GprsOperationConnection)
+        operation.m_pendingAction = StepOf(&TGprsServerManager::FinishSearch);
     Send(&operation, server, TGprsCommand::GetAlarmInfo, std::vector<std::uint8_t> {0xFF});
 }
 

@@ -328,6 +328,9 @@ private:
     // (its operation ending unanswered), for the module's next call to
     // start clean.
     void KeepOrGiveUp(TGprsLink& link);
+    // The link is dropped, and the operation whose request is on its wire
+    // ends unanswered at that step.
+    void GiveUpLink(TGprsLink& link);
     // The link of the server as it is kept, also once its connection has
     // begun to end; nil when none.
     TGprsLink* KeptLinkOf(const TServidorGprs* server) const;

@@ -414,3 +414,65 @@ TEST_F(GprsSimulationCase, EveryWaitWindowOffersCancelWhileItWaits)
     Idle();
     EXPECT_FALSE(sim.WindowOpen());
 }
+
+namespace {
+
+// The module's own instrument list crosses the viewer's request for it on
+// the wire: the viewer takes the list for the answer (the two are alike),
+// and the module then answers the request as well, with its list again, not
+// at all, or with a refusal that nobody can tell from the refusal of the
+// viewer's next request.
+class GprsSimulationCrossedList : public GprsSimulationCase, public ::testing::WithParamInterface<Kind> {};
+
+constexpr int kInstrumentList = 21;
+
+} // namespace
+
+TEST_P(GprsSimulationCrossedList, TakesNoAnswerForAnotherRequestsAndLeavesTheModuleOutOfConfiguration)
+{
+    Linked(A);
+    Do(Kind::Connect, A);
+    UntilRequest(A, kInstrumentList);
+    Do(Kind::OwnInstrumentList, A);
+    ASSERT_EQ(sim.Reach().ListsCrossed, 1);
+    Do(Kind::Drain, A);
+    Do(GetParam(), A); // the module's answer to the request it still owed
+    Idle();
+    if (GetParam() == Kind::Refuse) {
+        // Its link is given up, and its next call starts clean.
+        EXPECT_FALSE(sim.Module(A).LinkUp());
+        const std::size_t mark = Mark();
+        Do(Kind::Call, A);
+        Idle();
+        EXPECT_TRUE(Contains(SentTo(sim, A, mark), kExitCfgMode));
+    }
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatTheModuleOwed, GprsSimulationCrossedList,
+                         ::testing::Values(Kind::Answer, Kind::Ignore, Kind::Refuse),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::Answer   ? std::string("ItsListAgain")
+                                    : info.param == Kind::Ignore ? std::string("Nothing")
+                                                                 : std::string("ARefusal");
+                         });
+
+TEST_F(GprsSimulationCase, AnAlarmReportCrossingTheRequestForTheRecordsMovesNothing)
+{
+    // The user's connection asks for the recorded alarms as the module
+    // begins a report of its own: the report's records come first, taken
+    // in as records, and only the module's acknowledgement of the request
+    // ends the connection.
+    constexpr int kSetKeepAlive = 16;
+    Linked(A);
+    Do(Kind::Connect, A);
+    UntilRequest(A, kSetKeepAlive);
+    Do(Kind::Answer, A);
+    ASSERT_TRUE(sim.Module(A).Link->Queued()); // the request for the records
+    Do(Kind::AlarmReport, A);
+    Idle();
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    EXPECT_TRUE(sim.Module(A).RecordsUnraised.empty());
+    EXPECT_FALSE(sim.Module(A).ConfigMode);
+}

@@ -223,6 +223,7 @@ void TReach::Add(const TReach& other)
     Unanswered += other.Unanswered;
     ReportsInsideReads += other.ReportsInsideReads;
     CarriedOut += other.CarriedOut;
+    ListsCrossed += other.ListsCrossed;
     for (const auto& [outcome, count] : other.Told)
         Told[outcome] += count;
     ValuesTaken += other.ValuesTaken;
@@ -249,7 +250,8 @@ std::string TReach::Text() const
         out << ' ' << pieces << ":" << count;
     out << "\nanswers after the package wait: " << LateAnswers << "\nrequests left unanswered: " << Unanswered
         << "\nalarm reports between the pieces of a read: " << ReportsInsideReads
-        << "\nrequests carried out as a link ended: " << CarriedOut << "\ntransfer outcomes told:";
+        << "\nrequests carried out as a link ended: " << CarriedOut
+        << "\nown instrument lists crossing the request for the list: " << ListsCrossed << "\ntransfer outcomes told:";
     for (const auto& [outcome, count] : Told)
         out << ' ' << (outcome >= 0 && outcome < static_cast<int>(std::size(outcomes)) ? outcomes[outcome] : "?")
             << ":" << count;
@@ -1068,17 +1070,33 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
     default:
         break;
     }
-    // One request on the wire at a time: the one before has had its
-    // answer, whatever time passed; or the link is about to end with the
-    // file or the module server, and nothing more is read from it.
-    if (module.Outstanding && !m_quiet)
-        Violation(std::string("a request went out while another waits for its answer: ") + GprsCommandName(command) +
-                  " after " + GprsCommandName(module.Outstanding->Command) +
-                  (m_now - module.Outstanding->Since >= PackageWait() ? " (its wait had passed)" : ""));
+    // One request on the wire at a time: the module has answered every
+    // request before, whatever time passed, and left none unanswered on
+    // this link; or the link is about to end with the file or the module
+    // server, and nothing more is read from it. The only request it may
+    // still owe is one for its list that its own list crossed, which the
+    // viewer cannot tell from the answer: a refusal of it must then be
+    // taken for nobody's (checked as the module sends).
+    if (!m_quiet) {
+        const auto owed = std::find_if(module.Inbox.begin(), module.Inbox.end(), [&module](const TModuleRequest& each) {
+            return each.Sequence != module.CrossedList;
+        });
+        std::string before;
+        if (owed != module.Inbox.end())
+            before = GprsCommandName(owed->Command);
+        else if (!module.Pieces.empty())
+            before = std::string(GprsCommandName(module.PiecesOf.Command)) + ", whose answer is still coming";
+        else if (module.LeftUnanswered)
+            before = "a request the module left unanswered";
+        if (!before.empty())
+            Violation(std::string("a request went out while another waits for its answer: ") +
+                      GprsCommandName(command) + " after " + before);
+    }
     // A reply that asks something is the running operation's.
     const std::uint64_t sequence = ++m_requests;
     module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, queued, sequence};
     module.Inbox.push_back({command, payload, sequence, module.Outstanding->Tag});
+    module.LastRequest = {command, {}, sequence, module.Outstanding->Tag};
 }
 
 void TSimulation::LinkDropped(TModelModule& module)
@@ -1095,6 +1113,10 @@ void TSimulation::LinkDropped(TModelModule& module)
     module.Pieces.clear();
     module.OwnReport.reset();
     module.Outstanding.reset();
+    module.PiecesOf = {};
+    module.LastRequest = {};
+    module.LeftUnanswered = 0;
+    module.CrossedList = 0;
     module.Pages.clear();
     module.UnheldSince.reset();
     if (module.Link)
@@ -1193,7 +1215,8 @@ void TSimulation::AuthText(TModelModule& module)
         module.UnconfirmedCalled = true;
 }
 
-void TSimulation::ModuleSends(TModelModule& module, Command command, const std::vector<std::uint8_t>& payload)
+void TSimulation::ModuleSends(TModelModule& module, Command command, const std::vector<std::uint8_t>& payload,
+                              const TModuleRequest* answers)
 {
     if (!module.LinkUp())
         return;
@@ -1208,20 +1231,14 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     const std::uint16_t code = Code16(command);
     const int index = module.Index;
     m_log.push_back("    <-- " + std::string(index == 0 ? "A " : "B ") + GprsCommandName(code));
-    bool answer = false;
-    std::uint64_t tag = 0;
-    std::uint16_t answered = 0;
+    // The wire as the protocol reads it (answers told by their command),
+    // for the reach and the events it enables.
     if (module.Outstanding) {
         if (EndsAnswer(module.Outstanding->Command, code)) {
-            answer = true;
-            tag = module.Outstanding->Tag;
-            answered = module.Outstanding->Command;
             if (m_now - module.Outstanding->Since >= PackageWait())
                 ++m_reach.LateAnswers;
             module.Outstanding.reset();
         } else if (PieceOfAnswer(module.Outstanding->Command, code)) {
-            answer = true;
-            tag = module.Outstanding->Tag;
             module.Outstanding->Since = m_now;
         }
     }
@@ -1229,12 +1246,35 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     // The data file takes a set only at an acknowledgement.
     if (command == Command::Ack_OK_QVCel)
         m_storedRules[static_cast<std::size_t>(index)].reset();
-    // A function value's answer to the send-function dialog's step.
-    const bool valueStep = answered == Code16(Command::SetFunction) && m_dialog && m_dialog->module == index &&
-                           before[index].code == GprsOperationFunction && tag == before[index].serial;
+    // Whose answer it is, as the module knows it: the viewer may move an
+    // operation only on the answer to the last request it sent. Its own
+    // list, for the viewer's request for the list, is the one package the
+    // viewer cannot tell from the answer: it is alike, and the answer is
+    // then still owed.
+    const bool answersLast = answers && answers->Sequence == module.LastRequest.Sequence;
+    const bool owesLast =
+        std::any_of(module.Inbox.begin(), module.Inbox.end(),
+                    [&module](const TModuleRequest& each) { return each.Sequence == module.LastRequest.Sequence; });
+    const bool leftLast = module.LeftUnanswered != 0 && module.LeftUnanswered == module.LastRequest.Sequence;
+    const bool crossing = !answers && command == Command::InstrumentList &&
+                          module.LastRequest.Command == Code16(Command::InstrumentList) && (owesLast || leftLast);
     m_answering = index;
-    m_answerTag = tag;
-    m_answerIsOwn = !answer;
+    m_answerTag = answersLast ? answers->Tag : crossing ? module.LastRequest.Tag : 0;
+    m_answerIsOwn = !answersLast && !crossing;
+    // Taken for the answer to a request the module left unanswered, it
+    // leaves nothing owed; for one it has yet to answer, the answer is owed.
+    if (crossing && owesLast) {
+        module.CrossedList = module.LastRequest.Sequence;
+        ++m_reach.ListsCrossed;
+    }
+    if (crossing && leftLast)
+        module.LeftUnanswered = 0;
+    if (answers && answers->Sequence == module.CrossedList)
+        module.CrossedList = 0;
+    // A function value's answer to the send-function dialog's step.
+    const bool valueStep = answersLast && answers->Command == Code16(Command::SetFunction) && m_dialog &&
+                           m_dialog->module == index && before[index].code == GprsOperationFunction &&
+                           answers->Tag == before[index].serial;
     m_replyingTo = code;
     m_raised[index] = 0;
     m_valueFailedBoxes = 0;
@@ -1249,8 +1289,9 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
         Violation("a package of one module moved the other's operation");
     const TState mine = StateOf(index);
     const std::uint64_t was = before[index].serial;
-    if (was != 0 && (!answer || tag != was) && mine.serial == was && !(mine == before[index]))
-        Violation(std::string("a package not its answer moved an operation: ") + GprsCommandName(code));
+    if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]))
+        Violation(std::string("a package not the answer to the last request moved an operation: ") +
+                  GprsCommandName(code));
     if (m_raised[index] > 0 && command != Command::AlarmInfoEnd)
         Violation(std::string("alarms were raised by a package that ends no alarm report: ") + GprsCommandName(code));
     if (valueStep) {
@@ -1297,9 +1338,9 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
         if (command == Command::ExitCfgMode)
             module.RefusedLeave = true;
         if (how == TEventKind::TooMany)
-            ModuleSends(module, Command::TooManyAlarms, Bytes(" "));
+            ModuleSends(module, Command::TooManyAlarms, Bytes(" "), &request);
         else
-            ModuleSends(module, Command::Ack_ERROR_QVCel, Bytes("ERRO"));
+            ModuleSends(module, Command::Ack_ERROR_QVCel, Bytes("ERRO"), &request);
         return;
     }
     // What the request does to the module, answered or not: an ignored
@@ -1307,6 +1348,12 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     (void)CarryOut(module, request);
     if (how == TEventKind::Ignore) {
         ++m_reach.Unanswered;
+        // The viewer took the module's own list for the answer to a list it
+        // crossed: it waits for nothing more.
+        if (request.Sequence == module.CrossedList)
+            module.CrossedList = 0;
+        else
+            module.LeftUnanswered = request.Sequence;
         return;
     }
     switch (command) {
@@ -1317,12 +1364,12 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
             pairs.push_back(address);
             pairs.push_back(model);
         }
-        ModuleSends(module, command, pairs);
+        ModuleSends(module, command, pairs, &request);
         return;
     }
     case Command::GetSetup:
         ModuleSends(module, Command::GetSetup,
-                    SetupFrame(module, request.Payload.empty() ? std::uint8_t(0) : request.Payload[0]));
+                    SetupFrame(module, request.Payload.empty() ? std::uint8_t(0) : request.Payload[0]), &request);
         return;
     case Command::GetAlarmInfo: {
         // No record, one or two, then the end mark; the module acknowledges
@@ -1337,11 +1384,12 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
         module.Pieces.push_back({Code16(Command::Ack_OK_QVCel), Bytes(" ")});
         module.OkReceived = false;
         m_replyingToPiece = true;
+        module.PiecesOf = request;
         if (records > 0)
-            ModuleSends(module, Command::AlarmInfoAppend, NextRecord(module));
+            ModuleSends(module, Command::AlarmInfoAppend, NextRecord(module), &request);
         else {
             module.Pieces.pop_front();
-            ModuleSends(module, Command::AlarmInfoEnd, end);
+            ModuleSends(module, Command::AlarmInfoEnd, end, &request);
         }
         return;
     }
@@ -1361,7 +1409,8 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
         module.Pieces.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
         module.OkReceived = false;
         m_replyingToPiece = true;
-        ModuleSends(module, static_cast<Command>(first.Command), first.Payload);
+        module.PiecesOf = request;
+        ModuleSends(module, static_cast<Command>(first.Command), first.Payload, &request);
         return;
     }
     case Command::SetCfgMode:
@@ -1374,7 +1423,7 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     case Command::AddAlarmPageBegin:
     case Command::AddAlarmPage:
     case Command::AddAlarmPageEnd:
-        ModuleSends(module, Command::Ack_OK_QVCel, Bytes(" "));
+        ModuleSends(module, Command::Ack_OK_QVCel, Bytes(" "), &request);
         return;
     default:
         // Nothing else is a request of the viewer's.
@@ -1857,7 +1906,7 @@ bool TSimulation::Enabled(const TEvent& event) const
     case TEventKind::AlarmReportPiece:
         return authenticated && !answeringRecords && (!module.OwnReport || module.OwnReportOk);
     case TEventKind::OwnInstrumentList:
-        return authenticated && !(module.Outstanding && module.Outstanding->Command == Code16(Command::InstrumentList));
+        return authenticated;
     case TEventKind::DropLink:
         return module.LinkUp();
     case TEventKind::LinkEndTakenIn:
@@ -2131,10 +2180,16 @@ void TSimulation::Act(const TEvent& event)
         module.Pieces.pop_front();
         module.OkReceived = false;
         m_replyingToPiece = true;
-        ModuleSends(module, static_cast<Command>(next.Command), next.Payload);
+        const TModuleRequest of = module.PiecesOf;
+        ModuleSends(module, static_cast<Command>(next.Command), next.Payload, &of);
+        // The wire is the answer's while it comes: the two package waits
+        // for a leave count from its last piece.
+        module.UnheldSince.reset();
         break;
     }
     case TEventKind::GiveUpExchange:
+        if (!module.Pieces.empty())
+            module.LeftUnanswered = module.PiecesOf.Sequence;
         module.Pieces.clear();
         module.OwnReport.reset();
         break;
@@ -2291,7 +2346,8 @@ void TSimulation::CheckModule(int index)
     }
     // Linked in configuration mode that nothing of the viewer holds, the
     // module is brought out within two package waits, whatever it answers
-    // meanwhile (unless it refused the leave, or the leave is on its way).
+    // meanwhile (unless it refused the leave, or the leave is on its way);
+    // an answer of many pieces holds the wire while it comes.
     const bool leaving = std::any_of(module.Inbox.begin(), module.Inbox.end(), [](const TModuleRequest& request) {
         return request.Command == Code16(Command::ExitCfgMode);
     });

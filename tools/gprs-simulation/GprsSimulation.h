@@ -196,6 +196,17 @@ struct TModelModule {
         std::uint64_t Sequence = 0;
     };
     std::optional<TOutstanding> Outstanding;
+    // The truth of its wire, as the module knows it: the request whose
+    // answer it gives in pieces; the last request it received; the request
+    // of this link it left with no answer (ignored, or its answer given
+    // up), which the viewer cannot tell from a slow answer;
+    // the viewer's request for its instrument list that its own list
+    // crossed, taken by the viewer as the answer (the two are alike), whose
+    // answer it still owes.
+    TModuleRequest PiecesOf;
+    TModuleRequest LastRequest;
+    std::uint64_t LeftUnanswered = 0;
+    std::uint64_t CrossedList = 0;
     // The operator was told that the module did not confirm a rule set: the
     // data file may hold another set until a send or the operator's own
     // work brings the two together.
@@ -294,8 +305,10 @@ struct TReach {
     long LateAnswers = 0;
     long Unanswered = 0;
     long ReportsInsideReads = 0;
-    // Requests a module carried out as its link ended, unanswered.
+    // Requests a module carried out as its link ended, unanswered; its own
+    // instrument lists that crossed the viewer's request for the list.
     long CarriedOut = 0;
+    long ListsCrossed = 0;
     // Outcomes told, by TGprsRuleTransfer::Outcome; function values the
     // modules took, values told failed and unconfirmed; Cancels given while
     // a request was on the wire.
@@ -417,7 +430,10 @@ private:
     // What a request does to the module, answered or not; false when it is
     // refused outside configuration mode.
     bool CarryOut(TModelModule& module, const TModuleRequest& request);
-    void ModuleSends(TModelModule& module, TGprsCommand command, const std::vector<std::uint8_t>& payload);
+    // What the module sends, and which request of the viewer's it truly
+    // answers (nothing: a package of its own).
+    void ModuleSends(TModelModule& module, TGprsCommand command, const std::vector<std::uint8_t>& payload,
+                     const TModuleRequest* answers = nullptr);
     std::vector<std::uint8_t> SetupFrame(const TModelModule& module, std::uint8_t address) const;
     std::vector<std::uint8_t> NextRecord(TModelModule& module);
     void AuthText(TModelModule& module);
