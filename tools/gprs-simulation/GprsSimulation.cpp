@@ -1105,8 +1105,8 @@ void TSimulation::LinkDropped(TModelModule& module)
     for (const TModuleRequest& request : module.Inbox) {
         (void)CarryOut(module, request);
         ++m_reach.CarriedOut;
-        if (m_quiet && (request.Command == Code16(Command::AddAlarm) ||
-                        request.Command == Code16(Command::AddAlarmPageEnd)))
+        if (m_quiet && request.Tag != module.ToldUnconfirmed &&
+            (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd)))
             module.UnconfirmedToTell = true;
     }
     module.Inbox.clear();
@@ -1680,6 +1680,8 @@ void TSimulation::TransferTold(const std::shared_ptr<TTransfer>& transfer, int o
     case Outcome::StoreFailed:
         // The operator is told that nobody knows what the module took.
         module.RulesUnknown = true;
+        if (told == Outcome::Unconfirmed)
+            module.ToldUnconfirmed = transfer->serial;
         break;
     default:
         break;

@@ -216,6 +216,9 @@ struct TModelModule {
     // its next call; and that call came.
     bool UnconfirmedToTell = false;
     bool UnconfirmedCalled = false;
+    // The operation whose set the operator was last told unconfirmed: a
+    // close that cuts its answer short owes nothing more.
+    std::uint64_t ToldUnconfirmed = 0;
     // Since when it has been in configuration mode, linked, with nothing of
     // the viewer holding it there.
     std::optional<Clock::time_point> UnheldSince;
