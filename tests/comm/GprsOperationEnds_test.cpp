@@ -133,15 +133,7 @@ TEST_F(GprsServerTest, ALinkEndedInItsThreadIsDownForConnectAndItsLateEndKeepsTh
     GprsTimings().ConnectTimeout = 0s;
     GprsTimings().ConnectCheckPeriod = 20ms;
     TServidorGprs* server = AddServer("Loja 1", "701", "5511");
-    auto sim = Connected(server, "{}", {QStringLiteral("--conex"), QStringLiteral("1")});
-    // Such a module acknowledges its welcome; that is taken first.
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const gprs::WirePackage& p : sim->Wire())
-            if (!p.FromViewer && p.Command == 49)
-                return true;
-        return false;
-    }));
-    gprs::Pump(100);
+    auto sim = ConnectedWoken(server);
     auto* thread = manager->FindConnection(server->ConnectionId);
     ASSERT_NE(thread, nullptr);
     // The link ends in its thread while the main thread is busy: its end

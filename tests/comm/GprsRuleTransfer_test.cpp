@@ -60,6 +60,17 @@ struct Rules {
     TqvAlarmGprsList list;
 };
 
+// A send whose last page's answer the module holds past the package wait;
+// meanwhile runs once the wait has passed, then the module answers (with a
+// refusal when the case says so).
+struct LatePage {
+    const char* name;
+    int ranges; // -1: one page
+    int answered;
+    int page;
+    bool refused;
+};
+
 class GprsRuleTransferTest : public GprsServerTest {
 protected:
     // A server with two instruments, each with rules stored before.
@@ -135,6 +146,18 @@ protected:
         EXPECT_TRUE(server->AlarmSendBuffer.Empty());
         EXPECT_TRUE(server->ReceiveBuffer.Empty());
         EXPECT_EQ(server->CurrentOperation(), 0);
+    }
+    Outcome SendWithLastPageLate(TServidorGprs* server, std::unique_ptr<gprs::GprsSim>& sim, const LatePage& c,
+                                 Rules& rules, const std::function<void()>& meanwhile);
+    // The module is out of configuration mode and the server free.
+    void ExpectLeftClean(TServidorGprs* server, gprs::GprsSim& sim)
+    {
+        ASSERT_TRUE(sim.WaitForViewer(17));
+        EXPECT_FALSE(sim.InConfigMode());
+        ExpectNothingPending(server);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        sim.Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
     }
 
     TInstrumento* camara = nullptr;
@@ -409,18 +432,8 @@ TEST_F(GprsRuleTransferTest, AKeptTransferEndsOnceWhateverTakesItsStepsAndLeaves
          {11, 12, 13}},
     };
     auto otherSim = Connected(other);
-    // Its module reports CONEX=1, as one woken by the viewer does.
-    auto sim = Connected(server, "{}", {QStringLiteral("--conex"), QStringLiteral("1")});
-    // Such a module acknowledges its welcome: the viewer takes that before
-    // anything else goes out, or it would answer the next step.
-    const auto acks = [&] {
-        std::size_t n = 0;
-        for (const gprs::WirePackage& p : sim->Wire())
-            n += !p.FromViewer && p.Command == 49;
-        return n;
-    };
-    ASSERT_TRUE(WaitUntil([&] { return acks() == 1; }));
-    gprs::Pump(100);
+    auto sim = ConnectedWoken(server);
+    const auto acks = [&] { return WelcomeAcks(*sim); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!server->IsConnected() || server->LinkState != 1) {
@@ -837,6 +850,25 @@ TEST_F(GprsRuleTransferTest, AnAlarmReportInTheMiddleOfARuleReadIsNoPartOfTheRul
     }
 }
 
+Outcome GprsRuleTransferTest::SendWithLastPageLate(TServidorGprs* server, std::unique_ptr<gprs::GprsSim>& sim,
+                                                   const LatePage& c, Rules& rules,
+                                                   const std::function<void()>& meanwhile)
+{
+    sim = Connected(server, c.refused ? "{\"refuse\": [" + std::to_string(c.page) + "]}" : "{}");
+    if (c.ranges < 0)
+        Compares(rules, camara, 10);
+    else
+        Fill(rules, c.ranges);
+    TGprsRuleTransfer transfer(*manager, *server);
+    sim->Command("hold " + std::to_string(c.answered));
+    return Run(transfer, rules, false, nullptr, [&] {
+        ASSERT_TRUE(sim->WaitForViewer(c.page));
+        gprs::Pump(1000); // the package wait passes
+        meanwhile();
+        sim->Command("release");
+    });
+}
+
 TEST_F(GprsRuleTransferTest, APageRefusedAfterItsWaitPassedIsToldAsNotSent)
 {
     // The module holds its answer to a page past the package wait, while
@@ -846,33 +878,22 @@ TEST_F(GprsRuleTransferTest, APageRefusedAfterItsWaitPassedIsToldAsNotSent)
     // configuration mode.
     GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
     struct Case {
-        const char* name;
-        int ranges; // -1: one page
-        int answered;
-        int page;
+        LatePage late;
         bool ownList;
     };
     const Case cases[] = {
-        {"the one page", -1, 1, 6, false},
-        {"the one page, the module's own list meanwhile", -1, 1, 6, true},
-        {"the last of three pages, the module's own list meanwhile", 60, 3, 14, true},
+        {{"the one page", -1, 1, 6, true}, false},
+        {{"the one page, the module's own list meanwhile", -1, 1, 6, true}, true},
+        {{"the last of three pages, the module's own list meanwhile", 60, 3, 14, true}, true},
     };
     int imei = 420;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.late.name);
         TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
         const std::vector<std::string> before = StoredMessages(server);
-        auto sim = Connected(server, "{\"refuse\": [" + std::to_string(c.page) + "]}");
+        std::unique_ptr<gprs::GprsSim> sim;
         Rules rules;
-        if (c.ranges < 0)
-            Compares(rules, camara, 10);
-        else
-            Fill(rules, c.ranges);
-        TGprsRuleTransfer transfer(*manager, *server);
-        sim->Command("hold " + std::to_string(c.answered));
-        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
-            ASSERT_TRUE(sim->WaitForViewer(c.page));
-            gprs::Pump(1000); // the package wait passes
+        const Outcome outcome = SendWithLastPageLate(server, sim, c.late, rules, [&] {
             EXPECT_EQ(manager->AwaitedServer(), server);
             if (c.ownList) {
                 const std::size_t wire = sim->Wire().size();
@@ -880,16 +901,10 @@ TEST_F(GprsRuleTransferTest, APageRefusedAfterItsWaitPassedIsToldAsNotSent)
                 ASSERT_TRUE(WaitUntil([&] { return sim->Wire().size() > wire; }));
                 gprs::Pump(300);
             }
-            sim->Command("release");
         });
         ASSERT_EQ(outcome, Outcome::SendFailed);
-        ASSERT_TRUE(sim->WaitForViewer(17));
         EXPECT_EQ(StoredMessages(server), before);
-        EXPECT_FALSE(sim->InConfigMode());
-        ExpectNothingPending(server);
-        EXPECT_EQ(manager->AwaitedServer(), nullptr);
-        sim->Command("close");
-        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+        ExpectLeftClean(server, *sim);
     }
 }
 
@@ -900,35 +915,20 @@ TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowF
     // answer and offers Cancel again; the late answer tells the outcome,
     // and the data file follows what the module took.
     GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
-    struct Case {
-        const char* name;
-        int ranges; // -1: one page
-        int answered;
-        int page;
-        bool refused;
-    };
-    const Case cases[] = {
+    const LatePage cases[] = {
         {"the one page, taken", -1, 1, 6, false},
         {"the one page, refused", -1, 1, 6, true},
         {"the last of three pages, taken", 60, 3, 14, false},
         {"the last of three pages, refused", 60, 3, 14, true},
     };
     int imei = 440;
-    for (const Case& c : cases) {
+    for (const LatePage& c : cases) {
         SCOPED_TRACE(c.name);
         TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
         const std::vector<std::string> before = StoredMessages(server);
-        auto sim = Connected(server, c.refused ? "{\"refuse\": [" + std::to_string(c.page) + "]}" : "{}");
+        std::unique_ptr<gprs::GprsSim> sim;
         Rules rules;
-        if (c.ranges < 0)
-            Compares(rules, camara, 10);
-        else
-            Fill(rules, c.ranges);
-        TGprsRuleTransfer transfer(*manager, *server);
-        sim->Command("hold " + std::to_string(c.answered));
-        const Outcome outcome = Run(transfer, rules, false, nullptr, [&] {
-            ASSERT_TRUE(sim->WaitForViewer(c.page));
-            gprs::Pump(1000); // the package wait passes
+        const Outcome outcome = SendWithLastPageLate(server, sim, c, rules, [&] {
             const std::size_t logged = window.progressLog.size();
             window.lastProgress->Cancel();
             gprs::Pump(100);
@@ -938,10 +938,8 @@ TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowF
             EXPECT_EQ(since, (std::vector<std::string> {
                                  "cancel shown", "key -1",
                                  "message Waiting for the QVGPRS to answer what was already sent..."}));
-            sim->Command("release");
         });
         ASSERT_EQ(outcome, c.refused ? Outcome::SendFailed : Outcome::Sent);
-        ASSERT_TRUE(sim->WaitForViewer(17));
         if (c.refused) {
             EXPECT_EQ(StoredMessages(server), before);
         } else {
@@ -951,11 +949,7 @@ TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowF
             EXPECT_EQ(sim->With("RULES ")[0], SetHex(stored, manager->FrameLengths()));
             EXPECT_EQ(stored.list.Count() - stored.Placeholders(), rules.list.Count());
         }
-        EXPECT_FALSE(sim->InConfigMode());
-        ExpectNothingPending(server);
-        EXPECT_EQ(manager->AwaitedServer(), nullptr);
-        sim->Command("close");
-        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+        ExpectLeftClean(server, *sim);
     }
 }
 
@@ -969,14 +963,7 @@ TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAns
     GprsTimings().PackageTimeout = std::chrono::milliseconds(400);
     TServidorGprs* server = SiteWithStoredRules("461");
     // It calls in as a woken module does, should the read have to wait for it.
-    auto sim = Connected(server, R"({"refuse": [22]})", {QStringLiteral("--conex"), QStringLiteral("1")});
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const gprs::WirePackage& p : sim->Wire())
-            if (!p.FromViewer && p.Command == 49)
-                return true;
-        return false;
-    }));
-    gprs::Pump(100);
+    auto sim = ConnectedWoken(server, R"({"refuse": [22]})");
     sim->Command("hold 0");
     manager->SyncClock(server);
     ASSERT_TRUE(sim->WaitForViewer(22));

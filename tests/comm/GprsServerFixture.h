@@ -142,6 +142,25 @@ protected:
         EXPECT_TRUE(test::WaitUntil([&] { return server->IsConnected(); }));
         return sim;
     }
+    // The acknowledgements of its welcome the module has sent.
+    static std::size_t WelcomeAcks(GprsSim& sim)
+    {
+        std::size_t n = 0;
+        for (const WirePackage& p : sim.Wire())
+            n += !p.FromViewer && p.Command == 49;
+        return n;
+    }
+    // A module that reports CONEX=1, as one woken by the viewer does,
+    // connected once the viewer has taken its acknowledgement of the
+    // welcome: before anything else goes out, or it would answer the next
+    // step.
+    std::unique_ptr<GprsSim> ConnectedWoken(TServidorGprs* server, const std::string& scenario = "{}")
+    {
+        auto sim = Connected(server, scenario, {QStringLiteral("--conex"), QStringLiteral("1")});
+        EXPECT_TRUE(test::WaitUntil([&] { return WelcomeAcks(*sim) == 1; }));
+        Pump(100);
+        return sim;
+    }
     FakePlugin& Plugin() { return *plugins.plugins["p1"]; }
     // The texts of the message boxes shown so far.
     std::vector<std::string> BoxTexts() const

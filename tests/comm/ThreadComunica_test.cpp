@@ -120,6 +120,15 @@ protected:
         return *server;
     }
 
+    // A case of its own: a new server at the simulator's port, nothing
+    // counted or received yet.
+    void Fresh(int port)
+    {
+        Server(port, 0);
+        connects = disconnects = losses = 0;
+        receiver.ids.clear();
+    }
+
     bool Connect()
     {
         server->Connect();
@@ -237,9 +246,7 @@ TEST_F(ThreadComunicaTest, AFirstPollThatTimesOutCountsFromTheLogin)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MonitorSim sim(c.arguments);
-        Server(sim.Port(), 0);
-        connects = losses = 0;
-        receiver.ids.clear();
+        Fresh(sim.Port());
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
         const auto loggedIn = std::chrono::steady_clock::now();
@@ -399,9 +406,7 @@ TEST_F(ThreadComunicaTest, AServerThatClosesIsReconnectedWithTheLoginReplayed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MonitorSim sim(c.arguments);
-        Server(sim.Port(), 0);
-        connects = losses = 0;
-        receiver.ids.clear();
+        Fresh(sim.Port());
         ASSERT_TRUE(WaitUntil([] { return ProcessClockMs() > LinkTimings().LinkLostAfter.count(); }));
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return receiver.ids.size() >= 3 || losses > 0; }));
@@ -441,9 +446,7 @@ TEST_F(ThreadComunicaTest, PollsThatKeepFailingLoseTheLink)
         SCOPED_TRACE(c.what);
         TMessageScript boxes;
         MonitorSim sim(c.arguments);
-        Server(sim.Port(), 0);
-        connects = disconnects = losses = 0;
-        receiver.ids.clear();
+        Fresh(sim.Port());
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(WaitUntil([&] { return connects == 1; }));
         const auto loggedIn = std::chrono::steady_clock::now();

@@ -237,6 +237,34 @@ protected:
         module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
         return server;
     }
+    // Runs the case once for each way the operator closes, Arquivo > Fechar
+    // and then Arquivo > Sair, on the site made again in between: the data
+    // file opened again and its module connected.
+    void EachClose(const std::string& name, const std::string& imei,
+                   const std::function<void(TServidorGprs*, const std::function<void()>&)>& run)
+    {
+        const struct {
+            const char* name;
+            void (*close)(TForm1&);
+        } closes[] = {
+            {"Arquivo > Fechar", [](TForm1& window) { window.actFileClose->trigger(); }},
+            {"Arquivo > Sair", [](TForm1& window) { window.close(); }},
+        };
+        TServidorGprs* server = CamaraSite(name, imei);
+        for (const auto& c : closes) {
+            SCOPED_TRACE(c.name);
+            if (!server) {
+                ASSERT_TRUE(form->OpenDataFile(path));
+                server = Site(name);
+                module.reset();
+                module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
+            }
+            run(server, [&] { c.close(*form); });
+            if (HasFatalFailure())
+                return;
+            server = nullptr;
+        }
+    }
 
     std::unique_ptr<TForm1> form;
     std::unique_ptr<GprsSim> module;
@@ -597,35 +625,18 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramWithAKeptSendTellsNothi
     // The editor closed while its send waits: the server keeps the send.
     // The operator then closes the data file, or the program, whose window
     // goes before anything could be told.
-    struct Case {
-        const char* name;
-        std::function<void(TForm1&)> close;
-    };
-    const Case cases[] = {
-        {"Arquivo > Fechar", [](TForm1& window) { window.actFileClose->trigger(); }},
-        {"Arquivo > Sair", [](TForm1& window) { window.close(); }},
-    };
-    TServidorGprs* server = CamaraSite("Loja H", "888");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!server) {
-            ASSERT_TRUE(form->OpenDataFile(path));
-            server = Site("Loja H");
-            module.reset();
-            module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
-        }
+    EachClose("Loja H", "888", [&](TServidorGprs* server, const std::function<void()>& close) {
         boxes.Boxes.clear();
         KeepASend(server);
         ASSERT_EQ(GprsServer->KeptRuleTransfers(), 1u);
-        c.close(*form);
-        server = nullptr;
+        close();
         EXPECT_EQ(GprsServer->KeptRuleTransfers(), 0u);
         module->Command("release");
         gprs::Pump(500);
         EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {}));
         const TProgresso* wait = OpenWait(*form);
         EXPECT_TRUE(!wait || !wait->isVisible());
-    }
+    });
 }
 
 TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramRightAfterAKeepAliveBringsTheModuleOutOfConfiguration)
@@ -635,26 +646,8 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramRightAfterAKeepAliveBri
     // waiting out the real spacing, when the operator closes the data file
     // or the program. The leave owed to the module goes out behind the
     // reply before its link closes.
-    struct Case {
-        const char* name;
-        std::function<void(TForm1&)> close;
-    };
-    const Case cases[] = {
-        {"Arquivo > Fechar", [](TForm1& window) { window.actFileClose->trigger(); }},
-        {"Arquivo > Sair", [](TForm1& window) { window.close(); }},
-    };
-    TServidorGprs* server = CamaraSite("Loja K", "919");
     GprsTimings().Spacing = 1000ms;
-    int closed = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!server) {
-            ASSERT_TRUE(form->OpenDataFile(path));
-            server = Site("Loja K");
-            module.reset();
-            module = ConnectModule(server, std::string("{\"instruments\": [[5,12]], ") + kQuiet + "}");
-            closed = 0;
-        }
+    EachClose("Loja K", "919", [&](TServidorGprs* server, const std::function<void()>& close) {
         const std::vector<int> before = module->ViewerCommands();
         module->Command("hold 1");
         Select(server->TreeNode);
@@ -671,15 +664,14 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramRightAfterAKeepAliveBri
         ASSERT_TRUE(module->WaitForCount("SENT ", keepAlives + 1));
         ASSERT_TRUE(WaitUntil([&] { return thread->Answering(); }));
         gprs::Pump(100);
-        c.close(*form);
-        server = nullptr;
-        ASSERT_TRUE(module->WaitForCount("CLOSED", ++closed));
+        close();
+        ASSERT_TRUE(module->WaitForCount("CLOSED", 1));
         const std::vector<int> after = module->ViewerCommands();
         ASSERT_GT(after.size(), before.size() + 2);
         EXPECT_EQ(after.back(), 17);
         EXPECT_EQ(std::count(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(), 17), 1);
         EXPECT_TRUE(boxes.Boxes.empty());
-    }
+    });
 }
 
 TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGroup)
