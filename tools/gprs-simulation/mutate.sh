@@ -56,15 +56,21 @@ restore() {
 finish() {
     local running
     running=$(jobs -p)
-    if [[ -n $running ]]; then kill $running 2>/dev/null || true; fi
+    if [[ -n $running ]]; then
+        kill $running 2>/dev/null || true
+        wait 2>/dev/null || true
+    fi
     restore
     rm -rf "$saved"
 }
 trap finish EXIT
 trap 'exit 130' INT TERM
 
+# What runs long runs in the background, so that a signal ends the wait for
+# it at once and the trap puts the copy back.
 build_tests() {
-    ninja -C "$obj" -j "$jobs" ui_tests >"$1" 2>&1
+    ninja -C "$obj" -j "$jobs" ui_tests >"$1" 2>&1 &
+    wait $!
 }
 
 # git apply in the copy, which lies inside no repository of its own.
@@ -72,10 +78,11 @@ apply() {
     GIT_CEILING_DIRECTORIES=$build git -C "$src" apply "$@"
 }
 
-# The default seeded run, its slices at once; prints "passed", or the first
-# failing seed's line ("seed N, event E: the check that failed"), or how a
-# slice ended without one. Each slice stops at its first failure: whether
-# the run fails, and its first failing seed, are as with the default three.
+# The default seeded run, its slices at once; sets result to "passed", or
+# the first failing seed's line ("seed N, event E: the check that failed"),
+# or how a slice ended without one. Each slice stops at its first failure:
+# whether the run fails, and its first failing seed, are as with the default
+# three.
 run_default() {
     local out=$1 s pids=() codes=() line
     for ((s = 0; s < slices; ++s)); do
@@ -92,17 +99,17 @@ run_default() {
         line=$(grep -m1 -E '^seed [0-9]+, event [0-9]+: ' "$out.$s" || true)
         if [[ -n $line ]]; then
             # What each server ran is in the log; the table keeps the check.
-            echo "${line%% (A: *}"
+            result=${line%% (A: *}
         elif [[ ${codes[s]} -eq 124 ]]; then
-            echo "slice $s timed out after ${limit} s"
+            result="slice $s timed out after ${limit} s"
         elif [[ ${codes[s]} -gt 128 ]]; then
-            echo "slice $s ended by signal $((codes[s] - 128))"
+            result="slice $s ended by signal $((codes[s] - 128))"
         else
-            echo "slice $s failed with code ${codes[s]}, no seed named"
+            result="slice $s failed with code ${codes[s]}, no seed named"
         fi
         return
     done
-    echo passed
+    result=passed
 }
 
 # The copy: afresh, each file with its own time, so that ninja builds only
@@ -119,9 +126,9 @@ fi
 echo "building $obj"
 build_tests "$results/build.log" || { echo "the copy does not build: $results/build.log"; exit 1; }
 rm -f "$marker"
-baseline=$(run_default "$results/unchanged")
-if [[ $baseline != passed ]]; then
-    echo "the default run fails without a fault: $baseline"
+run_default "$results/unchanged"
+if [[ $result != passed ]]; then
+    echo "the default run fails without a fault: $result"
     exit 1
 fi
 echo "the default run passes without a fault"
@@ -146,7 +153,7 @@ for fault in "${faults[@]}"; do
         if ! build_tests "$log.build"; then
             verdict=error result="does not build: $log.build"
         else
-            result=$(run_default "$log")
+            run_default "$log"
             if [[ $result == passed ]]; then verdict=no; else verdict=yes caught=$((caught + 1)); fi
         fi
         restore
@@ -156,6 +163,6 @@ done
 echo "caught $caught of ${#faults[@]}" | tee -a "$table"
 
 echo "building $obj back to the source"
-build_tests "$results/build.log" || { echo "the build did not come back: $results/build.log"; exit 1; }
+build_tests "$results/build-back.log" || { echo "the build did not come back: $results/build-back.log"; exit 1; }
 rm -f "$marker"
 echo "table: $table"
