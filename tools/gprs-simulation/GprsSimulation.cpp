@@ -831,6 +831,10 @@ TServidorGprs* TSimulation::Server(int index) const
 void TSimulation::MakeManager()
 {
     ++m_managers;
+    // Its operations are numbered from the start again.
+    m_cancels.clear();
+    for (auto& module : m_modules)
+        module->CancelledOp = 0;
     m_manager = std::make_unique<TGprsServerManager>();
     GprsServer = m_manager.get();
     m_manager->SelectLanguage(2);
@@ -866,6 +870,7 @@ void TSimulation::EndManager()
     GprsServer = nullptr;
     // Its connections' ends were its own to take in.
     m_ending.clear();
+    FlushClosingLinks();
     for (auto& module : m_modules) {
         if (module->Link && !module->Link->Ended())
             module->Link->Cut();
@@ -1043,11 +1048,13 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
     m_log.push_back("    --> " + std::string(module.Index == 0 ? "A " : "B ") + GprsCommandName(command) +
                     (tag ? " #" + std::to_string(tag) : std::string()));
 
-    // No package of an ended operation goes out, but a leave of
-    // configuration mode.
+    // No package of an ended operation goes out, nor of a cancelled one,
+    // but a leave of configuration mode.
     const std::uint64_t running = Serial(module.Index);
     if (tag != 0 && tag != running && command != Code16(Command::ExitCfgMode))
         Violation(std::string("a package of an operation that does not run went out: ") + GprsCommandName(command));
+    if (tag != 0 && tag == module.CancelledOp && command != Code16(Command::ExitCfgMode))
+        Violation(std::string("a package of a cancelled operation went out: ") + GprsCommandName(command));
     // An answer that is not an operation's moves no package of it.
     if (m_dispatching && m_answering == module.Index && running != 0 && tag == running &&
         (m_answerIsOwn || m_answerTag != running))
@@ -1092,11 +1099,18 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
             Violation(std::string("a request went out while another waits for its answer: ") +
                       GprsCommandName(command) + " after " + before);
     }
-    // A reply that asks something is the running operation's.
+    // A reply that asks something is the running operation's, but for the
+    // keep-alive setting that answers the module's own instrument list while
+    // an operation runs: nobody's.
+    if (reply)
+        tag = m_answering == module.Index && m_answerIsOwn && m_servingBefore != 0 &&
+                      m_replyingTo == Code16(Command::InstrumentList)
+                  ? 0
+                  : running;
     const std::uint64_t sequence = ++m_requests;
-    module.Outstanding = TModelModule::TOutstanding {command, reply ? running : tag, queued, sequence};
-    module.Inbox.push_back({command, payload, sequence, module.Outstanding->Tag});
-    module.LastRequest = {command, {}, sequence, module.Outstanding->Tag};
+    module.Outstanding = TModelModule::TOutstanding {command, tag, queued, sequence};
+    module.Inbox.push_back({command, payload, sequence, module.Outstanding->Tag, reply});
+    module.LastRequest = {command, {}, sequence, module.Outstanding->Tag, reply};
 }
 
 void TSimulation::LinkDropped(TModelModule& module)
@@ -1261,6 +1275,7 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     m_answering = index;
     m_answerTag = answersLast ? answers->Tag : crossing ? module.LastRequest.Tag : 0;
     m_answerIsOwn = !answersLast && !crossing;
+    m_servingBefore = before[index].serial;
     // Taken for the answer to a request the module left unanswered, it
     // leaves nothing owed; for one it has yet to answer, the answer is owed.
     if (crossing && owesLast) {
@@ -1292,6 +1307,14 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]))
         Violation(std::string("a package not the answer to the last request moved an operation: ") +
                   GprsCommandName(code));
+    // A refusal of the operation's request ends it then and there, but for
+    // a value of the send-function dialog, which keeps its configuration
+    // mode. (Whose a reply is the wire does not say.)
+    const bool refusal = command == Command::Ack_ERROR_QVCel || command == Command::TooManyAlarms;
+    if (refusal && answersLast && !answers->Reply && was != 0 && answers->Tag == was && mine.serial == was &&
+        !valueStep)
+        Violation(std::string("a refusal of its request left the operation running: ") +
+                  GprsCommandName(answers->Command));
     if (m_raised[index] > 0 && command != Command::AlarmInfoEnd)
         Violation(std::string("alarms were raised by a package that ends no alarm report: ") + GprsCommandName(code));
     if (valueStep) {
@@ -1680,8 +1703,11 @@ void TSimulation::TransferTold(const std::shared_ptr<TTransfer>& transfer, int o
     case Outcome::StoreFailed:
         // The operator is told that nobody knows what the module took.
         module.RulesUnknown = true;
-        if (told == Outcome::Unconfirmed)
+        if (told == Outcome::Unconfirmed) {
             module.ToldUnconfirmed = transfer->serial;
+            if (!UnconfirmedMayBeTold(index, transfer->serial))
+                Violation("a set was told unconfirmed while its answer may still come");
+        }
         break;
     default:
         break;
@@ -1730,6 +1756,12 @@ void TSimulation::BoxShown(const std::string& title, const std::string& text)
     } else if (title == kDialogTitle && text == kValueUnconfirmed) {
         ++m_valueUnconfirmedBoxes;
         ++m_reach.ValuesUnconfirmed;
+        if (m_dialog) {
+            const TModelModule& module = Module(m_dialog->module);
+            if (module.LastRequest.Command == Code16(Command::SetFunction) &&
+                !UnconfirmedMayBeTold(m_dialog->module, module.LastRequest.Tag))
+                Violation("a function value was told unconfirmed while its answer may still come");
+        }
     }
 }
 
@@ -1750,6 +1782,7 @@ void TSimulation::SendValue(int variant)
     TfrmParametros& window = *m_dialog->window;
     if (!window.btnEnviar->isEnabled())
         return;
+    Module(m_dialog->module).CancelledOp = 0;
     const bool group = variant % 2 != 0;
     window.ckGrupo->SetChecked(group);
     if (group)
@@ -1783,10 +1816,25 @@ void TSimulation::CancelWait(int variant)
     TProgresso* window = m_neighbours->progress;
     if (!window || !window->isVisible())
         return;
+    // The awaited operation, and its request whose answer its module owes
+    // (as the module knows it).
+    int index = -1;
+    std::uint64_t serial = 0;
+    std::uint64_t owed = 0;
     if (const TServidorGprs* awaited = m_manager->AwaitedServer())
         for (int i = 0; i < 2; ++i)
-            if (Server(i) == awaited && Module(i).Outstanding)
-                ++m_reach.CancelsOnWire;
+            if (Server(i) == awaited) {
+                const TModelModule& module = Module(i);
+                index = i;
+                serial = RunningSerial(*awaited);
+                owed = AnswerOwed(module, serial);
+                if (module.Outstanding)
+                    ++m_reach.CancelsOnWire;
+            }
+    const bool acted = (variant == 2 || variant == 3 || WindowOffersCancel()) && serial != 0;
+    const int given = acted && owed != 0 ? ++m_cancels[owed] : 0;
+    if (acted)
+        Module(index).CancelledOp = serial;
     switch (variant) {
     case 2:
         QTest::keyClick(window, Qt::Key_Escape);
@@ -1799,6 +1847,40 @@ void TSimulation::CancelWait(int variant)
             window->btnCancel->click();
         break;
     }
+    // What went out cannot be taken back: a first Cancel awaits its answer
+    // in the open window, which says so.
+    if (given == 1) {
+        if (Serial(index) != serial)
+            Violation("a first Cancel ended an operation whose request the module had yet to answer");
+        else if (!window->isVisible() || WindowText() != m_manager->Lang().Text("AGUARDANDO_RESPOSTA"))
+            Violation("a first Cancel with a request unanswered left no window awaiting its answer");
+    }
+}
+
+std::uint64_t TSimulation::AnswerOwed(const TModelModule& module, std::uint64_t serial)
+{
+    // On the link it came by: what the module left unanswered the viewer
+    // cannot tell from an answer still coming. (A reply is left out: whose
+    // it is the wire does not say.)
+    if (!module.LinkUp())
+        return 0;
+    for (auto each = module.Inbox.rbegin(); each != module.Inbox.rend(); ++each)
+        if (each->Tag == serial && !each->Reply)
+            return each->Sequence;
+    if (!module.Pieces.empty() && module.PiecesOf.Tag == serial && !module.PiecesOf.Reply)
+        return module.PiecesOf.Sequence;
+    if (module.LeftUnanswered != 0 && module.LeftUnanswered == module.LastRequest.Sequence &&
+        module.LastRequest.Tag == serial && !module.LastRequest.Reply)
+        return module.LastRequest.Sequence;
+    return 0;
+}
+
+bool TSimulation::UnconfirmedMayBeTold(int index, std::uint64_t serial)
+{
+    // Only once the answer cannot come (its link down or given up), or the
+    // operator stopped waiting for it a second time.
+    const std::uint64_t owed = AnswerOwed(Module(index), serial);
+    return owed == 0 || m_cancels[owed] >= 2;
 }
 
 void TSimulation::TimeoutChoice(TServidorGprs* server, TEventKind kind)
@@ -2144,14 +2226,18 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::TimeoutWait:
         TimeoutChoice(server, event.Kind);
         break;
-    case TEventKind::DataFileClosed:
+    case TEventKind::DataFileClosed: {
+        const std::array<bool, 2> linked = LinkedNow();
         m_quiet = true;
         CloseFile();
         m_quiet = false;
+        CheckLeftAtClose(linked);
         OpenFile();
         break;
-    case TEventKind::ModuleServerEnded:
+    }
+    case TEventKind::ModuleServerEnded: {
         // As the program ends and starts again on the same file.
+        const std::array<bool, 2> linked = LinkedNow();
         m_quiet = true;
         m_dialog.reset();
         m_editor.reset();
@@ -2168,9 +2254,11 @@ void TSimulation::Act(const TEvent& event)
                 window->close();
         m_neighbours->connectingSince.clear();
         m_quiet = false;
+        CheckLeftAtClose(linked);
         OpenFile();
         MakeManager();
         break;
+    }
     case TEventKind::Answer:
     case TEventKind::Refuse:
     case TEventKind::TooMany:
@@ -2360,6 +2448,38 @@ void TSimulation::CheckModule(int index)
             Violation("the module stayed in configuration mode, held by nothing, for two package waits");
     } else {
         module.UnheldSince.reset();
+    }
+}
+
+void TSimulation::FlushClosingLinks()
+{
+    // A link dropped while it answers sends what was queued on it first (as
+    // the program's connections do as they end), nothing more read.
+    const bool quiet = std::exchange(m_quiet, true);
+    for (const auto& module : m_modules)
+        while (module->Link && module->Link->Terminated() && !module->Link->Ended() && module->Link->DrainOne()) {
+        }
+    m_quiet = quiet;
+}
+
+std::array<bool, 2> TSimulation::LinkedNow() const
+{
+    std::array<bool, 2> linked {};
+    for (int i = 0; i < 2; ++i)
+        linked[static_cast<std::size_t>(i)] = m_modules[static_cast<std::size_t>(i)]->LinkUp() &&
+                                             m_modules[static_cast<std::size_t>(i)]->Link->Authenticated();
+    return linked;
+}
+
+void TSimulation::CheckLeftAtClose(const std::array<bool, 2>& linked)
+{
+    // A module linked as the file or the program closed got its leave of
+    // configuration mode before its link went, unless it refused one.
+    FlushClosingLinks();
+    for (int i = 0; i < 2; ++i) {
+        const TModelModule& module = Module(i);
+        if (linked[static_cast<std::size_t>(i)] && !module.LinkUp() && module.ConfigMode && !module.RefusedLeave)
+            Violation("a module linked at the close was left in configuration mode");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "comm/GprsConnection.h"
 #include "comm/GprsPackage.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -142,6 +143,9 @@ struct TModuleRequest {
     // operation it went out for (0: nobody's).
     std::uint64_t Sequence = 0;
     std::uint64_t Tag = 0;
+    // It was the reply to a package of the module's (whose operation it
+    // went out for is then the simulation's reckoning).
+    bool Reply = false;
 };
 
 // The model of a QVGPRS module: it answers the viewer's requests one at a
@@ -219,6 +223,10 @@ struct TModelModule {
     // The operation whose set the operator was last told unconfirmed: a
     // close that cuts its answer short owes nothing more.
     std::uint64_t ToldUnconfirmed = 0;
+    // The operation whose wait the operator cancelled last: nothing more of
+    // it goes out but a leave of configuration mode (until the operator
+    // sends a value of the send-function dialog, whose operation goes on).
+    std::uint64_t CancelledOp = 0;
     // Since when it has been in configuration mode, linked, with nothing of
     // the viewer holding it there.
     std::optional<Clock::time_point> UnheldSince;
@@ -463,6 +471,17 @@ private:
     // The operations as the checks follow them.
     std::uint64_t Serial(int index) const;
     TState StateOf(int index) const;
+    // Whether the operator may be told that the module did not confirm what
+    // the operation sent: its answer can no longer come.
+    bool UnconfirmedMayBeTold(int index, std::uint64_t serial);
+    // The request of the operation whose answer the module owes the viewer
+    // on the link it holds now (its sequence; 0: none).
+    static std::uint64_t AnswerOwed(const TModelModule& module, std::uint64_t serial);
+    // The modules linked and authenticated now; after a close, those linked
+    // before it are out of configuration mode.
+    std::array<bool, 2> LinkedNow() const;
+    void CheckLeftAtClose(const std::array<bool, 2>& linked);
+    void FlushClosingLinks();
 
     TChoices& m_choices;
     TSimOptions m_options;
@@ -508,6 +527,8 @@ private:
     int m_answering = -1;
     std::uint64_t m_answerTag = 0;
     bool m_answerIsOwn = false;
+    // The operation that ran at the answering module as its package came.
+    std::uint64_t m_servingBefore = 0;
     // The module package whose reply the viewer is giving.
     std::uint16_t m_replyingTo = 0;
     bool m_replyingToOwnReport = false;
@@ -518,6 +539,9 @@ private:
     int m_raised[2] = {0, 0};
     // The pieces of each module's last rule read.
     int m_readPieces[2] = {0, 0};
+    // The Cancels given to the wait for each request's answer, by the
+    // request's sequence.
+    std::map<std::uint64_t, int> m_cancels;
     TReach m_reach;
 };
 
