@@ -322,35 +322,41 @@ TEST_F(GprsSimulationCase, ASetCutShortByACloseIsToldAtTheModulesNextCall)
 {
     const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
                        "to know which ones it holds.";
+    // The page's answer still to come, or never to come (the module took
+    // the page and answered nothing).
     const Kind closes[] = {Kind::DataFileClosed, Kind::ModuleServerEnded};
     for (const Kind close : closes) {
-        SCOPED_TRACE(gprs_sim::EventName(close));
-        Linked(A);
-        Do(Kind::EditorOpen, A);
-        Do(Kind::EditorEdit, A, 2);
-        Do(Kind::EditorSend);
-        UntilRequest(A, kAddAlarm);
-        Do(Kind::EditorClose);
-        // Nothing is told as the file or the program closes.
-        const std::size_t boxes = sim.Boxes().size();
-        Do(close);
-        EXPECT_EQ(sim.Boxes().size(), boxes);
-        EXPECT_TRUE(sim.Module(A).UnconfirmedToTell);
-        // The module's next call tells it, once.
-        Linked(A);
-        EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
-        EXPECT_TRUE(sim.Module(A).RulesUnknown);
-        Do(Kind::DropLink, A);
-        Do(Kind::Call, A);
-        Idle();
-        EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
-        // A send brings the module and the data file together again.
-        Do(Kind::EditorOpen, A);
-        Do(Kind::EditorSend);
-        Idle();
-        EXPECT_EQ(LastOutcome(), Outcome::Sent);
-        EXPECT_FALSE(sim.Module(A).RulesUnknown);
-        Do(Kind::EditorClose);
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::string(gprs_sim::EventName(close)) + (ignored ? ", the page ignored" : ""));
+            Linked(A);
+            Do(Kind::EditorOpen, A);
+            Do(Kind::EditorEdit, A, 2);
+            Do(Kind::EditorSend);
+            UntilRequest(A, kAddAlarm);
+            if (ignored)
+                Do(Kind::Ignore, A);
+            Do(Kind::EditorClose);
+            // Nothing is told as the file or the program closes.
+            const std::size_t boxes = sim.Boxes().size();
+            Do(close);
+            EXPECT_EQ(sim.Boxes().size(), boxes);
+            EXPECT_TRUE(sim.Module(A).UnconfirmedToTell);
+            // The module's next call tells it, once.
+            Linked(A);
+            EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
+            EXPECT_TRUE(sim.Module(A).RulesUnknown);
+            Do(Kind::DropLink, A);
+            Do(Kind::Call, A);
+            Idle();
+            EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 1);
+            // A send brings the module and the data file together again.
+            Do(Kind::EditorOpen, A);
+            Do(Kind::EditorSend);
+            Idle();
+            EXPECT_EQ(LastOutcome(), Outcome::Sent);
+            EXPECT_FALSE(sim.Module(A).RulesUnknown);
+            Do(Kind::EditorClose);
+        }
     }
 }
 

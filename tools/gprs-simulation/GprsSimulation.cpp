@@ -1115,14 +1115,20 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
 
 void TSimulation::LinkDropped(TModelModule& module)
 {
-    // What it received it carries out, unanswered.
+    // What it received it carries out, unanswered. A page whose answer the
+    // close cuts short (or that it left unanswered) is owed a telling.
+    const auto owesTelling = [this, &module](const TModuleRequest& request) {
+        return m_quiet && request.Tag != module.ToldUnconfirmed &&
+               (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd));
+    };
     for (const TModuleRequest& request : module.Inbox) {
         (void)CarryOut(module, request);
         ++m_reach.CarriedOut;
-        if (m_quiet && request.Tag != module.ToldUnconfirmed &&
-            (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd)))
+        if (owesTelling(request))
             module.UnconfirmedToTell = true;
     }
+    if (module.LeftUnanswered != 0 && owesTelling(module.LeftRequest))
+        module.UnconfirmedToTell = true;
     module.Inbox.clear();
     module.Pieces.clear();
     module.OwnReport.reset();
@@ -1375,8 +1381,10 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
         // crossed: it waits for nothing more.
         if (request.Sequence == module.CrossedList)
             module.CrossedList = 0;
-        else
+        else {
             module.LeftUnanswered = request.Sequence;
+            module.LeftRequest = {request.Command, {}, request.Sequence, request.Tag, request.Reply};
+        }
         return;
     }
     switch (command) {
@@ -2278,8 +2286,10 @@ void TSimulation::Act(const TEvent& event)
         break;
     }
     case TEventKind::GiveUpExchange:
-        if (!module.Pieces.empty())
+        if (!module.Pieces.empty()) {
             module.LeftUnanswered = module.PiecesOf.Sequence;
+            module.LeftRequest = module.PiecesOf;
+        }
         module.Pieces.clear();
         module.OwnReport.reset();
         break;

@@ -210,6 +210,7 @@ struct TModelModule {
     TModuleRequest PiecesOf;
     TModuleRequest LastRequest;
     std::uint64_t LeftUnanswered = 0;
+    TModuleRequest LeftRequest;
     std::uint64_t CrossedList = 0;
     // The operator was told that the module did not confirm a rule set: the
     // data file may hold another set until a send or the operator's own
