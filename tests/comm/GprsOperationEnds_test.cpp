@@ -202,7 +202,7 @@ TEST_F(GprsServerTest, TheLeaveOwedAtTheEndGoesOutBehindTheReplyToAKeepAliveJust
         sim->Command("hold 1");
         manager->FindInstruments(server);
         ASSERT_TRUE(sim->WaitForViewer(3));
-        ASSERT_TRUE(sim->InConfigMode());
+        ASSERT_TRUE(WaitUntil([&] { return sim->InConfigMode(); }));
         auto* thread = dynamic_cast<TGprsConnThread*>(manager->FindConnection(server->ConnectionId));
         ASSERT_NE(thread, nullptr);
         const std::size_t seen = sim->ViewerCommands().size();

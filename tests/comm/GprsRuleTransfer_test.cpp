@@ -153,7 +153,8 @@ protected:
     void ExpectLeftClean(TServidorGprs* server, gprs::GprsSim& sim)
     {
         ASSERT_TRUE(sim.WaitForViewer(17));
-        EXPECT_FALSE(sim.InConfigMode());
+        // Its answer, as the module tells it, may come a moment later.
+        EXPECT_TRUE(WaitUntil([&] { return !sim.InConfigMode(); }));
         ExpectNothingPending(server);
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
         sim.Command("close");
@@ -739,7 +740,7 @@ TEST_F(GprsRuleTransferTest, ACancelledSendSendsNothingMoreAndBringsTheModuleOut
         const std::vector<int> sent = sim->ViewerCommands();
         EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(seen), sent.end()), c.commands);
         EXPECT_EQ(sim->Count("RULES"), 0);
-        EXPECT_FALSE(sim->InConfigMode());
+        EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
         ExpectNothingPending(server);
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
         EXPECT_EQ(StoredMessages(server), before);
@@ -835,7 +836,7 @@ TEST_F(GprsRuleTransferTest, AnAlarmReportInTheMiddleOfARuleReadIsNoPartOfTheRul
             if (window.alarms.Get(i)->IsActive && window.alarms.Get(i)->Server == server)
                 active.push_back(window.alarms.Get(i)->Message);
         EXPECT_EQ(active, c.alarms);
-        EXPECT_FALSE(sim->InConfigMode());
+        EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
         ExpectNothingPending(server);
 
         // Sent back, they are the module's rules again, and the data file's.
@@ -990,7 +991,7 @@ TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAns
     EXPECT_EQ(outcomes, std::vector<Outcome> {Outcome::Read});
     EXPECT_TRUE(sim->WaitForViewer(17, 1, 5000));
     gprs::Pump(100);
-    EXPECT_FALSE(sim->InConfigMode());
+    EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
     EXPECT_EQ(sim->ViewerCommands().back(), 17);
     EXPECT_TRUE(boxes.Boxes.empty());
     ExpectNothingPending(server);

@@ -382,7 +382,7 @@ TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)
         ASSERT_TRUE(sim->WaitForViewer(17, leaves + 1));
         ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
         EXPECT_EQ(manager->AwaitedServer(), nullptr);
-        EXPECT_FALSE(sim->InConfigMode());
+        EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
         EXPECT_EQ(count(11), entries);
         EXPECT_TRUE(boxes.Boxes.empty());
         dialog.reset();

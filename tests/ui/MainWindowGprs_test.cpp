@@ -655,7 +655,7 @@ TEST_F(MainWindowGprsTest, ClosingTheDataFileOrTheProgramRightAfterAKeepAliveBri
         form->actServGprsFindInstr->trigger();
         ASSERT_TRUE(WaitUntil([&] { return module->ViewerCommands().size() >= before.size() + 2; }));
         ASSERT_EQ(module->ViewerCommands().back(), 3);
-        ASSERT_TRUE(module->InConfigMode());
+        ASSERT_TRUE(WaitUntil([&] { return module->InConfigMode(); }));
         auto* thread = dynamic_cast<TGprsConnThread*>(GprsServer->FindConnection(server->ConnectionId));
         ASSERT_NE(thread, nullptr);
         const int keepAlives = static_cast<int>(module->With("SENT ").size());

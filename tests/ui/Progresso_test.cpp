@@ -477,6 +477,6 @@ TEST_F(ProgressoWithModuleServer, EveryStepOfASearchWaitsWithCancelOffered)
     sim->Command("release");
     ASSERT_TRUE(test::WaitUntil([&] { return server->CurrentOperation() == 0 && !manager->AwaitedServer(); }));
     EXPECT_EQ(sim->With("RULES ").size(), 1u);
-    EXPECT_FALSE(sim->InConfigMode());
+    EXPECT_TRUE(test::WaitUntil([&] { return !sim->InConfigMode(); }));
     EXPECT_NE(server->FindInstrument(9), nullptr);
 }
