@@ -40,7 +40,8 @@ namespace {
 using gprs::GprsSim;
 using test::WaitUntil;
 
-const char* const kLanguages[] = {"", "pt-BR", "en", "es", "fr"};
+// By the program's language number (1 to 4).
+const char* const kLanguageByNumber[] = {"", "pt-BR", "en", "es", "fr"};
 
 using Commands = std::set<std::string>;
 
@@ -165,7 +166,7 @@ TEST_F(HelpTreeMenusTest, TheContentsPageNamesWhatEachLinesMenuOffersInEveryLang
     ASSERT_TRUE(config.Save());
 
     for (int number = 1; number <= 4; ++number) {
-        const char* const language = kLanguages[number];
+        const char* const language = kLanguageByNumber[number];
         SCOPED_TRACE(language);
         ASSERT_NO_FATAL_FAILURE(MakeWindow(number));
         TServidor* local = nullptr;
