@@ -85,7 +85,10 @@ if command -v clang++ >/dev/null && [ "${TAVROL_SKIP_FUZZ:-0}" != 1 ]; then
     seeds="tools/fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=
     echo "fuzz: $name for ${seconds}s"
-    if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    # The targets that drive the windows meet the font library's caches,
+    # which the tests' leak suppressions already name.
+    if ! LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
+         "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
          -artifact_prefix="build/fuzz/" "$corpus" $seeds >"build/fuzz/$name.log" 2>&1; then
       echo "fuzz: $name found a fault:"; tail -n 40 "build/fuzz/$name.log"
       fuzz_status=1
