@@ -5,12 +5,16 @@
 #include "platform/Win1252.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QList>
 #include <QMetaProperty>
 #include <QObject>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -156,10 +160,73 @@ void ScaleSkinForm(QObject* owner, int numerator, int denominator)
     }
 }
 
+QRect CentredWithin(QPoint centre, QSize size, const QRect& area)
+{
+    QRect placed(centre - QPoint((size.width() - 1) / 2, (size.height() - 1) / 2), size);
+    if (area.isEmpty())
+        return placed;
+    // The right and bottom edges first, so that the left and top win where
+    // the rectangle cannot fit.
+    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.left() + area.width() - size.width())));
+    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.top() + area.height() - size.height())));
+    return placed;
+}
+
+QMargins ReportedFrameMargins(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMargins reported = handle->frameMargins();
+    // Margins that do not hold the window are from a frame being built.
+    if (reported.left() < 0 || reported.top() < 0 || reported.right() < 0 || reported.bottom() < 0)
+        return {};
+    return reported;
+}
+
+QMargins WindowFrameMargins(const QWidget* window)
+{
+    if (const QMargins own = ReportedFrameMargins(window); !own.isNull())
+        return own;
+    if (const QWidget* owner = window->parentWidget())
+        return ReportedFrameMargins(owner->window());
+    return {};
+}
+
+QRect WindowFrame(const QWidget* window)
+{
+    return window->geometry().marginsAdded(WindowFrameMargins(window));
+}
+
+QRect AvailableAreaAt(QPoint point, const QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = window->screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect PlaceFrameCentredOn(QWidget* window, QPoint centre, QSize size, const QMargins& margins)
+{
+    const QRect frame = CentredWithin(centre, size.grownBy(margins), AvailableAreaAt(centre, window));
+    const QRect client(frame.topLeft() + QPoint(margins.left(), margins.top()), size);
+    if (size != window->size() || !window->testAttribute(Qt::WA_WState_Created)) {
+        // Size and place in one request: a resize alone would send the
+        // window system the place it last reported with the new size.
+        window->setGeometry(client);
+    } else {
+        // Moved only, so that a dialog that sizes itself on showing keeps
+        // doing so. For a created window, move() places the client area at
+        // the point plus the frame offset Qt knows (none before framing).
+        window->move(client.topLeft() - (window->geometry().topLeft() - window->pos()));
+    }
+    return frame;
+}
+
 void CentreOnOwner(QWidget* dialog)
 {
     if (QWidget* owner = dialog->parentWidget())
-        dialog->move(owner->window()->frameGeometry().center() - dialog->rect().center());
+        PlaceFrameCentredOn(dialog, WindowFrame(owner->window()).center(), dialog->size(), WindowFrameMargins(dialog));
 }
 
 std::string AddTrailingBackslash(const std::string& path)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include <cstdint>
 #include <string>
 
@@ -20,7 +25,44 @@ std::string GetFileVersionValue(const std::string& valueName);
 // other classes, positions and widths stay as they are.
 void ScaleSkinForm(QObject* owner, int numerator, int denominator);
 
-// Places a dialog at the centre of its owner's window (nothing without an owner).
+// The rectangle of the size centred on centre (as QRect::center counts a
+// centre), moved the least that puts it wholly within area. One wider or
+// taller than area keeps its left or top edge on area's, so that a window's
+// title bar stays in view.
+QRect CentredWithin(QPoint centre, QSize size, const QRect& area);
+
+// The margins of a top-level widget's frame as the window system reports
+// them now (QWidget::frameGeometry keeps those it read last). None while it
+// has not framed the window: before it is first shown, and under an X11
+// window manager for a while after each showing, or for good where Qt read
+// them too early.
+QMargins ReportedFrameMargins(const QWidget* window);
+
+// The margins the window manager's frame adds around a top-level widget: those
+// reported now, else its owner's window's (the same window manager frames
+// both alike), else none.
+QMargins WindowFrameMargins(const QWidget* window);
+
+// A top-level widget's frame rectangle as far as it is known: its geometry
+// with WindowFrameMargins.
+QRect WindowFrame(const QWidget* window);
+
+// The part of the screen showing point that windows may take (without panels
+// and docks); the window's own screen's where no screen shows it; empty
+// without any screen.
+QRect AvailableAreaAt(QPoint point, const QWidget* window);
+
+// Gives a top-level widget, already created (as it is in its showEvent), the
+// size and the place that centre its whole frame (its size grown by margins),
+// title bar included, on centre, within the available area there. The
+// position is the caller's, never one the window system reported before: an
+// X11 window manager still framing a window that was just shown may report it
+// at a place where it is not. Returns the frame rectangle asked for.
+QRect PlaceFrameCentredOn(QWidget* window, QPoint centre, QSize size, const QMargins& margins);
+
+// Places a dialog's frame at the centre of its owner's window frame, wholly
+// on the available area of the screen there (nothing without an owner). Run
+// it once the dialog has its size (in its showEvent).
 void CentreOnOwner(QWidget* dialog);
 
 // A class's name without its namespace ("fake::TqvLabel" -> "TqvLabel"):

@@ -3,10 +3,12 @@
 #include "core/SkinTexts.h"
 #include "platform/DialogOwner.h"
 #include "platform/QtText.h"
+#include "platform/TitleBar.h"
 #include "platform/Win1252.h"
 #include "platform/bsSkinData.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -90,6 +92,25 @@ std::string SkinTextOf(const TbsSkinData* skin, const char* key)
     return skin ? skin->ResourceString(key, builtIn) : builtIn;
 }
 
+// Widens a box to the width its title bar needs for the whole title (a box
+// of a short message and a long title would show it cut in the middle). A
+// message box sizes itself to what its layout needs whenever it shows, so
+// the width is a strut across its layout, inside its margins, put in once
+// the box is set up.
+void HoldTitle(QDialog& box)
+{
+    QLayout* layout = box.layout();
+    if (!layout)
+        return;
+    const QMargins margins = layout->contentsMargins();
+    auto* strut = new QSpacerItem(TitleBarWidth(&box) - margins.left() - margins.right(), 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Minimum);
+    if (auto* grid = qobject_cast<QGridLayout*>(layout))
+        grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addItem(strut);
+}
+
 bool OnMainThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -169,6 +190,7 @@ TMessageAnswer TMessageService::QtPresenter(const TMessageBox& box)
             dialog.setOkButtonText(ToQString(box.Buttons[0].Caption));
         if (box.Buttons.size() > 1)
             dialog.setCancelButtonText(ToQString(box.Buttons[1].Caption));
+        HoldTitle(dialog);
         StandAboveDialogOwner(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return {mrCancel, box.Value};
@@ -191,6 +213,7 @@ TMessageAnswer TMessageService::QtPresenter(const TMessageBox& box)
         if (button.Result == escape)
             dialog.setEscapeButton(pushButton);
     }
+    HoldTitle(dialog);
     StandAboveDialogOwner(&dialog);
     dialog.exec();
     for (const auto& [pushButton, result] : buttons) {

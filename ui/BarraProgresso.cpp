@@ -9,13 +9,13 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGauge.h"
 #include "ui/FormControls.h"
-#include "ui/ScreenScale.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -125,7 +125,7 @@ void TProgresso::SetCancelVisible(bool visible)
     m_cancelVisible = visible;
     btnCancel->setVisible(visible);
     btnCancel->setEnabled(visible);
-    resize(width(), ScaledToScreen(visible ? 145 : 100));
+    // The height follows from the controls.
     LayoutDialog();
 }
 
@@ -141,8 +141,9 @@ void TProgresso::SetEndless(bool endless)
 
 void TProgresso::LayoutDialog()
 {
-    resize(std::max(m_minWidth, Label1->width() + 20), height());
-    const int middle = width() / 2;
+    // Sized once, when the controls are in place.
+    const int width = std::max(m_minWidth, Label1->width() + 20);
+    const int middle = width / 2;
     for (QWidget* control : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(btnCancel),
                              static_cast<QWidget*>(BarProgress), static_cast<QWidget*>(BarInfinite)})
         control->move(middle - control->width() / 2, control->y());
@@ -150,7 +151,89 @@ void TProgresso::LayoutDialog()
     BarInfinite->move(BarInfinite->x(), BarProgress->y());
     btnCancel->move(btnCancel->x(), BarProgress->y() + BarProgress->height() + 20);
     const int bottom = m_cancelVisible ? btnCancel->y() + btnCancel->height() : BarProgress->y() + BarProgress->height();
-    resize(width(), bottom + 20);
+    SetSize(QSize(width, bottom + 20));
+}
+
+void TProgresso::SetSize(QSize size)
+{
+    if (isVisible())
+        PlaceFrame(size);
+    else
+        resize(size);
+}
+
+QPoint TProgresso::OwnerCentre() const
+{
+    if (const QWidget* owner = parentWidget())
+        return WindowFrame(owner->window()).center();
+    const QScreen* screen = this->screen();
+    return screen ? screen->availableGeometry().center() : QPoint();
+}
+
+QMargins TProgresso::FrameMargins() const
+{
+    const QMargins reported = ReportedFrameMargins(this);
+    return reported.isNull() ? m_frameMargins : reported;
+}
+
+QRect TProgresso::Frame() const
+{
+    return geometry().marginsAdded(FrameMargins());
+}
+
+void TProgresso::PlaceFrame(QSize size)
+{
+    m_placeCorrections = 0;
+    Place(size);
+}
+
+void TProgresso::Place(QSize size)
+{
+    m_placedWith = FrameMargins();
+    m_placedAt = m_clock();
+    PlaceFrameCentredOn(this, m_centre, size, m_placedWith);
+}
+
+void TProgresso::QueueKeepPlace()
+{
+    if (std::exchange(m_keepPlaceQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_keepPlaceQueued = false;
+        KeepPlace();
+    });
+}
+
+void TProgresso::KeepPlace()
+{
+    if (!isVisible())
+        return;
+    if (const QMargins reported = ReportedFrameMargins(this); !reported.isNull())
+        m_frameMargins = reported;
+    const bool mayCorrect = m_placeCorrections < kPlaceCorrections;
+    // Framed otherwise than it was placed for (its owner's frame was taken
+    // for its own before it had one): placed again for its own.
+    if (FrameMargins() != m_placedWith) {
+        if (mayCorrect) {
+            ++m_placeCorrections;
+            Place(size());
+        }
+        return;
+    }
+    const QRect frame = Frame();
+    const QRect area = AvailableAreaAt(m_centre, this);
+    if (frame == CentredWithin(m_centre, frame.size(), area)) {
+        m_placed = true;
+        return;
+    }
+    // Shortly after a placing, the window manager's doing (it may even
+    // apply an earlier request after a later one); moved in full view later,
+    // the user's, until the next placing.
+    const bool inView = area.isEmpty() || area.contains(frame);
+    if ((inView && m_clock() - m_placedAt >= kPlaceSettling) || !mayCorrect)
+        return;
+    ++m_placeCorrections;
+    Place(size());
 }
 
 void TProgresso::Show()
@@ -194,20 +277,36 @@ void TProgresso::SignalCancel()
 
 void TProgresso::showEvent(QShowEvent* event)
 {
-    // Back after a question: the same showing, where it was.
+    // Back after a question: the same showing, where it was placed, unless
+    // it was never seen there. Placed again either way, as the window system
+    // may show a window that comes back elsewhere.
     if (!m_comingBack) {
         m_cancelSignalled = false;
-        LayoutDialog();
-        CentreOnOwner(this);
+        m_placed = false;
     }
+    if (!m_placed)
+        m_centre = OwnerCentre();
+    // Framed as its owner is until the window system tells its own frame.
+    if (m_frameMargins.isNull())
+        m_frameMargins = WindowFrameMargins(this);
+    if (!m_comingBack)
+        LayoutDialog();
+    PlaceFrame(size());
     QDialog::showEvent(event);
 }
 
 bool TProgresso::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    // Where the window system put it (or framed it) while it shows.
+    const QObject* handle = windowHandle();
+    if ((watched == this || (handle && watched == handle)) && event->spontaneous() &&
+        (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose)) {
+        QueueKeepPlace();
+        return false;
+    }
     // Only windows shown or hidden by the program; the window system's own
     // (a window restored from the task bar) are not asked of the user.
-    const QEvent::Type type = event->type();
     if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
         return false;
     auto* window = static_cast<QWidget*>(watched);

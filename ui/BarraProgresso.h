@@ -3,9 +3,14 @@
 #include "comm/GprsMainWindow.h"
 
 #include <QDialog>
+#include <QMargins>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +37,17 @@ class TLabel;
 // and it comes back where it was once the last one is gone, unless it was
 // finished meanwhile; that is still the same showing. A modal window that
 // was open before (an editor waiting for its module) stays under it.
+//
+// Each showing is centred on its owner's window (on its screen without one):
+// its whole frame, title bar included, around that centre and within the
+// screen's available area. It stays centred on the same point when it grows
+// or shrinks for another text, and when it comes back after a question,
+// unless it was never seen in its place before it stepped back (it is then
+// centred on its owner again). A place the window system gives it instead,
+// shortly after a placing (an X11 window manager framing a window just shown
+// may put it at the screen's corner) or wherever its frame is not wholly in
+// view, is corrected, a few times for each placing; a place in full view
+// given later is the user's, until the next text.
 //
 // A showing takes the keyboard, so that Esc reaches the wait whatever window
 // began it (a window manager may leave it where the user last clicked); it
@@ -67,6 +83,17 @@ public:
     int CaptionNumber() const { return m_captionNumber; }
     int MessageNumber() const { return m_messageNumber; }
     int MinWidth() const { return m_minWidth; }
+    // Whether the window system has shown the frame where this showing
+    // placed it.
+    bool Placed() const { return m_placed; }
+    // Its frame as far as it knows: its geometry with the frame margins the
+    // window system reports (under X11 none for a while after it shows, or
+    // none again after it comes back; those reported last, or its owner's
+    // before any, stand for them).
+    QRect Frame() const;
+    // The clock that times the window manager's settling after a placing.
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock) { m_clock = std::move(clock); }
+    static constexpr std::chrono::milliseconds kPlaceSettling{1500};
 
     void btnCancelClick();
 
@@ -82,6 +109,21 @@ protected:
 private:
     void ApplyLanguage();
     void LayoutDialog();
+    // The centre of the owner's window frame, or of the screen without one.
+    QPoint OwnerCentre() const;
+    // The dialog's size: while it shows, with its frame centred on m_centre.
+    void SetSize(QSize size);
+    // A placing of the dialog's own (a showing, a new size), which may be
+    // corrected kPlaceCorrections times.
+    void PlaceFrame(QSize size);
+    // The frame around m_centre, counted with FrameMargins.
+    void Place(QSize size);
+    // The frame margins reported now, else m_frameMargins.
+    QMargins FrameMargins() const;
+    // Checks the place the window system reports once the events in hand
+    // are handled.
+    void QueueKeepPlace();
+    void KeepPlace();
     void SignalCancel();
     // Whether a window shown while the dialog waits asks something of the
     // user: a modal window or a dialog window, not a menu or a tip.
@@ -110,6 +152,21 @@ private:
     std::vector<QPointer<QWidget>> m_questions;
     bool m_steppedBack = false;
     bool m_comingBack = false;
+    // Where this showing's frame is centred.
+    QPoint m_centre;
+    bool m_placed = false;
+    // A place reported within kPlaceSettling of a placing, or out of view,
+    // is corrected, at most kPlaceCorrections times for each placing of the
+    // dialog's own.
+    std::chrono::steady_clock::time_point m_placedAt;
+    int m_placeCorrections = 0;
+    static constexpr int kPlaceCorrections = 4;
+    bool m_keepPlaceQueued = false;
+    // The frame margins the window system reported last (its owner's before
+    // it reported any), and those the latest placing counted with.
+    QMargins m_frameMargins;
+    QMargins m_placedWith;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = [] { return std::chrono::steady_clock::now(); };
     // The window that had the keyboard when this showing began; it gets it
     // back when the dialog closes holding it.
     QPointer<QWidget> m_keyboardFrom;

@@ -14,12 +14,15 @@
 #include "ui/FormControls.h"
 #include "ui/Languages_gprs.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -167,6 +170,10 @@ TfrmCadAlarmeGprs::TfrmCadAlarmeGprs(QWidget* parent) : QWidget(parent)
     SetValuesVisible(true, false);
     cbLigDeslig->hide();
 
+    // The wheel over a choice the user is not editing scrolls the rule list
+    // (below): it neither takes the focus nor changes the choice.
+    for (QComboBox* choice : {cmbVariavel, cbLigDeslig})
+        choice->setFocusPolicy(Qt::StrongFocus);
     // Any control of the row taking the focus selects the row; the arrow
     // keys in its edits move to the row above or below.
     for (QWidget* control : std::initializer_list<QWidget*> {edtDescricao, cmbVariavel, btnCondicao, edtValor1,
@@ -357,6 +364,14 @@ void TfrmCadAlarmeGprs::FrameResize()
 
 bool TfrmCadAlarmeGprs::eventFilter(QObject* watched, QEvent* event)
 {
+    // A wheel turned to scroll the list past a row would otherwise change
+    // the variable or the on/off state under the pointer, unseen, and the
+    // next send would store it.
+    if (event->type() == QEvent::Wheel && (watched == cmbVariavel || watched == cbLigDeslig) &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        ScrollListWith(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::FocusIn || (watched == lblAte && event->type() == QEvent::MouseButtonRelease)) {
         pnFundoClick();
     } else if (event->type() == QEvent::KeyRelease &&
@@ -366,6 +381,24 @@ bool TfrmCadAlarmeGprs::eventFilter(QObject* watched, QEvent* event)
             OnNavigateKey(this, static_cast<QWidget*>(watched), key->modifiers(), key->key());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmCadAlarmeGprs::ScrollListWith(QWheelEvent* wheel)
+{
+    // Sent to the list's own view: Qt hands a wheel on to the controls
+    // around the one under the pointer only as the window system delivers
+    // it, never one the program sends.
+    for (QWidget* around = parentWidget(); around; around = around->parentWidget()) {
+        if (auto* list = qobject_cast<QAbstractScrollArea*>(around)) {
+            QWidget* viewport = list->viewport();
+            QWheelEvent handed(viewport->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                               wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(viewport, &handed);
+            break;
+        }
+    }
+    wheel->accept();
 }
 
 void TfrmCadAlarmeGprs::resizeEvent(QResizeEvent* event)

@@ -12,6 +12,7 @@
 class Language;
 class QComboBox;
 class QLabel;
+class QWheelEvent;
 class TbsSkinEdit;
 class TbsSkinMenuButton;
 class TbsSkinNumericEdit;
@@ -93,6 +94,9 @@ private:
     std::optional<std::int32_t> StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
                                             std::int32_t decimals) const;
     void SetValuesVisible(bool first, bool second);
+    // Scrolls the list that holds the row, if any, with a wheel that no
+    // control of the row takes.
+    void ScrollListWith(QWheelEvent* wheel);
 
     HeldValue m_value1;
     HeldValue m_value2;

@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -213,6 +215,50 @@ TEST(SkinMessage, AQtBoxStandsAboveTheWindowItIsShownFrom)
             if (c.active != &main)
                 c.active->hide();
         }
+    }
+}
+
+// A box is wide enough for the window manager to show its whole title,
+// however short its message: the title in the box's font made bold, beside
+// the bar's icon and three buttons and the gaps between them, each a bar
+// high. A title longer than the screen makes the box no wider than it.
+TEST(SkinMessage, AQtBoxIsWideEnoughForItsWholeTitle)
+{
+    using enum TMessageBox::Kind;
+    const std::string endless(200, 'W');
+    const struct {
+        TMessageBox::Kind kind;
+        std::string title;
+        const char* text;
+    } cases[] = {
+        {Message, "Configurar Alarmes QVGPRS", "Leitura realizada com sucesso!"},
+        {Input, "C\xF3" "digo para configura\xE7\xE3o", "Digite o c\xF3" "digo fornecido pela Quorvel:"},
+        {Message, endless, "OK"},
+        {Input, endless, "Nome:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TMessageBox box;
+        box.BoxKind = c.kind;
+        box.Type = mtInformation;
+        box.Title = c.title;
+        box.Text = c.text;
+        box.Buttons = {{mrOk, "OK"}, {mrCancel, "Cancelar"}};
+        int width = 0;
+        int needed = 0;
+        int screenWidth = 0;
+        OnNextQtBox([&](QDialog* shown) {
+            QFont bold = shown->font();
+            bold.setBold(true);
+            const int bar = shown->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown);
+            needed = QFontMetrics(bold).horizontalAdvance(shown->windowTitle()) + 5 * bar;
+            screenWidth = shown->screen()->availableGeometry().width();
+            width = shown->width();
+            shown->reject();
+        });
+        TMessageService::QtPresenter(box);
+        EXPECT_GE(width, std::min(needed, screenWidth));
+        EXPECT_LE(width, screenWidth);
     }
 }
 

@@ -23,7 +23,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -689,6 +692,65 @@ TEST_F(ConfigAlarmesGprsTest, ARowShowsWhatItsConditionAndVariableNeed)
     TypeValue(row->edtValor1, "-7.99");
     row->StoreToAlarm();
     EXPECT_EQ(row->Alarme->Condicao->ValComp1, -79);
+}
+
+// The wheel turned over the rule list scrolls it, wherever the pointer
+// stops: over a row's variable or on/off choice that the user is not
+// editing it changes nothing and takes no focus (a choice changed unseen
+// goes to the module with the next send). A choice being edited, with the
+// keyboard, takes the wheel as a combo box does.
+TEST_F(ConfigAlarmesGprsTest, TheWheelOverAChoiceNotBeingEditedScrollsTheListAndChangesNothing)
+{
+    TServidorGprs* server = Site("410");
+    auto editor = Open(server);
+    std::vector<TfrmCadAlarmeGprs*> rows;
+    for (int i = 0; i < 12; ++i) {
+        rows.push_back(NewRow(*editor, QStringLiteral("R%1").arg(i)));
+        ChooseVariable(rows.back(), i == 1 ? Out1 : Temperatura);
+    }
+    QScrollBar* bar = editor->scrollAlarmes->verticalScrollBar();
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
+    // A wheel turned towards the user, over the middle of the control.
+    auto turn = [](QWidget* target) {
+        const QPointF at = QRectF(target->rect()).center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+    };
+    const struct {
+        const char* what;
+        QComboBox* choice;
+        bool editing;
+    } cases[] = {
+        {"the variable of a row not being edited", rows[0]->cmbVariavel, false},
+        {"the on/off state of a row not being edited", rows[1]->cbLigDeslig, false},
+        {"the variable being edited", rows[0]->cmbVariavel, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar->setValue(0);
+        ASSERT_TRUE(c.choice->isVisible());
+        QWidget* keyboard = c.editing ? static_cast<QWidget*>(c.choice) : rows[5]->edtDescricao;
+        keyboard->setFocus();
+        ASSERT_TRUE(keyboard->hasFocus());
+        const int chosen = c.choice->currentIndex();
+        turn(c.choice);
+        if (c.editing) {
+            EXPECT_EQ(c.choice->currentIndex(), chosen + 1);
+            EXPECT_EQ(bar->value(), 0);
+        } else {
+            EXPECT_EQ(c.choice->currentIndex(), chosen);
+            EXPECT_FALSE(c.choice->hasFocus());
+            EXPECT_GT(bar->value(), 0);
+        }
+    }
+    // What a send would store: the rules as chosen, but the one edited.
+    for (TfrmCadAlarmeGprs* row : rows)
+        row->StoreToAlarm();
+    EXPECT_EQ(rows[0]->Alarme->Condicao->Operacao, GprsOpOn);
+    EXPECT_EQ(rows[1]->Alarme->Condicao->Operacao, GprsOpOn);
+    EXPECT_EQ(rows[1]->cbLigDeslig->currentIndex(), 0);
+    EXPECT_EQ(rows[2]->Alarme->Condicao->Operacao, GprsOpEqual);
 }
 
 TEST_F(ConfigAlarmesGprsTest, AValueKeepsItsExactDigitsThroughChangesOfVariableAndIsStoredAsItShows)

@@ -2,6 +2,7 @@
 // rules of its cancel event, driven as a user would; then the GPRS module
 // server waiting behind the real dialog.
 #include "comm/GprsServerManager.h"
+#include "core/Geral.h"
 #include "platform/Label.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -479,4 +481,268 @@ TEST_F(ProgressoWithModuleServer, EveryStepOfASearchWaitsWithCancelOffered)
     EXPECT_EQ(sim->With("RULES ").size(), 1u);
     EXPECT_TRUE(test::WaitUntil([&] { return !sim->InConfigMode(); }));
     EXPECT_NE(server->FindInstrument(9), nullptr);
+}
+
+namespace {
+
+// The wait over the main window, as the module server shows it (a new window
+// for each operation): where its frame is, against its owner's and the
+// screen's.
+class ProgressoPlacement : public test::ViewerTest {
+protected:
+    void SetUp() override
+    {
+        test::ViewerTest::SetUp();
+        owner.setWindowTitle(QStringLiteral("Owner"));
+        owner.setGeometry(120, 90, 560, 420);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        NewWait();
+    }
+    void TearDown() override
+    {
+        wait.reset();
+        test::ViewerTest::TearDown();
+    }
+    void NewWait()
+    {
+        wait = std::make_unique<TProgresso>(&owner);
+        wait->SetClock([this] { return now; });
+        wait->Prepare(6, 9, true);
+    }
+    QRect Area() const { return owner.screen()->availableGeometry(); }
+    QPoint OwnerCentre() const { return WindowFrame(&owner).center(); }
+    QRect Frame() const { return wait->Frame(); }
+    // Whether the window system has the window where the widget is.
+    static bool Settled(QWidget* window) { return window->windowHandle()->geometry() == window->geometry(); }
+    // Moves the owner so that its frame is centred on the point, as near as
+    // the window system puts it; returns where its centre is.
+    QPoint CentreOwnerNear(QPoint centre)
+    {
+        owner.move(owner.pos() + centre - OwnerCentre());
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return Settled(&owner) && (OwnerCentre() - centre).manhattanLength() <= 4;
+        }));
+        return OwnerCentre();
+    }
+    // The window system puts the window about there, as a window manager
+    // does, and reports it; returns where its client area is.
+    QPoint PlacedBySystem(QPoint client)
+    {
+        wait->windowHandle()->setPosition(client);
+        return wait->windowHandle()->geometry().topLeft();
+    }
+
+    QWidget owner;
+    std::unique_ptr<TProgresso> wait;
+    std::chrono::steady_clock::time_point now;
+};
+
+} // namespace
+
+// Its frame, title bar included, is centred on its owner's frame whenever it
+// shows, and stays centred on that point as each step's text widens or
+// narrows it (it never grows to the right only).
+TEST_F(ProgressoPlacement, EachShowingIsCentredOnItsOwnerAndStaysCentredAsItsTextChanges)
+{
+    for (const QPoint near : {OwnerCentre(), OwnerCentre() + QPoint(61, -37)}) {
+        const QPoint centre = CentreOwnerNear(near);
+        SCOPED_TRACE(centre.x());
+        NewWait();
+        wait->Show();
+        ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+        EXPECT_EQ(Frame().center(), centre);
+        EXPECT_TRUE(Area().contains(Frame()));
+
+        const struct {
+            const char* text;
+            bool cancel;
+        } steps[] = {
+            {"Searching instruments...", true},
+            {"Searching information on the new instruments, one after the other, to the last...", true},
+            {"OK", true},
+            {"Exiting configuration...", false},
+            {"Reading the alarm rules the module keeps, one page at a time, to the last...", false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.text);
+            wait->SetCancelVisible(step.cancel);
+            wait->SetMessageKey(-1);
+            wait->SetMessage(step.text);
+            wait->Show();
+            EXPECT_EQ(wait->width(), std::max(wait->MinWidth(), wait->Label1->width() + 20));
+            EXPECT_EQ(Frame().center(), centre);
+            // And once the window system has it where it was asked.
+            EXPECT_TRUE(test::WaitUntil([&] { return Settled(wait.get()); }));
+            EXPECT_EQ(Frame().center(), centre);
+        }
+        wait->Finish();
+    }
+}
+
+// Whatever the owner's place, the whole frame is on the screen's available
+// area: a centre too near an edge gives way, only as far as it must.
+TEST_F(ProgressoPlacement, NearTheScreensEdgesItsWholeFrameStaysInView)
+{
+    const QRect area = Area();
+    const struct {
+        const char* name;
+        QPoint ownerCentre;
+        std::function<void(const QRect& frame, QPoint centre)> expect;
+    } cases[] = {
+        {"owner centred in its top-left corner", area.topLeft() + QPoint(20, 15),
+         [&](const QRect& frame, QPoint) { EXPECT_EQ(frame.topLeft(), area.topLeft()); }},
+        {"owner centred in its bottom-right corner", area.bottomRight() - QPoint(20, 15),
+         [&](const QRect& frame, QPoint) { EXPECT_EQ(frame.bottomRight(), area.bottomRight()); }},
+        {"owner mostly above the screen", QPoint(area.center().x(), area.top() - 150),
+         [&](const QRect& frame, QPoint centre) {
+             EXPECT_EQ(frame.top(), area.top());
+             EXPECT_EQ(frame.center().x(), centre.x());
+         }},
+        {"owner mostly right of the screen", QPoint(area.right() + 200, area.center().y()),
+         [&](const QRect& frame, QPoint centre) {
+             EXPECT_EQ(frame.right(), area.right());
+             EXPECT_EQ(frame.center().y(), centre.y());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint centre = CentreOwnerNear(c.ownerCentre);
+        NewWait();
+        wait->Show();
+        ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+        EXPECT_TRUE(area.contains(Frame()));
+        c.expect(Frame(), centre);
+        wait->SetMessageKey(-1);
+        wait->SetMessage("Searching information on the new instruments, one after the other, to the last...");
+        EXPECT_TRUE(area.contains(Frame()));
+        c.expect(Frame(), centre);
+        wait->Finish();
+    }
+}
+
+// A window manager still framing a window just shown may report it, and even
+// put it, elsewhere: at the screen's top-left corner with its title bar above
+// the screen, or where an earlier request of the window's had it. Such a
+// place is corrected: any place given shortly after the window was placed,
+// and a place out of view at any time. A place in full view given later is
+// the user's, until the next text.
+TEST_F(ProgressoPlacement, APlaceTheWindowSystemGivesRightAfterItWasPlacedOrOutOfViewIsCorrected)
+{
+    const QRect area = Area();
+    const QPoint centre = OwnerCentre();
+    const struct {
+        const char* name;
+        bool later;
+        QPoint client;
+    } cases[] = {
+        {"in the screen's top-left corner, its title bar above the screen, right after it was placed", false,
+         area.topLeft() - QPoint(0, 10)},
+        {"in full view elsewhere right after it was placed", false, area.topLeft() + QPoint(40, 50)},
+        {"in the screen's top-left corner, its title bar above the screen, later", true,
+         area.topLeft() - QPoint(0, 10)},
+        {"half past the screen's right edge, later", true, QPoint(area.right() - 60, centre.y())},
+        {"above the screen, later", true, QPoint(centre.x() - 100, area.top() - 80)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWait();
+        wait->Show();
+        if (c.later) {
+            ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+            now += TProgresso::kPlaceSettling;
+        }
+        const QPoint put = PlacedBySystem(c.client);
+        ASSERT_NE(put, wait->geometry().topLeft());
+        // Put back once the place is reported.
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return wait->windowHandle()->geometry().topLeft() != put && Settled(wait.get()) &&
+                   Frame().center() == centre;
+        }));
+        EXPECT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+        EXPECT_TRUE(area.contains(Frame()));
+        wait->Finish();
+    }
+
+    // Moved in full view later: left there, then centred again with the
+    // next text.
+    NewWait();
+    wait->Show();
+    ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+    now += TProgresso::kPlaceSettling;
+    const QPoint elsewhere = PlacedBySystem(area.topLeft() + QPoint(30, 40));
+    ASSERT_TRUE(test::WaitUntil([&] { return wait->geometry().topLeft() == elsewhere; }));
+    QCoreApplication::sendPostedEvents(); // the check of the place reported
+    EXPECT_EQ(wait->geometry().topLeft(), elsewhere);
+    EXPECT_EQ(wait->windowHandle()->geometry().topLeft(), elsewhere);
+    wait->SetMessageKey(-1);
+    wait->SetMessage("Searching instruments...");
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && Settled(wait.get()); }));
+}
+
+// Back after a question, the wait is where it was placed, even though its
+// owner moved meanwhile; one that stepped back before it was ever seen in
+// its place is centred on its owner when it comes back.
+TEST_F(ProgressoPlacement, BackAfterAQuestionItStaysWhereItWasPlacedUnlessItWasNeverSeenThere)
+{
+    const QPoint first = OwnerCentre();
+    wait->Show();
+    ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+    {
+        QDialog question(&owner);
+        question.show();
+        ASSERT_TRUE(wait->SteppedBack());
+        CentreOwnerNear(first + QPoint(90, 50));
+        // The text changes meanwhile.
+        wait->SetMessageKey(-1);
+        wait->SetMessage("Searching information on the new instruments, one after the other, to the last...");
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return wait->isVisible(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == first && Settled(wait.get()); }));
+    wait->Finish();
+
+    // Shown, and a question asked before the window system said anything.
+    NewWait();
+    wait->Show();
+    ASSERT_FALSE(wait->Placed());
+    QPoint now;
+    {
+        QDialog question(&owner);
+        question.show();
+        ASSERT_TRUE(wait->SteppedBack());
+        now = CentreOwnerNear(first - QPoint(70, 40));
+        EXPECT_FALSE(wait->Placed());
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return wait->isVisible(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == now && Settled(wait.get()); }));
+}
+
+// Showings as the module server makes them, each step's text set at once
+// after the show, while a window manager is still framing the window (run
+// with -platform xcb under one; on the offscreen platform the same
+// showings): every one ends centred, in view.
+TEST_F(ProgressoPlacement, ShowingsWhoseTextsChangeAtOnceEndCentredInView)
+{
+    const char* texts[] = {"Entering configuration...", "Searching instruments...", "OK",
+                           "Searching information on the new instruments, one after the other, to the last...",
+                           "Exiting configuration..."};
+    const QPoint centre = OwnerCentre();
+    for (int showing = 0; showing < 30; ++showing) {
+        SCOPED_TRACE(showing);
+        NewWait();
+        wait->SetEndless(true);
+        wait->Show();
+        for (int step = 0; step < 12; ++step) {
+            wait->SetCancelVisible(true);
+            wait->SetMessageKey(-1);
+            wait->SetMessage(texts[(showing + step) % 5]);
+            wait->Show();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+        EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && Settled(wait.get()); }));
+        EXPECT_TRUE(Area().contains(Frame()));
+        wait->Finish();
+    }
 }
