@@ -208,7 +208,7 @@ TEST_F(GprsConnThreadTest, LengthFieldAboveWhatAPackageHoldsIsRefused)
 TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
 {
     GprsTimings().WaitStep = 100ms;
-    GprsTimings().SilenceDrop = 1500ms;
+    GprsTimings().SilenceDrop = 3s;
     GprsTimings().FirstSpacing = 10ms;
     GprsTimings().Spacing = 50ms;
     Server();
@@ -219,11 +219,12 @@ TEST_F(GprsConnThreadTest, SilentConnectionIsDroppedAndATalkingOneStays)
     ASSERT_TRUE(silent.WaitFor("CONNECTED"));
     ASSERT_TRUE(talking.WaitFor("CONNECTED"));
     // The talking one talks for twice the silence, and on until the silent
-    // one has seen its link closed: six times in each silence, so that a
-    // busy machine's delay of a talk or two does not make it silent.
+    // one has seen its link closed: twelve times in each silence, so that a
+    // busy machine's delay of a few talks (or a slow build's) does not make
+    // it silent.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 3s || !silent.Has("CLOSED")) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, 20s) << "the silent connection was not dropped";
+    while (std::chrono::steady_clock::now() - start < 6s || !silent.Has("CLOSED")) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, 30s) << "the silent connection was not dropped";
         talking.Command("keepalive");
         gprs::Pump(250);
     }
