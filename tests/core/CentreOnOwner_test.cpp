@@ -1,6 +1,7 @@
 // Where the dialogs go: centred on their owner's window, the whole frame on
 // the screen's available area.
 #include "core/Geral.h"
+#include "tests/support/WindowPlacement.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -57,10 +58,7 @@ protected:
     }
 };
 
-bool Settled(QWidget* window)
-{
-    return window->windowHandle() && window->windowHandle()->geometry() == window->geometry();
-}
+using test::Settled;
 
 class CentreOnOwnerTest : public testing::Test {
 protected:
@@ -71,16 +69,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     }
     QRect Area() const { return owner.screen()->availableGeometry(); }
-    // Moves the owner so that its frame is centred about on the point, as
-    // near as the window system puts it; returns where its centre is.
-    QPoint CentreOwnerNear(QPoint centre)
-    {
-        owner.move(owner.pos() + centre - WindowFrame(&owner).center());
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return Settled(&owner) && (WindowFrame(&owner).center() - centre).manhattanLength() <= 4;
-        }));
-        return WindowFrame(&owner).center();
-    }
+    QPoint CentreOwnerNear(QPoint centre) { return test::CentreWindowNear(owner, centre); }
 
     QWidget owner;
 };

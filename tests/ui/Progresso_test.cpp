@@ -8,6 +8,7 @@
 #include "platform/bsSkinButton.h"
 #include "platform/bsSkinGauge.h"
 #include "tests/comm/GprsServerFixture.h"
+#include "tests/support/WindowPlacement.h"
 #include "tests/ui/GprsWindowsSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/BarraProgresso.h"
@@ -513,18 +514,7 @@ protected:
     QRect Area() const { return owner.screen()->availableGeometry(); }
     QPoint OwnerCentre() const { return WindowFrame(&owner).center(); }
     QRect Frame() const { return wait->Frame(); }
-    // Whether the window system has the window where the widget is.
-    static bool Settled(QWidget* window) { return window->windowHandle()->geometry() == window->geometry(); }
-    // Moves the owner so that its frame is centred on the point, as near as
-    // the window system puts it; returns where its centre is.
-    QPoint CentreOwnerNear(QPoint centre)
-    {
-        owner.move(owner.pos() + centre - OwnerCentre());
-        EXPECT_TRUE(test::WaitUntil([&] {
-            return Settled(&owner) && (OwnerCentre() - centre).manhattanLength() <= 4;
-        }));
-        return OwnerCentre();
-    }
+    QPoint CentreOwnerNear(QPoint centre) { return test::CentreWindowNear(owner, centre); }
     // The window system puts the window about there, as a window manager
     // does, and reports it; returns where its client area is.
     QPoint PlacedBySystem(QPoint client)
@@ -573,7 +563,7 @@ TEST_F(ProgressoPlacement, EachShowingIsCentredOnItsOwnerAndStaysCentredAsItsTex
             EXPECT_EQ(wait->width(), std::max(wait->MinWidth(), wait->Label1->width() + 20));
             EXPECT_EQ(Frame().center(), centre);
             // And once the window system has it where it was asked.
-            EXPECT_TRUE(test::WaitUntil([&] { return Settled(wait.get()); }));
+            EXPECT_TRUE(test::WaitUntil([&] { return test::Settled(wait.get()); }));
             EXPECT_EQ(Frame().center(), centre);
         }
         wait->Finish();
@@ -656,7 +646,7 @@ TEST_F(ProgressoPlacement, APlaceTheWindowSystemGivesRightAfterItWasPlacedOrOutO
         ASSERT_NE(put, wait->geometry().topLeft());
         // Put back once the place is reported.
         EXPECT_TRUE(test::WaitUntil([&] {
-            return wait->windowHandle()->geometry().topLeft() != put && Settled(wait.get()) &&
+            return wait->windowHandle()->geometry().topLeft() != put && test::Settled(wait.get()) &&
                    Frame().center() == centre;
         }));
         EXPECT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
@@ -677,7 +667,7 @@ TEST_F(ProgressoPlacement, APlaceTheWindowSystemGivesRightAfterItWasPlacedOrOutO
     EXPECT_EQ(wait->windowHandle()->geometry().topLeft(), elsewhere);
     wait->SetMessageKey(-1);
     wait->SetMessage("Searching instruments...");
-    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && Settled(wait.get()); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && test::Settled(wait.get()); }));
 }
 
 // Back after a question, the wait is where it was placed, even though its
@@ -698,7 +688,7 @@ TEST_F(ProgressoPlacement, BackAfterAQuestionItStaysWhereItWasPlacedUnlessItWasN
         wait->SetMessage("Searching information on the new instruments, one after the other, to the last...");
     }
     ASSERT_TRUE(test::WaitUntil([&] { return wait->isVisible(); }));
-    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == first && Settled(wait.get()); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == first && test::Settled(wait.get()); }));
     wait->Finish();
 
     // Shown, and a question asked before the window system said anything.
@@ -715,7 +705,7 @@ TEST_F(ProgressoPlacement, BackAfterAQuestionItStaysWhereItWasPlacedUnlessItWasN
     }
     ASSERT_TRUE(test::WaitUntil([&] { return wait->isVisible(); }));
     EXPECT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
-    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == now && Settled(wait.get()); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == now && test::Settled(wait.get()); }));
 }
 
 // Showings as the module server makes them, each step's text set at once
@@ -741,7 +731,7 @@ TEST_F(ProgressoPlacement, ShowingsWhoseTextsChangeAtOnceEndCentredInView)
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
-        EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && Settled(wait.get()); }));
+        EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && test::Settled(wait.get()); }));
         EXPECT_TRUE(Area().contains(Frame()));
         wait->Finish();
     }
