@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <queue>
 #include <vector>
@@ -29,14 +30,51 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// What a module sent that the server answers with Ack_OK (or Ack_ERROR):
+// the server reads a link's packages in turn and answers each before the
+// next, so the replies come in the order of the sends.
+struct Owed {
+    enum class Kind { KeepAlive, AlarmEnd } What;
+    Clock::time_point Sent;
+};
+
 struct Module {
     int Fd = -1;
     enum class State { Connecting, Authenticating, Ready, Closed } Phase = State::Connecting;
     TGprsFramer In;
     Clock::time_point AuthSent;
-    Clock::time_point KeepAliveSent;
-    bool Awaiting = false;
+    std::deque<Owed> Replies;
+    // The link ended before the crowd's own end.
+    bool Dropped = false;
+    bool Awaiting() const
+    {
+        return std::any_of(Replies.begin(), Replies.end(),
+                           [](const Owed& owed) { return owed.What == Owed::Kind::KeepAlive; });
+    }
 };
+
+// The setup frame a module without the instrument sends: address, model 0,
+// counting bytes, the 16-bit sum of the bytes before it (35 bytes in all).
+std::vector<std::uint8_t> SetupFrame(std::uint8_t address)
+{
+    std::vector<std::uint8_t> frame {address, 0};
+    for (std::uint8_t i = 0; i < 31; ++i)
+        frame.push_back(i);
+    unsigned sum = 0;
+    for (std::uint8_t byte : frame)
+        sum += byte;
+    frame.push_back(static_cast<std::uint8_t>(sum >> 8));
+    frame.push_back(static_cast<std::uint8_t>(sum));
+    return frame;
+}
+
+// The record that ends a module's alarm records: day 0xFF, 45 bytes.
+std::vector<std::uint8_t> EndMark()
+{
+    std::vector<std::uint8_t> record(45, 0);
+    record[0] = 0xFF;
+    return record;
+}
 
 // Delays of replies beyond what the spacing rule allows.
 struct Delays {
@@ -64,23 +102,33 @@ public:
             close(m_epoll);
     }
 
-    int Run()
+    TModuleCrowdResult Run()
     {
+        m_result.Modules = m_options.Count;
         m_epoll = epoll_create1(0);
         if (m_epoll < 0 || !ConnectAll())
-            return 1;
+            return m_result;
+        m_result.Started = true;
         const Clock::time_point start = Clock::now();
         while (m_answered < m_options.Count && Clock::now() - start < m_options.ConnectTimeout)
             Poll(std::chrono::milliseconds(100));
-        std::printf("AUTHENTICATED %d %.0f\n", m_authenticated, Ms(Clock::now() - start));
-        std::fflush(stdout);
+        m_result.AuthenticationMs = Ms(Clock::now() - start);
+        if (m_options.OnAuthenticated)
+            m_options.OnAuthenticated(m_result.Authenticated, m_result.AuthenticationMs);
 
-        // The keep-alives, spread evenly over the period.
+        // The keep-alives, spread evenly over the period; every module owes
+        // those that fall before the end, linked or not.
         m_start = Clock::now();
         const Clock::time_point end = m_start + m_options.Duration;
-        for (int i = 0; i < m_options.Count; ++i)
-            if (m_modules[static_cast<std::size_t>(i)].Phase == Module::State::Ready)
-                m_due.push({m_start + m_options.Period * i / m_options.Count, i});
+        std::vector<bool> linked(m_modules.size());
+        for (int i = 0; i < m_options.Count; ++i) {
+            const Clock::time_point first = m_start + m_options.Period * i / m_options.Count;
+            for (Clock::time_point when = first; when < end; when += m_options.Period)
+                ++m_result.KeepAlivesDue;
+            linked[static_cast<std::size_t>(i)] = m_modules[static_cast<std::size_t>(i)].Phase == Module::State::Ready;
+            if (linked[static_cast<std::size_t>(i)] && first < end)
+                m_due.push({first, i});
+        }
         while (!m_due.empty() || Awaiting()) {
             const Clock::time_point now = Clock::now();
             if (!m_due.empty() && m_due.top().first <= now) {
@@ -97,21 +145,16 @@ public:
             const Clock::time_point next = m_due.empty() ? now + std::chrono::milliseconds(100) : m_due.top().first;
             Poll(std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1));
         }
-        std::printf("KEEPALIVES_DONE\n");
-        std::printf("MODULES %d\n", m_options.Count);
-        std::printf("CONNECTED %d\n", m_connected);
-        std::printf("KEEPALIVES %ld\n", m_keepAlives);
-        std::printf("REPLIES %ld\n", m_replies.count);
-        std::printf("MISSING %ld\n", m_keepAlives - m_replies.count);
-        std::printf("UNEXPECTED %ld\n", m_unexpected);
-        std::printf("CLOSED %d\n", m_closed);
-        std::printf("REPLY_BEYOND_WORST_MS %.1f\n", m_replies.worst);
-        std::printf("REPLY_BEYOND_MEAN_MS %.1f\n", m_replies.Mean());
-        std::printf("REPLY_BEYOND_EARLIEST_MS %.1f\n", m_replies.earliest);
-        std::printf("AUTH_BEYOND_WORST_MS %.1f\n", m_auths.worst);
-        std::printf("DONE\n");
-        std::fflush(stdout);
-        return 0;
+        for (std::size_t i = 0; i < m_modules.size(); ++i)
+            m_result.LinkedWholeRun += linked[i] && m_modules[i].Phase == Module::State::Ready;
+        if (m_options.OnKeepAlivesDone)
+            m_options.OnKeepAlivesDone();
+        m_result.Replies = m_replies.count;
+        m_result.ReplyBeyondWorstMs = m_replies.worst;
+        m_result.ReplyBeyondMeanMs = m_replies.Mean();
+        m_result.ReplyBeyondEarliestMs = m_replies.earliest;
+        m_result.AuthBeyondWorstMs = m_auths.worst;
+        return m_result;
     }
 
 private:
@@ -147,7 +190,7 @@ private:
 
     bool Awaiting() const
     {
-        return std::any_of(m_modules.begin(), m_modules.end(), [](const Module& m) { return m.Awaiting; });
+        return std::any_of(m_modules.begin(), m_modules.end(), [](const Module& m) { return m.Awaiting(); });
     }
 
     void Poll(std::chrono::milliseconds timeout)
@@ -175,7 +218,7 @@ private:
             Close(index);
             return;
         }
-        ++m_connected;
+        ++m_result.Connected;
         epoll_event event {};
         event.events = EPOLLIN;
         event.data.u32 = static_cast<std::uint32_t>(index);
@@ -192,14 +235,15 @@ private:
         Module& module = m_modules[static_cast<std::size_t>(index)];
         if (module.Phase != Module::State::Ready)
             return;
-        // The previous reply never came: counted missing, not waited for.
-        module.Awaiting = true;
-        module.KeepAliveSent = Clock::now();
-        ++m_keepAlives;
+        // A reply still owed is not waited for: it is counted missing unless
+        // it comes, late, before this one's.
+        module.Replies.push_back({Owed::Kind::KeepAlive, Clock::now()});
+        ++m_result.KeepAlivesSent;
         Send(index, TGprsCommand::KeepAlive, " ");
     }
 
-    void Send(int index, TGprsCommand command, const std::string& payload)
+    template <typename Payload>
+    void Send(int index, TGprsCommand command, const Payload& payload)
     {
         TGprsPackage package;
         package.Build(command, payload);
@@ -216,15 +260,20 @@ private:
         for (;;) {
             const ssize_t got = recv(module.Fd, chunk, sizeof chunk, 0);
             if (got > 0) {
-                // Answered may close the module: it is looked at no more then.
+                // Received may close the module: it is looked at no more then.
                 for (std::size_t at = 0; at < static_cast<std::size_t>(got) && module.Fd >= 0;) {
                     at += module.In.Feed(chunk + at, static_cast<std::size_t>(got) - at);
                     if (!module.In.Complete())
                         continue;
-                    const std::uint16_t command = static_cast<std::uint16_t>((module.In.Bytes()[0] << 8) |
-                                                                             module.In.Bytes()[1]);
+                    const std::uint8_t* bytes = module.In.Bytes();
+                    const std::uint16_t command = static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+                    const std::size_t kept = module.In.Kept();
+                    const std::vector<std::uint8_t> payload(
+                        bytes + std::min(kept, GprsHeaderSize),
+                        bytes + (module.In.Refused() || kept < GprsOverhead ? std::min(kept, GprsHeaderSize)
+                                                                            : kept - 2));
                     module.In.Reset();
-                    Answered(index, command, now);
+                    Received(index, command, payload, now);
                 }
                 continue;
             }
@@ -237,26 +286,88 @@ private:
         }
     }
 
-    void Answered(int index, std::uint16_t command, Clock::time_point now)
+    void Received(int index, std::uint16_t code, const std::vector<std::uint8_t>& payload, Clock::time_point now)
     {
         Module& module = m_modules[static_cast<std::size_t>(index)];
+        const auto command = static_cast<TGprsCommand>(code);
+        const bool welcome = std::string(payload.begin(), payload.end()) == "WELCOME";
         if (module.Phase == Module::State::Authenticating) {
             ++m_answered;
-            if (command == static_cast<std::uint16_t>(TGprsCommand::AuthOK)) {
-                ++m_authenticated;
+            // A module called in is welcomed into configuration mode, and
+            // acknowledges it.
+            if ((command == TGprsCommand::AuthOK || command == TGprsCommand::SetCfgMode) && welcome) {
+                ++m_result.Authenticated;
                 module.Phase = Module::State::Ready;
                 m_auths.Add(Ms(now - (module.AuthSent + m_options.FirstSpacing)));
+                if (command == TGprsCommand::SetCfgMode)
+                    Acknowledge(index);
             } else {
-                ++m_unexpected;
+                ++m_result.Unexpected;
                 Close(index);
             }
-        } else if (module.Awaiting && command == static_cast<std::uint16_t>(TGprsCommand::Ack_OK)) {
-            module.Awaiting = false;
-            m_replies.Add(Ms(now - (module.KeepAliveSent + m_options.Spacing)));
-        } else {
-            ++m_unexpected;
+            return;
+        }
+        switch (command) {
+        case TGprsCommand::Ack_OK:
+        case TGprsCommand::Ack_ERROR: {
+            if (module.Replies.empty()) {
+                ++m_result.Unexpected;
+                break;
+            }
+            const Owed owed = module.Replies.front();
+            module.Replies.pop_front();
+            if (command != TGprsCommand::Ack_OK)
+                ++m_result.Unexpected;
+            else if (owed.What == Owed::Kind::KeepAlive)
+                m_replies.Add(Ms(now - (owed.Sent + m_options.Spacing)));
+            else
+                Acknowledge(index); // the records were taken: the read is over
+            break;
+        }
+        case TGprsCommand::ExitCfgMode:
+            ++m_result.ExitCfgModes;
+            [[fallthrough]];
+        case TGprsCommand::SetCfgMode:
+        case TGprsCommand::SetRTC:
+        case TGprsCommand::SetFunction:
+        case TGprsCommand::SetKeepAlive:
+        case TGprsCommand::AddAlarm:
+        case TGprsCommand::AddAlarmPageBegin:
+        case TGprsCommand::AddAlarmPage:
+        case TGprsCommand::AddAlarmPageEnd:
+            ++m_result.Requests;
+            Acknowledge(index);
+            break;
+        case TGprsCommand::InstrumentList:
+        case TGprsCommand::InstrSearch:
+            // No instrument on the module's bus.
+            ++m_result.Requests;
+            Send(index, command, std::vector<std::uint8_t> {});
+            break;
+        case TGprsCommand::GetSetup:
+            if (payload.empty()) {
+                ++m_result.Unexpected;
+                break;
+            }
+            ++m_result.Requests;
+            Send(index, command, SetupFrame(payload[0]));
+            break;
+        case TGprsCommand::GetAlarmInfo:
+            ++m_result.Requests;
+            module.Replies.push_back({Owed::Kind::AlarmEnd, now});
+            Send(index, TGprsCommand::AlarmInfoEnd, EndMark());
+            break;
+        case TGprsCommand::GetAlarmCfg:
+            ++m_result.Requests;
+            Send(index, TGprsCommand::GetAlarmCfgEnd, std::vector<std::uint8_t> {0xFF});
+            break;
+        default:
+            ++m_result.Unexpected;
+            break;
         }
     }
+
+    void Acknowledge(int index) { Send(index, TGprsCommand::Ack_OK_QVCel, " "); }
 
     void Close(int index)
     {
@@ -265,9 +376,11 @@ private:
             return;
         if (module.Phase == Module::State::Connecting || module.Phase == Module::State::Authenticating)
             ++m_answered;
+        if (module.Phase == Module::State::Ready)
+            ++m_result.Dropped;
         module.Phase = Module::State::Closed;
-        module.Awaiting = false;
-        ++m_closed;
+        module.Replies.clear();
+        ++m_result.Closed;
         epoll_ctl(m_epoll, EPOLL_CTL_DEL, module.Fd, nullptr);
         close(module.Fd);
         module.Fd = -1;
@@ -276,8 +389,8 @@ private:
     const TModuleCrowdOptions m_options;
     std::vector<Module> m_modules;
     int m_epoll = -1;
-    int m_connected = 0, m_answered = 0, m_authenticated = 0, m_closed = 0;
-    long m_keepAlives = 0, m_unexpected = 0;
+    int m_answered = 0;
+    TModuleCrowdResult m_result;
     Delays m_replies, m_auths;
     Clock::time_point m_start;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
@@ -285,10 +398,46 @@ private:
 
 } // namespace
 
-int RunModuleCrowd(const TModuleCrowdOptions& options)
+TModuleCrowdResult RunModuleCrowdFor(const TModuleCrowdOptions& options)
 {
     Crowd crowd(options);
     return crowd.Run();
+}
+
+int RunModuleCrowd(const TModuleCrowdOptions& options)
+{
+    TModuleCrowdOptions printing = options;
+    printing.OnAuthenticated = [](int authenticated, double milliseconds) {
+        std::printf("AUTHENTICATED %d %.0f\n", authenticated, milliseconds);
+        std::fflush(stdout);
+    };
+    printing.OnKeepAlivesDone = [] {
+        std::printf("KEEPALIVES_DONE\n");
+        std::fflush(stdout);
+    };
+    const TModuleCrowdResult result = RunModuleCrowdFor(printing);
+    if (!result.Started)
+        return 1;
+    std::printf("MODULES %d\n", result.Modules);
+    std::printf("CONNECTED %d\n", result.Connected);
+    std::printf("KEEPALIVES_DUE %ld\n", result.KeepAlivesDue);
+    std::printf("KEEPALIVES %ld\n", result.KeepAlivesSent);
+    std::printf("REPLIES %ld\n", result.Replies);
+    std::printf("MISSING %ld\n", result.Missing());
+    std::printf("REQUESTS %ld\n", result.Requests);
+    std::printf("EXIT_CFG_MODES %ld\n", result.ExitCfgModes);
+    std::printf("UNEXPECTED %ld\n", result.Unexpected);
+    std::printf("CLOSED %d\n", result.Closed);
+    std::printf("DROPPED %d\n", result.Dropped);
+    std::printf("LINKED_WHOLE_RUN %d\n", result.LinkedWholeRun);
+    std::printf("EVERY_LINK_KEPT %d\n", result.EveryLinkKept() ? 1 : 0);
+    std::printf("REPLY_BEYOND_WORST_MS %.1f\n", result.ReplyBeyondWorstMs);
+    std::printf("REPLY_BEYOND_MEAN_MS %.1f\n", result.ReplyBeyondMeanMs);
+    std::printf("REPLY_BEYOND_EARLIEST_MS %.1f\n", result.ReplyBeyondEarliestMs);
+    std::printf("AUTH_BEYOND_WORST_MS %.1f\n", result.AuthBeyondWorstMs);
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace bench

@@ -4,11 +4,15 @@
 // window sets it up (server list and data file, the connect and disconnect
 // handlers); the modules are this program run again as a child process (one
 // thread, epoll), so that the figures of this process are the viewer's own.
-// Prints the viewer side's peak resident memory, its CPU use over the
-// keep-alive minute as a share of one core, and the worst delay of a
-// keep-alive's reply beyond the earliest moment the spacing rule allows it
-// (1000 ms after the keep-alive arrived), each with its aim (under 300 MB,
-// under 10 %, at most 1,100 ms).
+// The modules answer what the server sends them as a module does (its leave
+// of configuration mode at each module's first link among it). Prints the
+// viewer side's peak resident memory, its CPU use over the keep-alive minute
+// as a share of one core, and the worst delay of a keep-alive's reply beyond
+// the earliest moment the spacing rule allows it (1000 ms after the
+// keep-alive arrived), each with its aim (under 300 MB, under 10 %, at most
+// 1,100 ms), and whether every module kept its link for the whole run: the
+// links the server ended or the modules lost, and the keep-alives sent
+// against those due. The aims are met only when every link was kept.
 //
 // Arguments: [modules [seconds]] (500 and 60 by default).
 #include "comm/GprsServerManager.h"
@@ -205,11 +209,16 @@ int main(int argc, char** argv)
         return nullptr;
     };
     int errors = 0;
+    // Links that ended while the crowd still held them.
+    int linksEnded = 0;
+    bool counting = false;
     manager.OnCliConnect = [&](TGprsServerManager*, std::int32_t id) {
         if (TServidorGprs* server = byConnection(id))
             server->SetConnected();
     };
     manager.OnCliDisconnect = [&](TGprsServerManager*, std::int32_t id) {
+        if (counting)
+            ++linksEnded;
         if (TServidorGprs* server = byConnection(id))
             server->SetConnectionLost();
     };
@@ -243,6 +252,7 @@ int main(int argc, char** argv)
     }
     const double connectedMb = ResidentMb();
     const int live = manager.LiveConnections();
+    counting = true;
     const double cpuBefore = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -252,6 +262,9 @@ int main(int argc, char** argv)
     }
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double cpu = 100.0 * (CpuSeconds() - cpuBefore) / elapsed;
+    // The crowd still holds every link it kept.
+    const int liveAtEnd = manager.LiveConnections();
+    counting = false;
     RunUntil(crowd, [&] { return output.Has("DONE"); }, 10000);
     crowd.waitForFinished(10000);
     // Every connection ends with the crowd.
@@ -266,15 +279,28 @@ int main(int argc, char** argv)
     const bool memoryMet = peak < kMemoryAimMb;
     const bool cpuMet = cpu < kCpuAim;
     const bool delayMet = worst <= kDelayAimMs && missing == 0;
+    const long due = output.Count("KEEPALIVES_DUE");
+    const long sent = output.Count("KEEPALIVES");
+    const long dropped = output.Count("DROPPED");
+    const long kept = output.Count("LINKED_WHOLE_RUN");
+    const bool linksKept = output.Count("EVERY_LINK_KEPT") == 1 && kept == modules && dropped == 0 &&
+                           sent == due && linksEnded == 0 && liveAtEnd == modules;
     std::printf("modules: %d\n", modules);
     std::printf("modules authenticated: %ld\n", output.Count("AUTHENTICATED"));
     std::printf("connect and authentication time: %.0f ms\n", output.Number("AUTHENTICATED", 1));
-    std::printf("live connections: %d\n", live);
+    std::printf("live connections after authentication: %d\n", live);
     std::printf("keep-alive time: %.1f s\n", elapsed);
-    std::printf("keep-alives sent: %ld\n", output.Count("KEEPALIVES"));
+    std::printf("server requests answered: %ld (leaves of configuration mode: %ld)\n", output.Count("REQUESTS"),
+                output.Count("EXIT_CFG_MODES"));
+    std::printf("keep-alives sent: %ld of %ld due\n", sent, due);
     std::printf("keep-alive replies: %ld\n", output.Count("REPLIES"));
     std::printf("keep-alive replies missing: %ld\n", missing);
     std::printf("other packages: %ld\n", output.Count("UNEXPECTED"));
+    std::printf("links dropped or closed during the run: %ld seen by the modules, %d by the server\n", dropped,
+                linksEnded);
+    std::printf("live connections at the end of the run: %d\n", liveAtEnd);
+    std::printf("modules linked for the whole run: %ld of %d (%s)\n", kept, modules,
+                linksKept ? "every link kept" : "NOT every link kept");
     std::printf("server errors: %d\n", errors);
     std::printf("memory listening: %.1f MB\n", idleMb);
     std::printf("memory per connected module: %.1f KB\n", (connectedMb - idleMb) * 1024.0 / std::max(modules, 1));
@@ -288,6 +314,6 @@ int main(int argc, char** argv)
     // Timed from the Auth's send: with every module connecting at once, the
     // wait of a connection in the listening socket's backlog counts too.
     std::printf("worst auth reply beyond the first spacing: %.1f ms\n", output.Number("AUTH_BEYOND_WORST_MS"));
-    std::printf("aims met: %s\n", memoryMet && cpuMet && delayMet ? "yes" : "no");
+    std::printf("aims met: %s\n", memoryMet && cpuMet && delayMet && linksKept ? "yes" : "no");
     return 0;
 }
