@@ -115,6 +115,16 @@ public:
         m_result.AuthenticationMs = Ms(Clock::now() - start);
         if (m_options.OnAuthenticated)
             m_options.OnAuthenticated(m_result.Authenticated, m_result.AuthenticationMs);
+        // What the server sends at a first link (the leave of configuration
+        // mode) is answered before the keep-alives begin, as a module's
+        // first keep-alive comes a period after its link: the links are
+        // settled once the server has sent nothing for two spacings.
+        m_lastRequest = Clock::now();
+        while (Clock::now() - m_lastRequest < 2 * m_options.Spacing && Clock::now() - start < m_options.ConnectTimeout)
+            Poll(std::chrono::duration_cast<std::chrono::milliseconds>(m_lastRequest + 2 * m_options.Spacing -
+                                                                        Clock::now()) +
+                 std::chrono::milliseconds(1));
+        m_result.SettledMs = Ms(Clock::now() - start);
 
         // The keep-alives, spread evenly over the period; every module owes
         // those that fall before the end, linked or not.
@@ -290,6 +300,7 @@ private:
     {
         Module& module = m_modules[static_cast<std::size_t>(index)];
         const auto command = static_cast<TGprsCommand>(code);
+        m_lastRequest = now;
         const bool welcome = std::string(payload.begin(), payload.end()) == "WELCOME";
         if (module.Phase == Module::State::Authenticating) {
             ++m_answered;
@@ -393,6 +404,7 @@ private:
     TModuleCrowdResult m_result;
     Delays m_replies, m_auths;
     Clock::time_point m_start;
+    Clock::time_point m_lastRequest; // the last package from the server
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
 };
 
@@ -435,6 +447,7 @@ int RunModuleCrowd(const TModuleCrowdOptions& options)
     std::printf("REPLY_BEYOND_MEAN_MS %.1f\n", result.ReplyBeyondMeanMs);
     std::printf("REPLY_BEYOND_EARLIEST_MS %.1f\n", result.ReplyBeyondEarliestMs);
     std::printf("AUTH_BEYOND_WORST_MS %.1f\n", result.AuthBeyondWorstMs);
+    std::printf("SETTLED_MS %.0f\n", result.SettledMs);
     std::printf("DONE\n");
     std::fflush(stdout);
     return 0;

@@ -11,7 +11,8 @@ namespace bench {
 // server's benchmark: every module connects at once, authenticates with its
 // own IMEI (the prefix followed by its number, four digits), then sends a
 // KeepAlive every period for the duration, the crowd's keep-alives spread
-// evenly over the period. Each reply is timed against the earliest moment
+// evenly over the period, once the server's requests at the modules' first
+// links have been answered. Each reply is timed against the earliest moment
 // the server's spacing rule allows it: the package it answers arrived no
 // earlier than it was sent, so that moment is no earlier than the send plus
 // the spacing (the first spacing for the Auth reply).
@@ -50,6 +51,9 @@ struct TModuleCrowdResult {
     int Connected = 0;
     int Authenticated = 0;
     double AuthenticationMs = 0;
+    // From the first connection until the server had sent nothing for two
+    // spacings (its first-link requests answered), when the keep-alives begin.
+    double SettledMs = 0;
     // Keep-alives: those the run owes (every module's, whether it could
     // send them or not), sent, and their replies.
     long KeepAlivesDue = 0;

@@ -289,6 +289,7 @@ int main(int argc, char** argv)
     std::printf("modules authenticated: %ld\n", output.Count("AUTHENTICATED"));
     std::printf("connect and authentication time: %.0f ms\n", output.Number("AUTHENTICATED", 1));
     std::printf("live connections after authentication: %d\n", live);
+    std::printf("first-link requests answered, keep-alives begin: %.0f ms\n", output.Number("SETTLED_MS"));
     std::printf("keep-alive time: %.1f s\n", elapsed);
     std::printf("server requests answered: %ld (leaves of configuration mode: %ld)\n", output.Count("REQUESTS"),
                 output.Count("EXIT_CFG_MODES"));
