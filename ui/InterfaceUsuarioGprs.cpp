@@ -111,6 +111,7 @@ void TForm1::GprsClientDisconnected(std::int32_t id)
                 // disconnected image its disconnection gave it.
                 if (gprs->LinkState == 3)
                     UpdateAlarmIcons(gprs);
+                UpdateActions();
                 break;
             }
     UpdateGprsStatus();

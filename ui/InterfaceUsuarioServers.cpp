@@ -134,18 +134,22 @@ void TForm1::actServerDropExecute()
     UpdateGeneralTab();
 }
 
+// The commands that connect or disconnect change what the selected server
+// allows without changing the selection: its actions follow at once.
 void TForm1::actServerConnectExecute()
 {
     if (TServidor* server = SelectedServer()) {
         server->Disconnect();
         ConnectServer(server);
     }
+    UpdateActions();
 }
 
 void TForm1::actServerDisconnectExecute()
 {
     if (TServidor* server = SelectedServer())
         server->Disconnect();
+    UpdateActions();
 }
 
 void TForm1::actServerConnectAllExecute()
@@ -155,6 +159,7 @@ void TForm1::actServerConnectAllExecute()
     for (std::int32_t i = 0; i < Servers->Count(); ++i)
         if (!SkippedByConnectAll(Servers->Get(i)))
             ConnectServer(Servers->Get(i));
+    UpdateActions();
 }
 
 QStringList TForm1::RemoteArguments(const TServidorLocal& server, std::int32_t selectedId)
@@ -308,4 +313,5 @@ void TForm1::actGroupConnectAllExecute()
     for (std::int32_t i = 0; i < group->Count(); ++i)
         if (!SkippedByConnectAll(group->Get(i)))
             ConnectServer(group->Get(i));
+    UpdateActions();
 }

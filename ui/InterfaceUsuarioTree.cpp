@@ -374,6 +374,8 @@ void TForm1::ServerConnected(TServidor* sender)
         sender->SetImageIndex(IsGprs(sender) ? 11 : 0);
         node->setExpanded(true);
     }
+    // The link came up: what the selected server allows follows.
+    UpdateActions();
 }
 
 void TForm1::ServerDisconnected(TServidor* sender)
@@ -397,6 +399,9 @@ void TForm1::ServerConnectionLost(TServidor* sender)
 {
     if (!sender)
         return;
+    // The link ended (its server disconnected first): the actions follow
+    // before the box waits for the user.
+    UpdateActions();
     const std::string text = FormatText(Text("MSG_DISCONNECTED"), {sender->Name});
     ShowError(text, sender->Name);
 }

@@ -749,6 +749,46 @@ TEST_F(MainWindowGprsTest, TheClockIsSetAndAFunctionGoesToAnInstrumentAndToAGrou
     frmTelaMonitor = nullptr;
 }
 
+// The operator's own Conectar, Desconectar and Conectar em todos, and the
+// module's call, bring the Servidor menu up to date with the selection left
+// where it was.
+TEST_F(MainWindowGprsTest, TheServerActionsFollowConectarAndDesconectarWithoutANewSelection)
+{
+    TServidorGprs* server = CamaraSite("Loja M", "777");
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(form->tvwServidores->currentItem(), server->TreeNode);
+    GprsSim* sim = module.get();
+    const auto calls = [&] {
+        sim->Command("connect");
+        return WaitUntil([&] { return server->IsConnected() && server->CurrentOperation() == 0; });
+    };
+    const struct {
+        const char* step;
+        std::function<bool()> run;
+        bool connect, disconnect, gprs;
+    } steps[] = {
+        {"Servidor > Desconectar", [&] { form->actServerDisconnect->trigger(); return sim->WaitFor("CLOSED"); },
+         true, false, false},
+        {"Servidor > Conectar", [&] { form->actServerConnect->trigger(); return true; }, false, true, false},
+        {"the module calls in", calls, false, true, true},
+        {"Servidor > Desconectar again",
+         [&] { form->actServerDisconnect->trigger(); return WaitUntil([&] { return sim->Count("CLOSED") == 2; }); },
+         true, false, false},
+        {"Servidor > Conectar em todos", [&] { form->actServerConnectAll->trigger(); return true; }, false, true,
+         false},
+        {"the module calls in again", calls, false, true, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        ASSERT_TRUE(step.run());
+        EXPECT_EQ(form->actServerConnect->isEnabled(), step.connect);
+        EXPECT_EQ(form->actServerDisconnect->isEnabled(), step.disconnect);
+        for (QAction* action : {form->actServGprsFindInstr, form->actServGprsConfigAlrms, form->actServGprsSyncRTC})
+            EXPECT_EQ(action->isEnabled(), step.gprs) << FromQString(action->text());
+    }
+    EXPECT_EQ(form->tvwServidores->currentItem(), server->TreeNode);
+}
+
 TEST_F(MainWindowGprsTest, AModuleThatDoesNotCallInBringsTheTimeoutDialog)
 {
     GprsTimings().ConnectTimeout = 0s;

@@ -737,6 +737,17 @@ TEST_F(MainWindowServersTest, ConnectDisconnectAndConnectAllFollowTheSelection)
     EXPECT_TRUE(sim.WaitForCount(connectA, 3));
     ASSERT_TRUE(test::WaitUntil([&] { return form->Alarms->CountActive() == 2; }));
     EXPECT_EQ(Tree().substr(0, 12), "Loja A(1);-C");
+
+    // From B's own node, left selected: its actions follow Desconectar and
+    // Conectar at once.
+    Select(b);
+    Trigger(form->actServerDisconnect);
+    EXPECT_TRUE(form->actServerConnect->isEnabled());
+    EXPECT_FALSE(form->actServerDisconnect->isEnabled());
+    Trigger(form->actServerConnect);
+    EXPECT_FALSE(form->actServerConnect->isEnabled());
+    EXPECT_TRUE(form->actServerDisconnect->isEnabled());
+    ASSERT_TRUE(WaitConnected(b));
 }
 
 TEST_F(MainWindowServersTest, AGroupIsAddedEditedAndDroppedThroughItsDialogAndItsServersFollow)
