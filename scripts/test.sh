@@ -4,12 +4,13 @@
 # every test; builds the libraries and tests that run threads (core, comm)
 # with ThreadSanitizer (build/tsan) and runs them; then runs each fuzz target
 # for a bounded time (build/fuzz, clang with libFuzzer). Any failure or
-# sanitizer report fails. Prints each stage's time.
+# sanitizer report fails. Prints each stage's time. TAVROL_JOBS caps the
+# parallel jobs of the builds and of the test runs (scripts/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/setup.sh
 
-jobs=$(nproc)
 stage_start=$SECONDS
 stage_times=()
 # stage_done name: notes the time since the previous stage ended.

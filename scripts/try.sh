@@ -9,14 +9,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/sim-python.sh
+source scripts/jobs.sh
 build=${TAVROL_BUILD:-build/release}
 if [[ ! -x $build/bin/tavrolviewer || ! -x $build/bin/demo_datafile ]]; then
   scripts/setup.sh
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVROL_TESTS=OFF >/dev/null
-  cmake --build "$build" --target tavrolviewer demo_datafile
+  cmake --build "$build" --target tavrolviewer demo_datafile -j "$jobs"
 elif [[ ! -d $build/bin/help ]]; then
   # A build from before the help pages: they go beside the program.
-  cmake --build "$build" --target tavrol_help
+  cmake --build "$build" --target tavrol_help -j "$jobs"
 fi
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tavrol-try.XXXXXX")
