@@ -1,13 +1,17 @@
 #pragma once
 
 // What the fuzz targets of the module server's dispatch share: the server on
-// a temporary data file with one GPRS server, and a module connection that
-// has authenticated as that server, without a socket or a running thread.
-// Packages go straight to DispatchPackage as the connection hands them over.
+// a temporary data file with one GPRS server, and a module's connection
+// without a socket or a thread (HarnessConnection) on which the module has
+// linked as a module does: its Auth went through the dispatch, and it
+// answered what the server sent at that first link (the leave of
+// configuration mode of a module not heard of since the file opened).
+// Packages go straight to DispatchPackage as a connection hands them over;
+// what the server queues on the connection waits there for AnswerRequests.
 // One per process, made on first use (Instance) and freed at its exit, which
 // removes the data file.
 #include "comm/CommMonitor.h"
-#include "comm/GprsConnThread.h"
+#include "comm/GprsConnection.h"
 #include "comm/GprsPackage.h"
 #include "comm/GprsServerManager.h"
 #include "core/EstruturaAlarmesGprs.h"
@@ -21,9 +25,11 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +56,41 @@ public:
     }
     std::string last;
     int lines = 0;
+};
+
+// A module's connection as the dispatch sees it: what the server queues on
+// it waits, in order, for the module's answer.
+class HarnessConnection : public TGprsConnection {
+public:
+    std::int32_t ConnectionId() const override { return 1; }
+    const std::string& RemoteAddress() const override { return m_address; }
+    bool Authenticated() const override { return m_authenticated; }
+    void SetAuthenticated() override { m_authenticated = true; }
+    bool Terminated() const override { return m_dropped; }
+    void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag) override
+    {
+        Check(package && package->GetPayloadLength() > 0);
+        queued.push_back({tag, std::move(package)});
+    }
+    std::size_t Withdraw(std::uint64_t tag) override
+    {
+        const std::size_t before = queued.size();
+        queued.erase(std::remove_if(queued.begin(), queued.end(), [tag](const Queued& q) { return q.Tag == tag; }),
+                     queued.end());
+        return before - queued.size();
+    }
+    void Drop() override { m_dropped = true; }
+
+    struct Queued {
+        std::uint64_t Tag;
+        std::unique_ptr<TGprsPackage> Package;
+    };
+    std::deque<Queued> queued;
+
+private:
+    std::string m_address = "127.0.0.1";
+    bool m_authenticated = false;
+    bool m_dropped = false;
 };
 
 class DispatchHarness {
@@ -93,7 +134,39 @@ public:
         built.SetPayload(payload, length);
         TGprsPackage received;
         received.SetRaw(built.Data(), built.Size());
-        manager->DispatchPackage(connection.get(), received, reply);
+        manager->DispatchPackage(*connection, received, reply);
+    }
+
+    // The module answers what the server queued, in order, as
+    // tools/gprs-sim's module does: the settings it takes (configuration
+    // mode, clock, function, keep-alive period, rules) are acknowledged.
+    // Anything else would need a scenario: the run stops there.
+    void AnswerRequests()
+    {
+        while (!connection->queued.empty()) {
+            const std::uint16_t command = connection->queued.front().Package->GetCommand();
+            connection->queued.pop_front();
+            switch (static_cast<TGprsCommand>(command)) {
+            case TGprsCommand::SetCfgMode:
+            case TGprsCommand::ExitCfgMode:
+            case TGprsCommand::SetRTC:
+            case TGprsCommand::SetFunction:
+            case TGprsCommand::SetKeepAlive:
+            case TGprsCommand::AddAlarm:
+            case TGprsCommand::AddAlarmPageBegin:
+            case TGprsCommand::AddAlarmPage:
+            case TGprsCommand::AddAlarmPageEnd: {
+                const std::uint8_t blank = ' ';
+                TGprsPackage reply;
+                Dispatch(TGprsCommand::Ack_OK_QVCel, &blank, 1, reply);
+                Check(!reply.IsValid()); // an acknowledgement gets no reply
+                break;
+            }
+            default:
+                std::fprintf(stderr, "the harness's module has no answer to command %u\n", command);
+                std::abort();
+            }
+        }
     }
 
     // A reply holds exactly that command and text.
@@ -112,7 +185,10 @@ public:
     TServidorList servers;
     TServidorGprs* server = nullptr;
     std::unique_ptr<TGprsServerManager> manager;
-    std::unique_ptr<TGprsConnThread> connection;
+    std::unique_ptr<HarnessConnection> connection;
+    // The server's leaves of configuration mode the module answered at its
+    // first link.
+    int firstLinkLeaves = 0;
 
     ~DispatchHarness()
     {
@@ -148,13 +224,29 @@ private:
         manager->SetMonitor(&monitor);
         manager->Servers = &servers;
         manager->DataFile = dataFile.get();
-        connection = std::make_unique<TGprsConnThread>(manager.get(), nullptr, nullptr, 1, -1, nullptr);
+        // As the main window takes a module's link.
+        manager->OnCliConnect = [this](TGprsServerManager*, std::int32_t id) {
+            if (server->ConnectionId == id)
+                server->SetConnected();
+        };
+        connection = std::make_unique<HarnessConnection>();
         // The server takes the connection as it takes an accepted one: its
         // link is made with it.
         manager->AdoptConnection(connection.get());
-        connection->SetAuthenticated();
-        server->ConnectionId = connection->ConnectionId();
-        server->SetConnected();
+        // The module links as a module does: it authenticates, is welcomed,
+        // and answers what the server sends it then.
+        server->SetStatus(0);
+        const std::string auth = server->Imei + ";1.4.0.12;CONEX=0;ALARM=1;";
+        TGprsPackage welcome;
+        Dispatch(TGprsCommand::Auth, reinterpret_cast<const std::uint8_t*>(auth.data()), auth.size(), welcome);
+        Check(Replied(welcome, TGprsCommand::AuthOK, "WELCOME"));
+        Check(connection->Authenticated() && server->ConnectionId == connection->ConnectionId());
+        Check(server->IsConnected());
+        for (const auto& queued : connection->queued)
+            firstLinkLeaves += queued.Package->GetCommand() == GprsCode(TGprsCommand::ExitCfgMode);
+        Check(firstLinkLeaves == 1);
+        AnswerRequests();
+        Check(!connection->Terminated());
     }
 };
 

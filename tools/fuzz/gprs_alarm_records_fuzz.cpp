@@ -154,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(DispatchHarness::Replied(reply, decodable ? TGprsCommand::Ack_OK : TGprsCommand::Ack_ERROR,
                                    decodable ? "OK" : "Error"));
     Check(harness.server->RecordBuffer.Empty());
+    // Nothing goes out to the module but the replies, and its link stays.
+    Check(harness.connection->queued.empty() && !harness.connection->Terminated());
 
     std::size_t merge = 0;
     for (std::size_t r = 0; decodable && r + GprsAlarmRecordSize <= length; r += GprsAlarmRecordSize) {

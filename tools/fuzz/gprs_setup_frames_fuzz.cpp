@@ -124,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness.Dispatch(TGprsCommand::GetSetup, frame.data(), frame.size(), reply);
     Check(!reply.IsValid());
     Check(harness.server->CurrentOperation() == 0);
+    // Nothing goes out to the module, and its link stays.
+    Check(harness.connection->queued.empty() && !harness.connection->Terminated());
 
     // The head's pure reading agrees with the dispatch's.
     const std::optional<TGprsSetupHead> head = GprsSetupHead(frame.data(), frame.size());
