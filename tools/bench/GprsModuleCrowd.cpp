@@ -426,6 +426,10 @@ int RunModuleCrowd(const TModuleCrowdOptions& options)
     printing.OnKeepAlivesDone = [] {
         std::printf("KEEPALIVES_DONE\n");
         std::fflush(stdout);
+        // The links stay up until the reader has counted them: it writes a
+        // line (or closes standard input).
+        char line[16];
+        (void)std::fgets(line, sizeof line, stdin);
     };
     const TModuleCrowdResult result = RunModuleCrowdFor(printing);
     if (!result.Started)

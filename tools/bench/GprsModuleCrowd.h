@@ -91,8 +91,9 @@ TModuleCrowdResult RunModuleCrowdFor(const TModuleCrowdOptions& options);
 // Runs the crowd and prints its figures as "KEY value" lines on standard
 // output: "AUTHENTICATED <n> <ms>" once every module has been answered (or
 // the time-out passed), "KEEPALIVES_DONE" when the last reply came in (or
-// could no longer be waited for), then the totals and "DONE". Returns the
-// process's exit code.
+// could no longer be waited for), every link still as it was until a line
+// (or the end) comes on standard input, then the totals and "DONE". Returns
+// the process's exit code.
 int RunModuleCrowd(const TModuleCrowdOptions& options);
 
 } // namespace bench

@@ -262,9 +262,11 @@ int main(int argc, char** argv)
     }
     const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
     const double cpu = 100.0 * (CpuSeconds() - cpuBefore) / elapsed;
-    // The crowd still holds every link it kept.
+    // The crowd still holds every link it kept, until it is told to end.
     const int liveAtEnd = manager.LiveConnections();
     counting = false;
+    crowd.write("end\n");
+    crowd.closeWriteChannel();
     RunUntil(crowd, [&] { return output.Has("DONE"); }, 10000);
     crowd.waitForFinished(10000);
     // Every connection ends with the crowd.
