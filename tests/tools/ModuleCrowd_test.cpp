@@ -1,8 +1,9 @@
-// The module bench's crowd against the real module server, through real
-// sockets: its modules answer what the server sends them as a module does,
-// so that each keeps its link for the whole run, and a link the server ends
-// is counted.
+// The module crowds against the real module server, through real sockets:
+// the module bench's and tools/gprs-sim's (--count). Their modules answer
+// what the server sends them as a module does, so that each keeps its link
+// for the whole run, and a link the server ends is counted.
 #include "tests/comm/GprsServerFixture.h"
+#include "tests/comm/GprsTestSupport.h"
 #include "tools/bench/GprsModuleCrowd.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,27 @@ TEST_F(ModuleCrowdTest, ALinkTheServerEndsIsCountedAndFailsTheRun)
     EXPECT_LT(result.KeepAlivesSent, result.KeepAlivesDue);
     EXPECT_FALSE(result.EveryLinkKept());
     EXPECT_EQ(linksEndedInRun, 1u);
+}
+
+TEST_F(ModuleCrowdTest, TheSimulatorsCrowdAnswersTheServerAndKeepsEveryLink)
+{
+    gprs::GprsSim crowd(manager->BoundPort(),
+                        {QStringLiteral("--count"), QString::number(kModules), QStringLiteral("--imei"),
+                         QString::fromStdString(options.ImeiPrefix), QStringLiteral("--keepalive"),
+                         QStringLiteral("0.4"), QStringLiteral("--duration"), QStringLiteral("2")});
+    ASSERT_TRUE(crowd.WaitFor("DONE", 30000));
+    const auto figure = [&](const std::string& key) {
+        const std::vector<std::string> lines = crowd.With(key + " ");
+        return lines.empty() ? -1L : std::stol(lines.front());
+    };
+    // Each module's leave of configuration mode answered, none dropped.
+    EXPECT_EQ(figure("REQUESTS"), kModules);
+    EXPECT_EQ(figure("UNEXPECTED"), 0);
+    EXPECT_EQ(figure("DROPPED"), 0);
+    EXPECT_EQ(figure("MISSING"), 0);
+    EXPECT_GE(figure("KEEPALIVES"), 3 * kModules);
+    EXPECT_EQ(figure("REPLIES"), figure("KEEPALIVES"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 } // namespace

@@ -96,10 +96,14 @@ tried, then takes these commands:
   quit
 
 With --count N the program is a crowd of N modules for the benchmark: each
-authenticates with its own IMEI (--imei followed by its number), sends a
-KeepAlive every --keepalive seconds for --duration seconds and measures the
-time to the viewer's reply; it prints REPLIES, MISSING, LATENCY_MAX_MS and
-LATENCY_MEAN_MS, then DONE.
+authenticates with its own IMEI (--imei followed by its number), answers the
+viewer's requests as a module without instruments, alarm records or rules
+does (the settings acknowledged, the instrument list and a search empty, a
+setup frame of 35 bytes, the alarm records' end mark, the rule set "ff"),
+sends a KeepAlive every --keepalive seconds for --duration seconds and
+measures the time to the viewer's reply; it prints KEEPALIVES, REPLIES, MISSING,
+DROPPED (links the viewer ended before the run did), REQUESTS (the viewer's
+answered), UNEXPECTED, LATENCY_MAX_MS and LATENCY_MEAN_MS, then DONE.
 """
 
 import argparse
@@ -396,8 +400,30 @@ async def run_one(args, scenario):
     await module.close()
 
 
+# The settings a module takes and acknowledges.
+ACKNOWLEDGED = (SET_CFG_MODE, EXIT_CFG_MODE, SET_RTC, SET_FUNCTION, SET_KEEP_ALIVE, ADD_ALARM, PAGE_BEGIN, PAGE, PAGE_END)
+
+
+def crowd_answer(cmd, payload):
+    """What a module of the crowd (no instruments, no alarm records, the rule
+    set "ff") sends for a request of the viewer; None for no answer."""
+    if cmd in ACKNOWLEDGED:
+        return package(ACK_OK_QVCEL, b" ")
+    if cmd in (INSTRUMENT_LIST, INSTR_SEARCH):
+        return package(cmd)
+    if cmd == GET_SETUP and payload:
+        return package(GET_SETUP, setup_frame(payload[0], 0, 35))
+    if cmd == GET_ALARM_INFO:
+        return package(ALARM_END, END_MARK)
+    if cmd == GET_ALARM_CFG:
+        return package(GET_ALARM_CFG_END, b"\xff")
+    return None
+
+
 async def crowd_member(args, index, stats, start_gate):
-    """One module of the benchmark crowd."""
+    """One module of the benchmark crowd: it answers the viewer's requests as
+    a module does (the leave of configuration mode at its first link among
+    them) and times the replies to its keep-alives."""
     imei = f"{args.imei}{index:04d}"
     await start_gate.wait()
     try:
@@ -410,15 +436,37 @@ async def crowd_member(args, index, stats, start_gate):
     await writer.drain()
     sent_at = None
     replies = asyncio.Queue()
+    # What the viewer answers with OK (or ERROR), in the order sent: the
+    # keep-alives and the end of the alarm records.
+    owed = []
+    ended = asyncio.Event()
 
     async def read():
         try:
             while True:
                 head = await reader.readexactly(4)
                 cmd, field = struct.unpack(">HH", head)
-                await reader.readexactly(field)
-                await replies.put((cmd, time.monotonic()))
+                payload = (await reader.readexactly(field))[:-2]
+                if cmd in (ACK_OK, ACK_ERROR) and owed and owed[0] == ALARM_END:
+                    owed.pop(0)
+                    if cmd == ACK_OK:
+                        writer.write(package(ACK_OK_QVCEL, b" "))
+                    continue
+                if cmd in (AUTH_OK, ACK_OK, ACK_ERROR):
+                    if cmd != AUTH_OK and owed:
+                        owed.pop(0)
+                    await replies.put((cmd, time.monotonic()))
+                    continue
+                answer = crowd_answer(cmd, payload)
+                if answer is None:
+                    stats["unexpected"] += 1
+                    continue
+                stats["requests"] += 1
+                if cmd == GET_ALARM_INFO:
+                    owed.append(ALARM_END)
+                writer.write(answer)
         except (asyncio.IncompleteReadError, ConnectionError):
+            ended.set()
             await replies.put((None, time.monotonic()))
 
     reading = asyncio.ensure_future(read())
@@ -430,7 +478,8 @@ async def crowd_member(args, index, stats, start_gate):
     # Spread the keep-alives of the crowd over the period.
     await asyncio.sleep(random.uniform(0, args.keepalive))
     end = time.monotonic() + args.duration
-    while time.monotonic() < end:
+    while time.monotonic() < end and not ended.is_set():
+        owed.append(KEEP_ALIVE)
         writer.write(package(KEEP_ALIVE, b" "))
         await writer.drain()
         sent_at = time.monotonic()
@@ -447,20 +496,28 @@ async def crowd_member(args, index, stats, start_gate):
         latency = (at - sent_at) * 1000
         stats["latencies"].append(latency)
         await asyncio.sleep(max(0.0, args.keepalive - (time.monotonic() - sent_at)))
+    # The viewer ended the link before the run did.
+    if ended.is_set():
+        stats["dropped"] += 1
     writer.close()
     reading.cancel()
 
 
 async def run_crowd(args):
-    stats = {"sent": 0, "replies": 0, "missing": 0, "failed": 0, "latencies": []}
+    stats = {"sent": 0, "replies": 0, "missing": 0, "failed": 0, "dropped": 0, "requests": 0, "unexpected": 0,
+             "latencies": []}
     gate = asyncio.Event()
     members = [asyncio.ensure_future(crowd_member(args, i, stats, gate)) for i in range(args.count)]
     say("READY")
     gate.set()
     await asyncio.gather(*members)
     lat = stats["latencies"]
+    say(f"KEEPALIVES {stats['sent']}")
     say(f"REPLIES {stats['replies']}")
     say(f"MISSING {stats['missing'] + stats['failed']}")
+    say(f"DROPPED {stats['dropped']}")
+    say(f"REQUESTS {stats['requests']}")
+    say(f"UNEXPECTED {stats['unexpected']}")
     say(f"LATENCY_MAX_MS {max(lat) if lat else 0:.1f}")
     say(f"LATENCY_MEAN_MS {sum(lat) / len(lat) if lat else 0:.1f}")
     say("DONE")
