@@ -4,8 +4,8 @@
 // window sets it up (server list and data file, the connect and disconnect
 // handlers); the modules are this program run again as a child process (one
 // thread, epoll), so that the figures of this process are the viewer's own.
-// The modules answer what the server sends them as a module does (its leave
-// of configuration mode at each module's first link among it). Prints the
+// The modules answer what the server sends them as a module does (the leave
+// of configuration mode at each module's first link among it all). Prints the
 // viewer side's peak resident memory, its CPU use over the keep-alive minute
 // as a share of one core, and the worst delay of a keep-alive's reply beyond
 // the earliest moment the spacing rule allows it (1000 ms after the
