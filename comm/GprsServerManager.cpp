@@ -571,6 +571,10 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
         TGprsOperation* waiting = operation && operation->m_connectionRequested ? operation : nullptr;
         ReplyAsks(*link, requested ? operation : waiting, reply);
     }
+    // The call asked for has come: the operation goes on on this link, and
+    // the module's later calls are taken as any (a new link ends it).
+    if (operation)
+        operation->m_connectionRequested = false;
     if (OnCliConnect)
         OnCliConnect(this, connection.ConnectionId());
     if (m_dialogs)
