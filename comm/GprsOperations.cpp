@@ -144,15 +144,20 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     // A request of it that commits went out and its answer will not be had:
     // nobody knows what the module took.
     const TGprsLink* kept = KeptLinkOf(server);
-    const bool committed = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step &&
-                           GprsRequestCommits(kept->OnWire->Command);
+    const bool onWire = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step;
+    const bool committed = onWire && GprsRequestCommits(kept->OnWire->Command);
     // (A Cancel with the link gone can no longer wait for the answer.)
     if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered ||
                       (why == End::Cancelled && !link)))
         why = End::Unconfirmed;
-    // A rule set told unconfirmed through its caller needs no telling later.
+    // A rule set told unconfirmed through its caller needs no telling later;
+    // one whose last page went out (or is going) as the file or the program
+    // closes is told at the module's next call, whenever its connection
+    // tells that it wrote it.
     if (why == End::Unconfirmed && kept && kept->OnWire && kept->OnWire->Command != GprsCode(TGprsCommand::SetFunction))
         NoteRulesUnconfirmed(*server, false);
+    else if (why == End::Closed && kept && CarriesLastPage(*kept, serial))
+        NoteRulesUnconfirmed(*server, true);
     const bool awaited = m_awaited == &operation;
     if (awaited) {
         m_awaited = nullptr;
@@ -172,8 +177,18 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
         ++m_quietEnds;
     const bool quiet = why == End::Closed || m_destroying.load();
     const bool tellFailure = why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited);
+    // An end with no answer behind it is no refusal: a clock setting that
+    // went out is told not confirmed, a search cut by its module's link
+    // says so.
+    const char* noAnswer = nullptr;
+    if (code == GprsOperationClock && onWire && (why == End::Unanswered || why == End::LinkEnded))
+        noAnswer = "RTC_NAO_CONFIRMADO";
+    else if (code == GprsOperationSearch && why == End::LinkEnded)
+        noAnswer = "PROCURA_INTERROMPIDA";
     const auto ended = std::exchange(operation.m_ended, nullptr);
-    if (!quiet && tellFailure && failed)
+    if (!quiet && tellFailure && noAnswer)
+        Warn(server, Text(noAnswer));
+    else if (!quiet && tellFailure && failed)
         failed(server);
     if (ended)
         ended(why);
@@ -208,17 +223,23 @@ TGprsOperation* TGprsServerManager::OperationOf(const TServidorGprs* server) con
 
 void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
 {
-    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
+    // An entry on the wire that a leave has followed already is owed none.
+    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) &&
+                          !link.OnWire->LeaveFollows;
     if (link.ConfigHolder != 0 || !(link.ConfigMode || entering))
         return;
     QueueToConnection(link.Connection.ConnectionId(), LeavePackage());
     link.ConfigMode = false;
+    if (entering)
+        link.OnWire->LeaveFollows = true;
     link.Waiting.clear();
 }
 
 void TGprsServerManager::EndOperationsQuietly()
 {
     TEntry entry(*this);
+    // Nothing told later either, also with no operation running.
+    ++m_quietEnds;
     while (!m_operations.empty())
         EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
     // What an operation ended before left for the module, it gets now.
@@ -321,9 +342,6 @@ void TGprsServerManager::ServeLink(TGprsLink& link)
     if (TGprsOperation* operation = Running({next.Operation}))
         operation->m_lastActivity = m_clock();
     WatchSteps();
-    if (command == GprsCode(TGprsCommand::AddAlarm) || command == GprsCode(TGprsCommand::AddAlarmPageEnd))
-        if (const TServidorGprs* server = ServerOfConnection(link.Connection.ConnectionId()))
-            NoteRulesUnconfirmed(*server, true);
     // A leave of configuration mode is never taken back: whatever ends its
     // operation, the module is owed it.
     const bool leave = command == GprsCode(TGprsCommand::ExitCfgMode);
@@ -334,8 +352,9 @@ void TGprsServerManager::TakeInAnswer(TGprsLink& link, const TGprsRequest& reque
 {
     const bool acknowledged = command == GprsCode(TGprsCommand::Ack_OK_QVCel);
     if (request.Command == GprsCode(TGprsCommand::SetCfgMode)) {
-        // A refused entry leaves the module as it was.
-        if (acknowledged)
+        // A refused entry leaves the module as it was; a leave that
+        // followed a taken one brings it out.
+        if (acknowledged && !request.LeaveFollows)
             link.ConfigMode = true;
         else if (link.ConfigHolder == request.Operation && !link.ConfigMode)
             link.ConfigHolder = 0;
@@ -374,8 +393,9 @@ void TGprsServerManager::OnStepWatchTimer()
         ids.push_back(id);
     for (std::int32_t id : ids) {
         if (TGprsLink* link = LinkOf(id); link && link->Expire(now, wait)) {
-            // An entry unanswered may have been taken.
-            if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode))
+            // An entry unanswered may have been taken (and left, when a
+            // leave followed it).
+            if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) && !link->OnWire->LeaveFollows)
                 link->ConfigMode = true;
             KeepOrGiveUp(*link);
         }

@@ -433,6 +433,8 @@ void TSimConnection::QueuePackage(std::unique_ptr<TGprsPackage> package, std::ui
         return;
     }
     m_simulation.ViewerSent(m_module, *package, tag, false, m_simulation.Now());
+    if (tag != 0 && m_onSent)
+        m_onSent(tag, package->GetCommand());
 }
 
 std::size_t TSimConnection::Withdraw(std::uint64_t tag)
@@ -510,8 +512,11 @@ bool TSimConnection::DrainOne()
         return false;
     TQueued next = std::move(m_queue.front());
     m_queue.pop_front();
-    if (!m_terminated)
+    if (!m_terminated) {
         m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false, next.Queued);
+        if (next.Tag != 0 && m_onSent)
+            m_onSent(next.Tag, next.Package->GetCommand());
+    }
     if (m_queue.empty() && !m_terminated) {
         m_answering = false;
         if (m_closing)
@@ -1310,7 +1315,12 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
         Violation("a package of one module moved the other's operation");
     const TState mine = StateOf(index);
     const std::uint64_t was = before[index].serial;
-    if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]))
+    // The call a woken module's operation asked for ends its request.
+    TState called = before[index];
+    if (command == Command::Auth)
+        called.requested = false;
+    if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]) &&
+        !(mine == called))
         Violation(std::string("a package not the answer to the last request moved an operation: ") +
                   GprsCommandName(code));
     // A refusal of the operation's request ends it then and there, but for
