@@ -90,6 +90,7 @@ TGprsOperation& TGprsServerManager::BeginOperation(TServidorGprs* server, std::i
     m_operations.push_back(std::move(made));
     server->m_operation = &operation;
     WatchSteps();
+    TellOperationsChanged();
     return operation;
 }
 
@@ -117,6 +118,7 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     operation.m_server = nullptr;
     server->m_operation = nullptr;
     QTimer::singleShot(0, this, [this] { FreeEndedOperations(); });
+    TellOperationsChanged();
     const GprsStep failed = std::exchange(operation.m_stepError, nullptr);
     operation.m_nextStep = nullptr;
     operation.m_pendingAction = nullptr;
