@@ -162,7 +162,7 @@ bool TfrmParametros::CanSend() const
         return false;
     if (GprsServer->Runs(m_operation))
         return m_entered && !m_pending;
-    return m_begun && server->CurrentOperation() == 0 && server->LinkUp();
+    return m_begun && GprsServer->TakesNewOperation(server);
 }
 
 void TfrmParametros::UpdateEnviar()
