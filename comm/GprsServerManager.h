@@ -222,6 +222,12 @@ public:
     bool SendWakeSms(TServidorGprs* server);
     // A server with an operation under way; the box says so when asked.
     bool IsBusy(TServidorGprs* server, bool tell);
+    // Whether a new operation's requests go out on the server's module now:
+    // nothing runs on the server, its module's link is up, and the link
+    // knows whose answer comes next (no request of an ended operation, nor
+    // one whose wait passed, is left on its wire). OperationsChanged tells
+    // when this may have changed.
+    bool TakesNewOperation(const TServidorGprs* server) const;
     void ShowProgress();
     // Closes the wait window; the operation that held it goes on without one.
     void CloseProgress();
@@ -262,7 +268,18 @@ public:
     // for as long.
     void OnStepWatchTimer();
 
+signals:
+    // What runs on the modules changed: an operation began or ended, or a
+    // module's link came up or ended. Told from the event loop, once for the
+    // changes since the last telling and never from inside the module
+    // server's own calls, so that a window (the send-function dialog's
+    // Enviar) reads what it needs anew without reaching into them.
+    void OperationsChanged();
+
 private:
+    // Queues the telling of OperationsChanged, unless one is queued.
+    void TellOperationsChanged();
+    bool m_operationsChangedQueued = false;
     friend class TGprsRuleTransfer;
     friend class TGprsOperation;
     using Step = void (TGprsServerManager::*)(TServidorGprs* server);

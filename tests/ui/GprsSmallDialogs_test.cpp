@@ -21,6 +21,7 @@
 #include "ui/Parametros.h"
 
 #include <QLabel>
+#include <QWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -104,6 +105,52 @@ TEST_F(GprsSmallDialogsTest, TheTimeoutDialogComesWhenARequestedModuleDoesNotCal
                                              QStringLiteral("--conex"), QStringLiteral("1")});
     EXPECT_TRUE(WaitUntil([&] { return server->IsConnected(); }));
     EXPECT_TRUE(WaitUntil([&] { return !real.HasConnectTimeoutDialog(server); }));
+    manager->SetDialogs(&dialogs);
+}
+
+// A module awaited while the operator works in a modal dialog: its time-out
+// dialog stands above that dialog, and takes the click and the Esc that the
+// pointer and the keyboard give its window.
+TEST_F(GprsSmallDialogsTest, TheTimeoutDialogOverAModalDialogTakesClicksAndEsc)
+{
+    GprsTimings().ConnectTimeout = std::chrono::seconds(0);
+    GprsTimings().ConnectCheckPeriod = std::chrono::milliseconds(50);
+    QWidget mainWindow;
+    mainWindow.show();
+    TGprsDialogs real(&mainWindow);
+    manager->SetDialogs(&real);
+    const struct {
+        const char* name;
+        std::function<void(TfrmMsgTimeoutConexGprs*)> stop;
+    } cases[] = {
+        {"Parar clicked",
+         [](TfrmMsgTimeoutConexGprs* dialog) {
+             QWidget* surface = dialog->btnParar->ClickSurface();
+             QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                               surface->mapTo(dialog, surface->rect().center()));
+         }},
+        {"Esc", [](TfrmMsgTimeoutConexGprs* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); }},
+    };
+    int imei = 130;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog modal(&mainWindow);
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer("Loja " + id, id, id);
+        ASSERT_TRUE(server->Connect());
+        ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+        QPointer<TfrmMsgTimeoutConexGprs> dialog = frmMsgTimeoutConexGprs;
+        ASSERT_TRUE(dialog);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), modal.windowHandle());
+        c.stop(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(server->Status(), 2);
+    }
     manager->SetDialogs(&dialogs);
 }
 
@@ -249,12 +296,23 @@ TEST_F(ParametrosTest, EveryFieldOutOfRangeIsRefusedAndTheDialogStaysOnIt)
 
 TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSendsNothing)
 {
-    // Configuration mode refused: the button stays disabled.
+    // Configuration mode refused: told, and the refusal ends the dialog's
+    // operation. Enviar is offered again: a value enters configuration mode
+    // anew, refused and told again, and nothing goes out.
+    const Boxes refused {{mtError, kCaption, "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!"}};
     auto sim = Connected(server, R"({"refuse": [11]})");
     auto dialog = Open(camara);
     ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!"}}));
+    EXPECT_EQ(TakeBoxes(), refused);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
+    test::Click(dialog.get(), "btnEnviar");
     EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    ASSERT_TRUE(sim->WaitForViewer(11, 2));
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), refused);
+    EXPECT_TRUE(Functions(*sim).empty());
     dialog.reset();
 
     // A refused function is told; the dialog stays open for another try.
@@ -326,6 +384,80 @@ TEST_F(ParametrosTest, AValueRefusedAfterItsWaitPassedIsToldAsNotSent)
         dialog.reset();
         ASSERT_TRUE(sim->WaitForViewer(17));
         ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
+    }
+}
+
+// A value whose answer does not come is told not confirmed, and ends the
+// dialog's operation: its module's link ends with it on the wire, or the
+// operator stops waiting for it (Cancel twice). Enviar is not offered while
+// nothing can go out (the link down, or the value still unanswered on its
+// wire); once the module has called again, or has answered, it is, and the
+// next value enters configuration mode anew and goes out, inside the
+// configuration mode the dialog then holds.
+TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceAValueCanGoOut)
+{
+    const struct {
+        const char* name;
+        std::function<void(gprs::GprsSim&)> cut;
+        std::function<void(gprs::GprsSim&)> back;
+    } cases[] = {
+        {"the link ends", [](gprs::GprsSim& sim) { sim.Command("close"); },
+         [](gprs::GprsSim& sim) {
+             sim.Command("release");
+             sim.Command("connect");
+         }},
+        {"the operator stops waiting",
+         [this](gprs::GprsSim&) {
+             manager->CancelWait();
+             manager->CancelWait();
+         },
+         [](gprs::GprsSim& sim) { sim.Command("release"); }},
+    };
+    int imei = 240;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* other = AddServer("Loja " + id, id, id);
+        TInstrumento* balcao = AddInstrument(other, 9, 27, "Balcao");
+        auto sim = Connected(other);
+        auto dialog = Open(balcao);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        sim->Command("hold 0");
+        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+        test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(sim->WaitForViewer(5));
+        c.cut(*sim);
+        ASSERT_TRUE(WaitForBox());
+        EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption,
+                                        "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se "
+                                        "o instrumento o recebeu."}}));
+        gprs::Pump(200);
+        EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+
+        const std::vector<int> before = sim->ViewerCommands();
+        const int entries = static_cast<int>(std::count(before.begin(), before.end(), 11));
+        c.back(*sim);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
+        EXPECT_TRUE(other->LinkUp());
+        test::Type(dialog.get(), "edtValor", QStringLiteral("6"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(sim->WaitForViewer(11, entries + 1));
+        ASSERT_TRUE(sim->WaitForViewer(5, 2));
+        TGprsFunctionParams first;
+        first.Address = 9;
+        first.Function = 12;
+        first.Values[0] = 5;
+        TGprsFunctionParams second = first;
+        second.Values[0] = 6;
+        EXPECT_EQ(Functions(*sim), (std::vector<std::string> {Payload(first, false), Payload(second, false)}));
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == GprsOperationConfigMode; }));
+        EXPECT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        EXPECT_TRUE(boxes.Boxes.empty());
+
+        dialog->done(QDialog::Rejected);
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
     }
 }
 
