@@ -59,6 +59,7 @@ TProgresso::TProgresso(QWidget* owner) : QDialog(owner)
     BarInfinite->hide();
 
     m_minWidth = width();
+    m_size = size();
     m_language = std::make_unique<Language>(ProgressoTable, ProgressoTableRows, CurrentLanguageNumber());
     ApplyLanguage();
     btnCancel->move(width() / 2 - btnCancel->width() / 2, btnCancel->y());
@@ -157,10 +158,30 @@ void TProgresso::LayoutDialog()
 
 void TProgresso::SetSize(QSize size)
 {
-    if (isVisible())
-        PlaceFrame(size);
-    else
-        resize(size);
+    m_size = size;
+    if (isVisible()) {
+        PlaceFrame();
+        return;
+    }
+    FreeSize();
+    resize(size);
+    FixSize();
+}
+
+void TProgresso::FreeSize()
+{
+    if (minimumSize() != m_size || maximumSize() != m_size) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TProgresso::FixSize()
+{
+    if (minimumSize() != m_size || maximumSize() != m_size) {
+        setMinimumSize(m_size);
+        setMaximumSize(m_size);
+    }
 }
 
 QPoint TProgresso::OwnerCentre() const
@@ -182,17 +203,19 @@ QRect TProgresso::Frame() const
     return geometry().marginsAdded(FrameMargins());
 }
 
-void TProgresso::PlaceFrame(QSize size)
+void TProgresso::PlaceFrame()
 {
     m_placeCorrections = 0;
-    Place(size);
+    Place();
 }
 
-void TProgresso::Place(QSize size)
+void TProgresso::Place()
 {
     m_placedWith = FrameMargins();
     m_placedAt = m_clock();
-    PlaceFrameCentredOn(this, m_centre, size, m_placedWith);
+    FreeSize();
+    PlaceFrameCentredOn(this, m_centre, m_size, m_placedWith);
+    FixSize();
 }
 
 void TProgresso::QueueKeepPlace()
@@ -217,13 +240,17 @@ void TProgresso::KeepPlace()
     if (FrameMargins() != m_placedWith) {
         if (mayCorrect) {
             ++m_placeCorrections;
-            Place(size());
+            Place();
         }
         return;
     }
     const QRect frame = Frame();
     const QRect area = AvailableAreaAt(m_centre, this);
-    if (frame == CentredWithin(m_centre, frame.size(), area)) {
+    // Another size is never the user's: the window system's (it may report
+    // the size a window was mapped at after a request for another), and it
+    // would cut the text.
+    const bool ownSize = size() == m_size;
+    if (ownSize && frame == CentredWithin(m_centre, frame.size(), area)) {
         m_placed = true;
         return;
     }
@@ -231,10 +258,10 @@ void TProgresso::KeepPlace()
     // apply an earlier request after a later one); moved in full view later,
     // the user's, until the next placing.
     const bool inView = area.isEmpty() || area.contains(frame);
-    if ((inView && m_clock() - m_placedAt >= kPlaceSettling) || !mayCorrect)
+    if ((ownSize && inView && m_clock() - m_placedAt >= kPlaceSettling) || !mayCorrect)
         return;
     ++m_placeCorrections;
-    Place(size());
+    Place();
 }
 
 void TProgresso::Show()
@@ -292,7 +319,7 @@ void TProgresso::showEvent(QShowEvent* event)
         m_frameMargins = WindowFrameMargins(this);
     if (!m_comingBack)
         LayoutDialog();
-    PlaceFrame(size());
+    PlaceFrame();
     QDialog::showEvent(event);
 }
 

@@ -47,7 +47,11 @@ class TLabel;
 // shortly after a placing (an X11 window manager framing a window just shown
 // may put it at the screen's corner) or wherever its frame is not wholly in
 // view, is corrected, a few times for each placing; a place in full view
-// given later is the user's, until the next text.
+// given later is the user's, until the next text. Its size is its own: the
+// window system is told it takes no other, and a size it reports instead
+// (an X11 window manager framing a window just shown may report the size it
+// was mapped at after the window asked for another, for its text) is asked
+// again, so that its whole text shows.
 //
 // A showing takes the keyboard, so that Esc reaches the wait whatever window
 // began it (a window manager may leave it where the user last clicked); it
@@ -115,9 +119,15 @@ private:
     void SetSize(QSize size);
     // A placing of the dialog's own (a showing, a new size), which may be
     // corrected kPlaceCorrections times.
-    void PlaceFrame(QSize size);
-    // The frame around m_centre, counted with FrameMargins.
-    void Place(QSize size);
+    void PlaceFrame();
+    // The frame of m_size around m_centre, counted with FrameMargins.
+    void Place();
+    // FixSize tells the window system that the dialog takes m_size only (it
+    // is not resized by hand), once its geometry has it; FreeSize lifts the
+    // bound of an earlier size before a geometry of m_size is asked, which
+    // that bound would cut.
+    void FreeSize();
+    void FixSize();
     // The frame margins reported now, else m_frameMargins.
     QMargins FrameMargins() const;
     // Checks the place the window system reports once the events in hand
@@ -154,6 +164,9 @@ private:
     bool m_comingBack = false;
     // Where this showing's frame is centred.
     QPoint m_centre;
+    // The size its controls ask for (LayoutDialog's), whatever size the
+    // window system reports meanwhile.
+    QSize m_size;
     bool m_placed = false;
     // A place reported within kPlaceSettling of a placing, or out of view,
     // is corrected, at most kPlaceCorrections times for each placing of the

@@ -585,6 +585,15 @@ protected:
         wait->windowHandle()->setPosition(client);
         return wait->windowHandle()->geometry().topLeft();
     }
+    // Whether every control that shows is wholly within the client area.
+    bool ControlsInside() const
+    {
+        for (const QWidget* control : wait->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisibleTo(wait.get()) && !wait->rect().contains(control->geometry()))
+                return false;
+        }
+        return true;
+    }
 
     QWidget owner;
     std::unique_ptr<TProgresso> wait;
@@ -733,6 +742,39 @@ TEST_F(ProgressoPlacement, APlaceTheWindowSystemGivesRightAfterItWasPlacedOrOutO
     EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && test::Settled(wait.get()); }));
 }
 
+// A window manager framing the window just shown may report it at the size
+// it was mapped at after the window asked for another (its text set at once
+// after the show, as the module server sets it), or give it another size
+// later: its own size is asked again, still centred, so that its whole text
+// and bar show; and the window system is told that it takes no less.
+TEST_F(ProgressoPlacement, ASizeTheWindowSystemGivesOtherThanItsOwnIsCorrected)
+{
+    const QPoint centre = OwnerCentre();
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later" : "right after its text was set");
+        NewWait();
+        wait->SetEndless(true);
+        wait->Show();
+        const QSize shown = wait->size();
+        wait->SetMessageKey(-1);
+        wait->SetMessage("Entering configuration, a text wider than the first...");
+        const QSize own = wait->size();
+        ASSERT_GT(own.width(), shown.width());
+        EXPECT_GE(wait->windowHandle()->minimumSize().width(), own.width());
+        if (later) {
+            ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
+            now += TProgresso::kPlaceSettling;
+        }
+        wait->windowHandle()->resize(shown);
+        ASSERT_TRUE(test::WaitUntil([&] { return wait->windowHandle()->size() != own; }));
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return wait->size() == own && test::Settled(wait.get()) && Frame().center() == centre;
+        }));
+        EXPECT_TRUE(ControlsInside());
+        wait->Finish();
+    }
+}
+
 // Back after a question, the wait is where it was placed, even though its
 // owner moved meanwhile; one that stepped back before it was ever seen in
 // its place is centred on its owner when it comes back.
@@ -774,7 +816,7 @@ TEST_F(ProgressoPlacement, BackAfterAQuestionItStaysWhereItWasPlacedUnlessItWasN
 // Showings as the module server makes them, each step's text set at once
 // after the show, while a window manager is still framing the window (run
 // with -platform xcb under one; on the offscreen platform the same
-// showings): every one ends centred, in view.
+// showings): every one ends centred, in view, wide enough for its text.
 TEST_F(ProgressoPlacement, ShowingsWhoseTextsChangeAtOnceEndCentredInView)
 {
     const char* texts[] = {"Entering configuration...", "Searching instruments...", "OK",
@@ -794,7 +836,8 @@ TEST_F(ProgressoPlacement, ShowingsWhoseTextsChangeAtOnceEndCentredInView)
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(test::WaitUntil([&] { return wait->Placed(); }));
-        EXPECT_TRUE(test::WaitUntil([&] { return Frame().center() == centre && test::Settled(wait.get()); }));
+        EXPECT_TRUE(test::WaitUntil(
+            [&] { return Frame().center() == centre && test::Settled(wait.get()) && ControlsInside(); }));
         EXPECT_TRUE(Area().contains(Frame()));
         wait->Finish();
     }
