@@ -322,19 +322,22 @@ TEST_F(GprsSimulationCase, ASetCutShortByACloseIsToldAtTheModulesNextCall)
 {
     const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
                        "to know which ones it holds.";
-    // The page's answer still to come, or never to come (the module took
-    // the page and answered nothing).
+    // The page's answer still to come, or never to come: the module took
+    // the page and answered nothing, or took it as it cut its link, whose
+    // end the close comes before.
     const Kind closes[] = {Kind::DataFileClosed, Kind::ModuleServerEnded};
+    const Kind pageEnds[] = {Kind::Count, Kind::Ignore, Kind::DropLink};
     for (const Kind close : closes) {
-        for (const bool ignored : {false, true}) {
-            SCOPED_TRACE(std::string(gprs_sim::EventName(close)) + (ignored ? ", the page ignored" : ""));
+        for (const Kind pageEnd : pageEnds) {
+            SCOPED_TRACE(std::string(gprs_sim::EventName(close)) +
+                         (pageEnd == Kind::Count ? "" : std::string(", the page: ") + gprs_sim::EventName(pageEnd)));
             Linked(A);
             Do(Kind::EditorOpen, A);
             Do(Kind::EditorEdit, A, 2);
             Do(Kind::EditorSend);
             UntilRequest(A, kAddAlarm);
-            if (ignored)
-                Do(Kind::Ignore, A);
+            if (pageEnd != Kind::Count)
+                Do(pageEnd, A);
             Do(Kind::EditorClose);
             // Nothing is told as the file or the program closes.
             const std::size_t boxes = sim.Boxes().size();

@@ -1117,18 +1117,26 @@ void TSimulation::LinkDropped(TModelModule& module)
 {
     // What it received it carries out, unanswered. A page whose answer the
     // close cuts short (or that it left unanswered) is owed a telling.
-    const auto owesTelling = [this, &module](const TModuleRequest& request) {
-        return m_quiet && request.Tag != module.ToldUnconfirmed &&
+    // Cut by the module's side, the set's operation tells it as the link's
+    // end is taken in, unless a close comes first.
+    const auto commits = [&module](const TModuleRequest& request) {
+        return request.Tag != 0 && request.Tag != module.ToldUnconfirmed &&
                (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd));
+    };
+    const auto owes = [this, &module](const TModuleRequest& request) {
+        if (m_quiet)
+            module.UnconfirmedToTell = true;
+        else
+            module.CutSetTag = request.Tag;
     };
     for (const TModuleRequest& request : module.Inbox) {
         (void)CarryOut(module, request);
         ++m_reach.CarriedOut;
-        if (owesTelling(request))
-            module.UnconfirmedToTell = true;
+        if (commits(request))
+            owes(request);
     }
-    if (module.LeftUnanswered != 0 && owesTelling(module.LeftRequest))
-        module.UnconfirmedToTell = true;
+    if (module.LeftUnanswered != 0 && commits(module.LeftRequest))
+        owes(module.LeftRequest);
     module.Inbox.clear();
     module.Pieces.clear();
     module.OwnReport.reset();
@@ -2164,6 +2172,9 @@ bool TSimulation::Do(const TEvent& event)
         if (each->UnconfirmedCalled && each->UnconfirmedToTell)
             Violation("a set whose answer a close cut short was not told at the module's next call");
         each->UnconfirmedCalled = false;
+        // Its operation ended, and told it.
+        if (each->CutSetTag != 0 && Serial(each->Index) != each->CutSetTag)
+            each->CutSetTag = 0;
     }
     // A kept transfer that ended without a word (cancelled, or a read) is
     // done with.
@@ -2236,6 +2247,7 @@ void TSimulation::Act(const TEvent& event)
         break;
     case TEventKind::DataFileClosed: {
         const std::array<bool, 2> linked = LinkedNow();
+        OweCutSets();
         m_quiet = true;
         CloseFile();
         m_quiet = false;
@@ -2246,6 +2258,7 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::ModuleServerEnded: {
         // As the program ends and starts again on the same file.
         const std::array<bool, 2> linked = LinkedNow();
+        OweCutSets();
         m_quiet = true;
         m_dialog.reset();
         m_editor.reset();
@@ -2458,6 +2471,18 @@ void TSimulation::CheckModule(int index)
             Violation("the module stayed in configuration mode, held by nothing, for two package waits");
     } else {
         module.UnheldSince.reset();
+    }
+}
+
+void TSimulation::OweCutSets()
+{
+    // A set taken as the module cut its link, whose operation still runs
+    // (its link's end not yet taken in), ends with the close untold: the
+    // operator is told at the module's next call.
+    for (auto& module : m_modules) {
+        if (module->CutSetTag != 0 && Serial(module->Index) == module->CutSetTag)
+            module->UnconfirmedToTell = true;
+        module->CutSetTag = 0;
     }
 }
 

@@ -224,6 +224,11 @@ struct TModelModule {
     // The operation whose set the operator was last told unconfirmed: a
     // close that cuts its answer short owes nothing more.
     std::uint64_t ToldUnconfirmed = 0;
+    // The operation whose set's last page the module took as its side cut
+    // the link, unanswered: the operation's end tells it unconfirmed once
+    // the link's end is taken in, and a close before that owes the telling
+    // at the module's next call.
+    std::uint64_t CutSetTag = 0;
     // The operation whose wait the operator cancelled last: nothing more of
     // it goes out but a leave of configuration mode (until the operator
     // sends a value of the send-function dialog, whose operation goes on).
@@ -482,6 +487,8 @@ private:
     // before it are out of configuration mode.
     std::array<bool, 2> LinkedNow() const;
     void CheckLeftAtClose(const std::array<bool, 2>& linked);
+    // The file or the program closes: the sets its close leaves untold.
+    void OweCutSets();
     void FlushClosingLinks();
 
     TChoices& m_choices;
