@@ -181,7 +181,7 @@ constexpr std::uint8_t kKv318 = 16, kWattrek = 28, kDr765 = 46;
 // The stored rule sets a run begins with, in bytes of the module's form:
 // empty, within one page, at a page's edge and past it, several pages, the
 // module's whole buffer. (The editor's changes take a set past it.)
-constexpr std::size_t kSetSizes[] = {0, 40, 150, 264, 265, 400, 528, 529, 800, 1056, 1320, 1584};
+constexpr std::size_t kSetSizes[] = {0, 40, 150, 264, 265, 400, 528, 529, 792, 800, 1056, 1320, 1584};
 constexpr int kSetSizeCount = static_cast<int>(std::size(kSetSizes));
 
 // The registry of the program's viewers, made once: it makes a viewer of
@@ -290,6 +290,8 @@ struct TSimulation::TEditor {
 struct TSimulation::TDialog {
     int module = 0;
     std::unique_ptr<TfrmParametros> window;
+    // The operation the dialog began last (0: none).
+    std::uint64_t serial = 0;
 };
 
 struct TSimulation::TState {
@@ -603,6 +605,87 @@ std::size_t SetSize(const TqvAlarmGprsList& rules, const GprsFrameLengthOf& leng
     return bytes.size();
 }
 
+// Takes the set from below the size to the size itself, where the bulk
+// instrument's rules can make it: its last few rules taken back, and the gap
+// filled with rules whose sizes add up to it (a page's multiple is then
+// stored as it is).
+void FillExactly(TqvAlarmGprsList& rules, TServidorGprs& server, TInstrumento* bulk,
+                 const TqvAlarmVariaveisGprsList& variables, std::size_t target, const GprsFrameLengthOf& lengths)
+{
+    const auto measure = [&] {
+        PrepareAlarmsForSending(rules, server);
+        return SetSize(rules, lengths);
+    };
+    const auto lastBulk = [&]() -> std::int32_t {
+        for (std::int32_t i = rules.Count() - 1; i >= 0; --i)
+            if (rules.Get(i)->Instrumento == bulk && rules.Get(i)->Condicao->Operacao != GprsOpPlaceholder)
+                return i;
+        return -1;
+    };
+    std::size_t size = measure();
+    if (!bulk || size >= target)
+        return;
+    // The bulk instrument's first rule brings its head along.
+    if (lastBulk() < 0 && target - size >= 9) {
+        rules.Add(MakeRule(bulk, variables, 0, false));
+        size = measure();
+    }
+    if (lastBulk() < 0)
+        return;
+    // (Rules of 5 and 7 bytes make any gap from 24 on.)
+    const auto bulkRules = [&] {
+        int count = 0;
+        for (std::int32_t i = 0; i < rules.Count(); ++i)
+            count += rules.Get(i)->Instrumento == bulk && rules.Get(i)->Condicao->Operacao != GprsOpPlaceholder;
+        return count;
+    };
+    for (int taken = 0; taken < 8 && target - size < 24 && bulkRules() > 1; ++taken) {
+        const std::int32_t last = lastBulk();
+        delete rules.Get(last);
+        rules.Delete(last);
+        size = measure();
+    }
+    if (lastBulk() < 0)
+        return;
+    // What each kind of rule adds at the end.
+    struct TKind {
+        int number;
+        bool range;
+        std::size_t adds;
+    };
+    std::vector<TKind> kinds;
+    for (int v = 0; v < variables.Count(); ++v)
+        for (const bool range : {false, true}) {
+            std::unique_ptr<TqvAlarmGprs> rule(MakeRule(bulk, variables, v, range));
+            rules.Add(rule.get());
+            const std::size_t with = measure();
+            for (std::int32_t r = rules.Count() - 1; r >= 0; --r)
+                if (rules.Get(r) == rule.get())
+                    rules.Delete(r);
+            if (with > size)
+                kinds.push_back({v, range, with - size});
+        }
+    (void)measure();
+    const std::size_t gap = target - size;
+    // The fewest rules whose sizes make the gap.
+    std::vector<int> from(gap + 1, -1), count(gap + 1, 1 << 20);
+    count[0] = 0;
+    for (std::size_t g = 1; g <= gap; ++g)
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            if (kinds[k].adds <= g && count[g - kinds[k].adds] + 1 < count[g]) {
+                count[g] = count[g - kinds[k].adds] + 1;
+                from[g] = static_cast<int>(k);
+            }
+    if (from[gap] < 0)
+        return;
+    for (std::size_t g = gap; g > 0;) {
+        const TKind& kind = kinds[static_cast<std::size_t>(from[g])];
+        rules.Add(MakeRule(bulk, variables, kind.number, kind.range));
+        g -= kind.adds;
+    }
+    (void)measure();
+}
+
 } // namespace
 
 void TSimulation::WriteStores(const std::string& path, TSimOptions options)
@@ -673,6 +756,7 @@ void TSimulation::WriteStores(const std::string& path, TSimOptions options)
             }
             (void)next.release();
         }
+        FillExactly(rules.List, *server, bulk, variables[store.bulk], target, lengths);
         RemovePlaceholders(rules.List);
         for (std::int32_t r = 0; r < rules.List.Count(); ++r) {
             rules.List.Get(r)->Sequencia = r + 1;
@@ -709,6 +793,10 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
             if (++m_failureBoxes[key] > 1)
                 Violation("an operation's failure told twice");
         }
+        if (m_manager && box.Text == m_manager->Lang().Text("ERRO_PROCESSO_EM_ANDAMENTO"))
+            for (int i = 0; i < 2; ++i)
+                if (const TServidorGprs* server = Server(i); server && box.Title == server->Name)
+                    BusyShown(i);
         BoxShown(box.Title, box.Text);
         TMessageAnswer answer;
         answer.Result = mrOk;
@@ -812,6 +900,9 @@ void TSimulation::WireServer(TServidorGprs* server)
 {
     server->OnConnectRequest = [this](TServidorGprs* sender) {
         m_neighbours->connectingSince[sender] = m_now;
+        for (int i = 0; i < 2; ++i)
+            if (Server(i) == sender)
+                m_cancelledCall[i] = false;
         if (m_manager)
             m_manager->RequestConnection(sender);
     };
@@ -1750,6 +1841,11 @@ void TSimulation::BoxShown(const std::string& title, const std::string& text)
         // A set whose answer was not had before a close is told at the
         // module's next call.
         if (outcome < 0 && m_manager && text == m_manager->Lang().Text("ALARMES_NAO_CONFIRMADOS")) {
+            // Told once: at the call after the close that left it untold,
+            // never again at a later call or after a restart.
+            if (!Module(i).UnconfirmedToTell)
+                Violation("a set was told unconfirmed at the module's call while nothing was owed: told twice, or "
+                          "never cut short");
             Module(i).RulesUnknown = true;
             Module(i).UnconfirmedToTell = false;
             ++m_reach.Told[static_cast<int>(Outcome::Unconfirmed)];
@@ -1848,6 +1944,7 @@ void TSimulation::CancelWait(int variant)
                     ++m_reach.CancelsOnWire;
             }
     const bool acted = (variant == 2 || variant == 3 || WindowOffersCancel()) && serial != 0;
+    const bool call = acted && Requested(*Server(index));
     const int given = acted && owed != 0 ? ++m_cancels[owed] : 0;
     if (acted)
         Module(index).CancelledOp = serial;
@@ -1862,6 +1959,12 @@ void TSimulation::CancelWait(int variant)
         if (WindowOffersCancel())
             window->btnCancel->click();
         break;
+    }
+    // A cancelled wait for the module's call leaves nothing to time out.
+    if (acted && Serial(index) != serial) {
+        m_cancelledCall[index] = m_cancelledCall[index] || call;
+        if (Server(index)->Status() == 0)
+            Violation("a cancelled wait left its server connecting: its time-out dialog would come later");
     }
     // What went out cannot be taken back: a first Cancel awaits its answer
     // in the open window, which says so.
@@ -2126,8 +2229,11 @@ void TSimulation::Advance(std::chrono::milliseconds by)
         if (server->Status() != 0)
             m_neighbours->connectingSince.erase(server);
         else if (since != m_neighbours->connectingSince.end() && m_now - since->second > GprsTimings().ConnectTimeout &&
-                 !m_neighbours->HasConnectTimeoutDialog(server))
+                 !m_neighbours->HasConnectTimeoutDialog(server)) {
+            if (m_cancelledCall[i])
+                Violation("a cancelled wait for the module's call showed its connection time-out dialog");
             m_neighbours->ShowConnectTimeoutDialog(server);
+        }
     }
     if (m_manager)
         m_manager->OnStepWatchTimer();
@@ -2160,9 +2266,24 @@ bool TSimulation::Do(const TEvent& event)
     static const std::size_t kept = std::getenv("TAVROL_GPRS_SIM_TRACE") ? SIZE_MAX : 400;
     while (m_log.size() > kept)
         m_log.pop_front();
-    for (int i = 0; i < 2; ++i)
+    m_windowServer = -1;
+    m_windowSerial = 0;
+    for (int i = 0; i < 2; ++i) {
         m_before[i] = Serial(i);
+        const TServidorGprs* server = Server(i);
+        m_beforeCode[i] = server && m_manager ? Code(*server) : 0;
+        if (server && m_manager && m_manager->AwaitedServer() == server && WindowOpen()) {
+            m_windowServer = i;
+            m_windowSerial = m_before[i];
+        }
+    }
     Act(event);
+    // The operation the dialog began, at its showing or at a value.
+    if (m_dialog && (event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend)) {
+        const int index = m_dialog->module;
+        if (Serial(index) != m_before[index] && Serial(index) != 0)
+            m_dialog->serial = Serial(index);
+    }
     // What the module server and the windows left for the event loop
     // (closed windows freed, ends told later); their timers never fire:
     // the clock is the simulation's.
@@ -2427,8 +2548,48 @@ void TSimulation::Check()
         if (running && Requested(*server) && !module.LinkUp() && !ending && awaited != server &&
             server->Status() != 0)
             Violation("an operation waits for its module's call with no window and no time-out");
+        CheckLeftovers(i);
         CheckModule(i);
     }
+}
+
+void TSimulation::CheckLeftovers(int index)
+{
+    const TServidorGprs* server = Server(index);
+    const std::uint64_t serial = RunningSerial(*server);
+    const std::int32_t code = Code(*server);
+    // Nothing an operation set outlives it on its server, unless the one
+    // running now holds it: the first exchange of a connection the operator
+    // asked for, the connecting status (whose time-out would come with
+    // nothing waiting for the call).
+    if (server->LinkState == 2 && code != GprsOperationConnection)
+        Violation(serial == 0 ? "an ended operation left its server's link state in its first exchange"
+                              : "a server's link state is in a first exchange that its operation did not begin");
+    // (A Connect given while an operation waits for no call sets only the
+    // status: the operator's, not an operation's.)
+    if (server->Status() != 0)
+        m_askedCall[index] = false;
+    else if (Requested(*server))
+        m_askedCall[index] = true;
+    else if (serial == 0 && m_askedCall[index])
+        Violation("an ended operation that waited for its module's call left its server connecting, its time-out "
+                  "to come");
+    // The operation that had the wait window keeps it open while it runs
+    // (the send-function dialog's lets it go as it waits for its next value).
+    if (m_windowServer == index && serial == m_windowSerial && serial != 0 &&
+        !(m_manager->AwaitedServer() == server && WindowOpen()) && code != GprsOperationConfigMode)
+        Violation("a running operation's wait window closed before its end");
+}
+
+void TSimulation::BusyShown(int index)
+{
+    // Only another operation of the server, running as the operator asked,
+    // makes it busy: not the dialog's own, nor one that ended.
+    const std::uint64_t running = m_before[index];
+    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running;
+    if (running == 0 || own)
+        Violation(std::string("a busy box with ") +
+                  (running == 0 ? "no operation of the server running" : "only the dialog's own operation running"));
 }
 
 void TSimulation::CheckModule(int index)
@@ -2573,6 +2734,36 @@ bool TSimulation::Linked(int index)
     return m_failure.empty();
 }
 
+bool TSimulation::SendsWhole(int index)
+{
+    const TServidorGprs* server = Server(index);
+    if (!m_failure.empty() || !MainWindowFree() || !server || Code(*server) != 0 || !Module(index).LinkUp())
+        return m_failure.empty();
+    const std::vector<std::uint8_t> stored = StoredRules(index);
+    const int taken = Module(index).SetsTaken;
+    const std::size_t told = m_told.size();
+    Do({TEventKind::EditorOpen, index, 0});
+    Do({TEventKind::EditorSend, index, 0});
+    const std::shared_ptr<TTransfer> transfer = m_editor ? m_editor->transfer : nullptr;
+    RunUntilIdle();
+    const TModelModule& module = Module(index);
+    std::string what;
+    if (!transfer)
+        what = "did not start";
+    else if (m_told.size() != told + 1 || m_told.back().Outcome != static_cast<int>(Outcome::Sent))
+        what = m_told.size() == told ? "was told nothing" : "was told " + std::to_string(m_told.back().Outcome);
+    else if (module.SetsTaken != taken + 1 || module.Rules != transfer->sent)
+        what = "left the module without it";
+    else if (stored.size() > 1 && transfer->sent.size() != stored.size())
+        what = "sent another set than the stored one";
+    if (!what.empty())
+        Violation("a stored set of " + std::to_string(stored.size()) +
+                  " bytes sent to a module that answers everything " + what);
+    if (m_editor)
+        Do({TEventKind::EditorClose, index, 0});
+    return m_failure.empty();
+}
+
 bool TSimulation::Run(int count)
 {
     for (int i = 0; i < count && m_failure.empty() && !m_choices.Exhausted(); ++i)
@@ -2606,6 +2797,11 @@ std::string RunSeed(std::uint64_t seed, int count, TReach* reach)
     if (choices.Next(4) != 0)
         for (int i = 0; i < 2; ++i)
             (void)simulation.Linked(i);
+    // One run in three begins with the second store's set sent whole (the
+    // first module reports an instrument its store lacks, whose rule-less
+    // entry the set then takes on).
+    if (seed % 3 == 2)
+        (void)simulation.SendsWhole(1);
     const bool passed = simulation.Run(count) && simulation.Settle();
     if (reach)
         reach->Add(simulation.Reach());

@@ -379,6 +379,10 @@ public:
     // The module's server connected and the module called in: its link up
     // and idle, no operation running.
     bool Linked(int index);
+    // The stored set sent from the editor to a linked module that answers
+    // everything: the module takes it whole, of whatever size, and the
+    // operator is told it was sent. False when a check failed.
+    bool SendsWhole(int index);
     const std::string& Failure() const { return m_failure; }
     // The events so far, one a line, the last ones.
     std::string Log(std::size_t last = 60) const;
@@ -428,6 +432,11 @@ private:
     void Act(const TEvent& event);
     void Check();
     void CheckModule(int index);
+    // What an ended operation may not leave on its server, and the window
+    // a running one holds.
+    void CheckLeftovers(int index);
+    // A busy box under the server's name, as the event shows it.
+    void BusyShown(int index);
     // The module server as the main window sets it up, on the open file.
     void MakeManager();
     void EndManager();
@@ -529,8 +538,19 @@ private:
     std::vector<std::pair<int, std::uint16_t>> m_sent;
     std::deque<std::string> m_log;
     std::string m_failure;
-    // The operations' serials before the event, per server.
+    // The operations' serials and codes before the event, per server.
     std::uint64_t m_before[2] = {0, 0};
+    std::int32_t m_beforeCode[2] = {0, 0};
+    // The operation whose wait window was open as the event began (its
+    // server, -1 for none, and serial).
+    int m_windowServer = -1;
+    std::uint64_t m_windowSerial = 0;
+    // A wait for a woken module's call was cancelled, by server: no
+    // connection time-out may come of it until the operator connects again.
+    bool m_cancelledCall[2] = {false, false};
+    // An operation waited for the module's call since its server began to
+    // connect, by server.
+    bool m_askedCall[2] = {false, false};
     // What an answer being handed over may move.
     int m_answering = -1;
     std::uint64_t m_answerTag = 0;
