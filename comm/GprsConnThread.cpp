@@ -240,15 +240,19 @@ void TGprsConnThread::DrainQueue()
         // that an operation ended meanwhile can still take it back.
         SleepUntil(Clock::time_point {Clock::duration(m_lastTraffic.load())} + GprsTimings().Spacing);
         std::unique_ptr<TGprsPackage> next;
+        std::uint64_t tag = 0;
         {
             std::lock_guard guard(m_sendLock);
             if (m_outgoing.empty())
                 continue;
             next = std::move(m_outgoing.front().Package);
+            tag = m_outgoing.front().Tag;
             m_outgoing.pop_front();
         }
         try {
-            SendPackage(std::move(next));
+            const std::uint16_t command = next ? next->GetCommand() : 0;
+            if (SendPackage(std::move(next)))
+                TellSent(tag, command);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -270,7 +274,19 @@ void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package, std::u
             return;
         }
     }
-    SendPackage(std::move(package));
+    const std::uint16_t command = package ? package->GetCommand() : 0;
+    // Written here, on the main thread: told at once.
+    if (SendPackage(std::move(package)) && tag != 0 && m_onSent)
+        m_onSent(tag, command);
+}
+
+void TGprsConnThread::TellSent(std::uint64_t tag, std::uint16_t command)
+{
+    if (tag == 0 || !m_onSent)
+        return;
+    // Behind it in the main thread's one list of calls comes the hand-over
+    // of whatever the module answers to it.
+    PostQueuedCall(m_manager, [onSent = m_onSent, tag, command] { onSent(tag, command); });
 }
 
 std::size_t TGprsConnThread::Withdraw(std::uint64_t tag)

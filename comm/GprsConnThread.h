@@ -87,6 +87,9 @@ public:
     // Main thread.
     void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag = 0) override;
     std::size_t Withdraw(std::uint64_t tag) override;
+    // Before the thread starts: it reads the handler from then on. What it
+    // writes from its queue is told through the manager's queued calls.
+    void SetOnSent(SentEvent onSent) override { m_onSent = std::move(onSent); }
     // Any thread: a received package is being answered, from its hand-over
     // until the queue has been drained; what the main thread sends
     // meanwhile waits in the queue.
@@ -126,6 +129,8 @@ private:
     bool SendAll(const std::uint8_t* bytes, std::size_t count);
     void SleepUntil(Clock::time_point when);
     void DrainQueue();
+    // The package of that tag went out: told on the main thread.
+    void TellSent(std::uint64_t tag, std::uint16_t command);
     void FlushCounters();
     void Log(const std::string& line);
     void CloseSocket();
@@ -141,6 +146,8 @@ private:
     const int m_socket;
     std::string m_remoteAddress;
     ICommMonitor* const m_monitor;
+    // Set before the thread starts, then only read.
+    SentEvent m_onSent;
 
     std::atomic<bool> m_running {false};
     std::atomic<bool> m_terminated {false};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,13 @@ public:
     // The packages of that tag that wait in the queue, not yet on the wire,
     // are discarded; how many.
     virtual std::size_t Withdraw(std::uint64_t tag) = 0;
+    // Told on the main thread once a package queued with a tag other than 0
+    // has been written to the wire: from the main thread's event loop when
+    // the connection wrote it from its queue, from inside QueuePackage when
+    // it went out at once. Its tag and command. Set on the main thread
+    // before the first package is queued.
+    using SentEvent = std::function<void(std::uint64_t tag, std::uint16_t command)>;
+    virtual void SetOnSent(SentEvent onSent) = 0;
     // Ends the connection.
     virtual void Drop() = 0;
 };

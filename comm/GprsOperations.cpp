@@ -150,9 +150,14 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered ||
                       (why == End::Cancelled && !link)))
         why = End::Unconfirmed;
-    // A rule set told unconfirmed through its caller needs no telling later.
+    // A rule set told unconfirmed through its caller needs no telling later;
+    // one whose last page went out (or is going) as the file or the program
+    // closes is told at the module's next call, whenever its connection
+    // tells that it wrote it.
     if (why == End::Unconfirmed && kept && kept->OnWire && kept->OnWire->Command != GprsCode(TGprsCommand::SetFunction))
         NoteRulesUnconfirmed(*server, false);
+    else if (why == End::Closed && kept && CarriesLastPage(*kept, serial))
+        NoteRulesUnconfirmed(*server, true);
     const bool awaited = m_awaited == &operation;
     if (awaited) {
         m_awaited = nullptr;
@@ -219,6 +224,8 @@ void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
 void TGprsServerManager::EndOperationsQuietly()
 {
     TEntry entry(*this);
+    // Nothing told later either, also with no operation running.
+    ++m_quietEnds;
     while (!m_operations.empty())
         EndOperation(*m_operations.back(), TGprsOperationEnd::Closed);
     // What an operation ended before left for the module, it gets now.
@@ -321,9 +328,6 @@ void TGprsServerManager::ServeLink(TGprsLink& link)
     if (TGprsOperation* operation = Running({next.Operation}))
         operation->m_lastActivity = m_clock();
     WatchSteps();
-    if (command == GprsCode(TGprsCommand::AddAlarm) || command == GprsCode(TGprsCommand::AddAlarmPageEnd))
-        if (const TServidorGprs* server = ServerOfConnection(link.Connection.ConnectionId()))
-            NoteRulesUnconfirmed(*server, true);
     // A leave of configuration mode is never taken back: whatever ends its
     // operation, the module is owed it.
     const bool leave = command == GprsCode(TGprsCommand::ExitCfgMode);

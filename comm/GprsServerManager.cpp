@@ -416,7 +416,12 @@ void TGprsServerManager::Adopt(TGprsConnection* connection)
         std::lock_guard guard(m_connectionsLock);
         m_connections.push_back(connection);
     }
-    m_links[connection->ConnectionId()] = std::make_unique<TGprsLink>(*connection);
+    const std::int32_t id = connection->ConnectionId();
+    m_links[id] = std::make_unique<TGprsLink>(*connection);
+    connection->SetOnSent([this, id](std::uint64_t serial, std::uint16_t command) {
+        if (!m_destroying.load())
+            PackageSent(id, serial, command);
+    });
 }
 
 void TGprsServerManager::ConnectionEnded(TGprsConnection* connection)
@@ -571,10 +576,8 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
     if (m_dialogs)
         m_dialogs->CloseConnectTimeoutDialog(server);
     UpdateNoResponseAlarm(server);
-    if (RulesUnconfirmed(*server)) {
-        NoteRulesUnconfirmed(*server, false);
+    if (RulesUnconfirmed(*server))
         TellRulesUnconfirmedLater(*server);
-    }
 }
 
 namespace {
@@ -625,16 +628,48 @@ bool TGprsServerManager::RulesUnconfirmed(const TServidorGprs& server) const
 void TGprsServerManager::TellRulesUnconfirmedLater(const TServidorGprs& server)
 {
     // Told once the module's package has been taken in, under the server's
-    // name, unless the file or the program closes first.
+    // name, unless the file or the program closes first: the note stays
+    // then, for the next call. It goes as its box is shown (the box runs the
+    // event loop, in which the file may close), and only one of the module's
+    // calls meanwhile tells it.
     const std::int32_t id = server.Id;
     const std::uint64_t ends = m_quietEnds;
     QTimer::singleShot(0, this, [this, id, ends] {
         if (m_destroying.load() || ends != m_quietEnds || !Servers)
             return;
-        for (std::int32_t i = 0; i < Servers->Count(); ++i)
-            if (auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i)); server && server->Id == id)
-                Warn(server, Text("ALARMES_NAO_CONFIRMADOS"));
+        for (std::int32_t i = 0; i < Servers->Count(); ++i) {
+            auto* server = dynamic_cast<TServidorGprs*>(Servers->Get(i));
+            if (!server || server->Id != id || !RulesUnconfirmed(*server))
+                continue;
+            NoteRulesUnconfirmed(*server, false);
+            Warn(server, Text("ALARMES_NAO_CONFIRMADOS"));
+            return;
+        }
     });
+}
+
+bool TGprsServerManager::CarriesLastPage(const TGprsLink& link, std::uint64_t serial)
+{
+    if (!link.Carries(serial))
+        return false;
+    const std::uint16_t command = link.OnWire->Command;
+    return command == GprsCode(TGprsCommand::AddAlarm) || command == GprsCode(TGprsCommand::AddAlarmPageEnd);
+}
+
+void TGprsServerManager::PackageSent(std::int32_t connectionId, std::uint64_t serial, std::uint16_t command)
+{
+    // Still on the wire for its running operation, unanswered: an answer
+    // taken in before this (or an end that told it) leaves nothing to note.
+    const auto it = m_links.find(connectionId);
+    if (it == m_links.end())
+        return;
+    const TGprsLink& link = *it->second;
+    const TGprsOperation* operation = Running({serial});
+    if (!operation || !CarriesLastPage(link, serial) || link.OnWire->Command != command ||
+        link.OnWire->Step != operation->m_step)
+        return;
+    if (const TServidorGprs* server = ServerOfConnection(connectionId))
+        NoteRulesUnconfirmed(*server, true);
 }
 
 void TGprsServerManager::OnConnectTimer()

@@ -356,11 +356,17 @@ private:
     // What a link that ends (or that a new link of the module replaces)
     // leaves of the module's configuration mode for its next link.
     void NoteConfigModeLeft(TServidorGprs& server, const TGprsLink& link);
-    // A rule set whose last page went out and whose answer was not had
-    // stays noted in the data file until the answer comes or the operator
-    // is told, so that a close meanwhile (when nothing is told) is told at
-    // the module's next call, whenever that is.
+    // A rule set whose last page is on the wire (its connection wrote it)
+    // and whose answer was not had stays noted in the data file until the
+    // answer comes or the operator is told, so that a close meanwhile (when
+    // nothing is told) is told at the module's next call, whenever that is.
+    // A page taken back before it went out notes nothing.
     void NoteRulesUnconfirmed(const TServidorGprs& server, bool unconfirmed);
+    // The connection wrote a package of the operation of that serial to
+    // the wire: a rule set's last page, still awaiting its answer, is noted.
+    void PackageSent(std::int32_t connectionId, std::uint64_t serial, std::uint16_t command);
+    // The request on the link's wire is a rule set's last page.
+    static bool CarriesLastPage(const TGprsLink& link, std::uint64_t serial);
     bool RulesUnconfirmed(const TServidorGprs& server) const;
     void TellRulesUnconfirmedLater(const TServidorGprs& server);
     void ReportStatus(QObject* sender, const std::string& text);

@@ -5,12 +5,29 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
+// Whether the window stands above the modal one (its child, or shown above
+// it), so that the modal one lets it take the input.
+bool StandsAbove(const QWidget* window, const QWidget* modal)
+{
+    const QWindow* above = window->windowHandle();
+    const QWindow* under = modal->windowHandle();
+    return window == modal || (above && under && under->isAncestorOf(above, QWindow::IncludeTransients));
+}
+
+} // namespace
+
 QWidget* DialogOwner()
 {
     QWidget* active = QApplication::activeWindow();
-    if (active && active->windowType() != Qt::Tool)
+    QWidget* modal = QApplication::activeModalWidget();
+    // A window the modal one blocks is not the one in use, though the window
+    // system may report it active for a while after the modal one shows.
+    const bool blocked = active && modal && !StandsAbove(active, modal);
+    if (active && active->windowType() != Qt::Tool && !blocked)
         return active;
-    if (QWidget* modal = QApplication::activeModalWidget())
+    if (modal)
         return modal;
     if (active && active->parentWidget())
         return active->parentWidget()->window();
@@ -24,7 +41,10 @@ QWidget* DialogOwner()
 void StandAboveDialogOwner(QWidget* window)
 {
     QWidget* owner = DialogOwner();
-    if (!owner || owner == window || window->parentWidget())
+    if (!owner || owner == window || !window->isWindow())
+        return;
+    // Its parent's window is Qt's choice already.
+    if (window->parentWidget() && window->parentWidget()->window() == owner)
         return;
     window->winId();
     owner->winId();

@@ -4,6 +4,7 @@
 #include "core/Language.h"
 #include "core/Languages.h"
 #include "core/UdmGlobal.h"
+#include "platform/DialogOwner.h"
 #include "platform/Label.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
@@ -386,12 +387,13 @@ QWidget* TProgresso::WindowWithKeyboard()
 
 void TProgresso::ShowWithKeyboard()
 {
-    // A window under a modal one takes neither keys nor clicks: a wait begun
-    // from a modal window (the alarm-rule editor sending) stands above it,
-    // so that its Cancel and Esc reach it. Otherwise it stands above its
-    // owner, as Qt has it.
+    // A window under a modal one takes neither keys nor clicks: a wait
+    // stands above the window the operator is using, as a box does (a modal
+    // window it was begun from, the alarm-rule editor sending or the
+    // send-function dialog entering configuration mode), so that its Cancel
+    // and Esc reach it. Otherwise it stands above its owner, as Qt has it.
     create();
-    QWidget* above = QApplication::activeModalWidget();
+    QWidget* above = DialogOwner();
     if (!above || above == this)
         above = parentWidget() ? parentWidget()->window() : nullptr;
     windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);

@@ -1,6 +1,7 @@
 #include "ui/GprsDialogs.h"
 
 #include "comm/GprsServerManager.h"
+#include "platform/DialogOwner.h"
 #include "ui/ConfigAlarmesGprs.h"
 #include "ui/MsgTimeoutConexGprs.h"
 
@@ -38,6 +39,9 @@ void TGprsDialogs::ShowConnectTimeoutDialog(TServidorGprs* server)
 {
     auto* dialog = new TfrmMsgTimeoutConexGprs(m_owner);
     dialog->SetServidor(server);
+    // Above the window the operator is using: over a modal dialog it takes
+    // clicks and keys only so.
+    StandAboveDialogOwner(dialog);
     dialog->show();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Instrumento.h"
 #include "core/Language.h"
 #include "core/UdmGlobal.h"
+#include "platform/DialogOwner.h"
 #include "platform/Exception.h"
 #include "platform/QtText.h"
 #include "platform/bsSkinButton.h"
@@ -134,6 +135,9 @@ bool ConfirmLostInstrumentsInDialog(QWidget* owner, const TInstrumentoList& inst
 {
     TfrmInstrumentosPerdidos dialog(owner);
     dialog.Instrumentos = &instruments;
+    // Above the window the operator is using (a modal dialog open over its
+    // owner), not under it.
+    StandAboveDialogOwner(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     for (std::int32_t i = 0; i < dialog.ToRemove.Count(); ++i)

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -118,10 +119,25 @@ void TfrmParametros::FormShow()
     m_server.Clear();
     if (!server || !GprsServer)
         return; // nothing to send through: the button stays disabled
+    m_server.AddUnique(server);
+    // Begun once the dialog shows: the window it waits in stands above the
+    // dialog once the dialog holds the input, and takes the keyboard from
+    // it (a wait shown during the dialog's show would stay under its
+    // modality, its Cancel and Esc lost).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_operation)
+            BeginOperation();
+    });
+}
+
+void TfrmParametros::BeginOperation()
+{
+    TServidorGprs* server = GprsServerOfInstrument();
+    if (!server || !GprsServer)
+        return;
     // An operation under way on the server (a rule transfer kept after its
     // editor closed, say) refuses the dialog's with the busy box: its
     // configuration mode is not the dialog's to leave when it closes.
-    m_server.AddUnique(server);
     QPointer<TfrmParametros> self(this);
     m_operation = GprsServer->EnterConfigMode(
         server, Steps(&TfrmParametros::ConfigModeEntered, &TfrmParametros::ConfigModeFailed),

@@ -64,6 +64,8 @@ private:
     TServidorGprs* GprsServerOfInstrument() const;
     // The step callbacks, for this dialog while it lives.
     TGprsCallerSteps Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)());
+    // Enters configuration mode for the dialog, in an operation of its own.
+    void BeginOperation();
     // Its operation ended, by the dialog's own close or by anything else.
     void OperationEnded(TGprsOperationEnd why);
     void EndOperation();

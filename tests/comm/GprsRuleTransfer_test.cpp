@@ -4,9 +4,12 @@
 // module server keeps, which ends once whatever takes its steps.
 #include "comm/GprsRuleTransfer.h"
 #include "core/ManipulaDadosDB.h"
+#include "core/qvSqliteStorage.h"
 #include "tests/comm/GprsServerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <tuple>
 
@@ -995,4 +998,142 @@ TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAns
     EXPECT_EQ(sim->ViewerCommands().back(), 17);
     EXPECT_TRUE(boxes.Boxes.empty());
     ExpectNothingPending(server);
+}
+
+namespace {
+
+// The data file's note of the server's rule set that went out unconfirmed,
+// which the module's next call tells.
+bool NotedUnconfirmed(TManipulaDadosDB& db, const TServidorGprs& server, const bool* write = nullptr)
+{
+    TqvSqliteStorage* store = db.Settings();
+    const std::string saved = store->SubPath();
+    store->SetSubPath("GPRS");
+    const std::string key = "AlarmesNaoConfirmados" + std::to_string(server.Id);
+    if (write)
+        store->WriteBoolean(key, *write);
+    const bool noted = store->ReadBoolean(key, false);
+    store->SetSubPath(saved);
+    return noted;
+}
+
+} // namespace
+
+TEST_F(GprsRuleTransferTest, ASetIsNotedUnconfirmedOnlyOnceItsLastPageWentOut)
+{
+    // Two pages at the real spacing: the last one waits a second in the
+    // connection's queue after the module's acknowledgement of the first.
+    // Taken back then by a Cancel, a disconnection or the data file's
+    // close, the set never reached the module: nothing is noted, nor told
+    // at its next call. Once it went out, a close leaves it noted, and the
+    // next call tells it once.
+    GprsTimings().Spacing = std::chrono::milliseconds(1000);
+    enum class End { Cancel, Disconnect, Close, CloseOnceSent };
+    struct Case {
+        const char* name;
+        End end;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a Cancel", End::Cancel, false},
+        {"a disconnection", End::Disconnect, false},
+        {"the data file's close", End::Close, false},
+        {"the close once the last page went out", End::CloseOnceSent, true},
+    };
+    const std::string unconfirmed = manager->Lang().Text("ALARMES_NAO_CONFIRMADOS");
+    int imei = 480;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        auto sim = Connected(server);
+        // Its entry and first page answered, the last page's answer held.
+        if (c.end == End::CloseOnceSent)
+            sim->Command("hold 2");
+        Rules rules;
+        Fill(rules, 20);
+        TGprsRuleTransfer transfer(*manager, *server);
+        ASSERT_TRUE(transfer.Send(rules.list));
+        // The last page taken empties the set: it is in the queue.
+        ASSERT_TRUE(WaitUntil([&] { return server->AlarmSendBuffer.Empty(); }));
+        if (c.end == End::CloseOnceSent) {
+            ASSERT_TRUE(sim->WaitForViewer(14));
+            EXPECT_TRUE(WaitUntil([&] { return NotedUnconfirmed(*db, *server); }));
+        }
+        switch (c.end) {
+        case End::Cancel:
+            window.lastProgress->Cancel();
+            break;
+        case End::Disconnect:
+            server->Disconnect();
+            break;
+        case End::Close:
+        case End::CloseOnceSent:
+            manager->EndOperationsQuietly();
+            manager->Stop();
+            manager->Servers = nullptr;
+            manager->DataFile = nullptr;
+            break;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+        ASSERT_TRUE(sim->WaitForViewer(17));
+        gprs::Pump(1200);
+        EXPECT_EQ(sim->ViewerCommands().back(), 17);
+        if (!c.told) {
+            EXPECT_EQ(sim->Count("RULES"), 0);
+        }
+        EXPECT_EQ(NotedUnconfirmed(*db, *server), c.told);
+        EXPECT_TRUE(boxes.Boxes.empty());
+        sim.reset();
+        if (!manager->DataFile) {
+            manager->Servers = &servers;
+            manager->DataFile = db.get();
+            ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+        }
+
+        // The module's next call.
+        auto again = Connected(server);
+        gprs::Pump(300);
+        EXPECT_EQ(BoxTexts(), c.told ? std::vector<std::string> {unconfirmed} : std::vector<std::string> {});
+        EXPECT_FALSE(NotedUnconfirmed(*db, *server));
+        boxes.Boxes.clear();
+        again->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
+}
+
+TEST_F(GprsRuleTransferTest, ANoteOfAnUnconfirmedSetOutlivesACloseBeforeItsTelling)
+{
+    // The module calls, and the data file closes before the telling's turn
+    // of the event loop: the note stays for the next call, which tells it
+    // once.
+    TServidorGprs* server = SiteWithStoredRules("491");
+    const bool on = true;
+    ASSERT_TRUE(NotedUnconfirmed(*db, *server, &on));
+    const auto connected = manager->OnCliConnect;
+    manager->OnCliConnect = [&](TGprsServerManager* sender, std::int32_t id) {
+        connected(sender, id);
+        QTimer::singleShot(0, manager.get(), [this] {
+            manager->EndOperationsQuietly();
+            manager->Stop();
+            manager->Servers = nullptr;
+            manager->DataFile = nullptr;
+        });
+    };
+    {
+        auto sim = Connected(server);
+        ASSERT_TRUE(WaitUntil([&] { return manager->DataFile == nullptr; }));
+        gprs::Pump(200);
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(NotedUnconfirmed(*db, *server));
+
+    manager->OnCliConnect = connected;
+    manager->Servers = &servers;
+    manager->DataFile = db.get();
+    ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+    auto sim = Connected(server);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes.empty(); }));
+    gprs::Pump(200);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {manager->Lang().Text("ALARMES_NAO_CONFIRMADOS")});
+    EXPECT_FALSE(NotedUnconfirmed(*db, *server));
 }

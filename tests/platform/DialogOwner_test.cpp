@@ -1,6 +1,7 @@
 // The window a box or dialog belongs to, for the window manager's stacking.
 #include "platform/DialogOwner.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
 #include <QTest>
@@ -26,4 +27,26 @@ TEST(DialogOwner, AWindowHeldElsewhereStandsAboveTheActiveWindowWithoutBeingTake
     main.reset();
     EXPECT_TRUE(held.isVisible());
     EXPECT_EQ(held.windowHandle()->transientParent(), nullptr);
+}
+
+// Just after a modal window shows, the window system may still report the
+// window under it active: the modal window is the one in use.
+TEST(DialogOwner, AModalWindowStandsForTheWindowItBlocks)
+{
+    QMainWindow main;
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QDialog modal(&main);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_EQ(DialogOwner(), &modal);
+    // A window shown above it, as a box is, stays the one in use.
+    QDialog above;
+    StandAboveDialogOwner(&above);
+    above.show();
+    QApplication::setActiveWindow(&above);
+    EXPECT_EQ(DialogOwner(), &above);
 }

@@ -21,6 +21,7 @@
 #include "ui/Parametros.h"
 
 #include <QLabel>
+#include <QWindow>
 #include <QPointer>
 #include <QTest>
 
@@ -104,6 +105,52 @@ TEST_F(GprsSmallDialogsTest, TheTimeoutDialogComesWhenARequestedModuleDoesNotCal
                                              QStringLiteral("--conex"), QStringLiteral("1")});
     EXPECT_TRUE(WaitUntil([&] { return server->IsConnected(); }));
     EXPECT_TRUE(WaitUntil([&] { return !real.HasConnectTimeoutDialog(server); }));
+    manager->SetDialogs(&dialogs);
+}
+
+// A module awaited while the operator works in a modal dialog: its time-out
+// dialog stands above that dialog, and takes the click and the Esc that the
+// pointer and the keyboard give its window.
+TEST_F(GprsSmallDialogsTest, TheTimeoutDialogOverAModalDialogTakesClicksAndEsc)
+{
+    GprsTimings().ConnectTimeout = std::chrono::seconds(0);
+    GprsTimings().ConnectCheckPeriod = std::chrono::milliseconds(50);
+    QWidget mainWindow;
+    mainWindow.show();
+    TGprsDialogs real(&mainWindow);
+    manager->SetDialogs(&real);
+    const struct {
+        const char* name;
+        std::function<void(TfrmMsgTimeoutConexGprs*)> stop;
+    } cases[] = {
+        {"Parar clicked",
+         [](TfrmMsgTimeoutConexGprs* dialog) {
+             QWidget* surface = dialog->btnParar->ClickSurface();
+             QTest::mouseClick(dialog->windowHandle(), Qt::LeftButton, {},
+                               surface->mapTo(dialog, surface->rect().center()));
+         }},
+        {"Esc", [](TfrmMsgTimeoutConexGprs* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); }},
+    };
+    int imei = 130;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog modal(&mainWindow);
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer("Loja " + id, id, id);
+        ASSERT_TRUE(server->Connect());
+        ASSERT_TRUE(WaitUntil([&] { return real.HasConnectTimeoutDialog(server); }, 5000));
+        QPointer<TfrmMsgTimeoutConexGprs> dialog = frmMsgTimeoutConexGprs;
+        ASSERT_TRUE(dialog);
+        ASSERT_NE(dialog->windowHandle(), nullptr);
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), modal.windowHandle());
+        c.stop(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(server->Status(), 2);
+    }
     manager->SetDialogs(&dialogs);
 }
 

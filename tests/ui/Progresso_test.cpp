@@ -12,6 +12,7 @@
 #include "tests/ui/GprsWindowsSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/BarraProgresso.h"
+#include "ui/Parametros.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -432,6 +433,68 @@ TEST_F(ProgressoOverTheEditor, ASendShowsTheWaitActiveAndEscCancelsTheWaitWithTh
         EXPECT_EQ(server->CurrentOperation(), 0);
         EXPECT_TRUE(editor.isVisible());
         EXPECT_TRUE(test::WaitUntil([&] { return HasKeyboard(&editor); }, 2000));
+        realWindow.last = nullptr;
+    }
+}
+
+// The send-function dialog, run modally as the main window runs it, enters
+// configuration mode as it shows: the wait its module keeps waiting stands
+// above the dialog, which holds the input, and takes a click on its Cancel
+// and Esc, as the pointer and the keyboard give them (to the window under
+// the pointer, to the window with the focus). The entry went out: the first
+// Cancel waits for its answer in the window, the second stops waiting; the
+// module's late answer brings it out of configuration mode again.
+TEST_F(ProgressoOverTheEditor, TheSendFunctionDialogsWaitTakesClicksAndEscAboveTheModalDialog)
+{
+    TServidorGprs* server = AddServer("Loja 720", "720", "720");
+    TInstrumento* camara = AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server);
+    const struct {
+        const char* name;
+        std::function<void(TProgresso*)> cancel;
+    } cases[] = {
+        {"Cancel clicked",
+         [](TProgresso* wait) {
+             const QPoint centre = wait->btnCancel->mapTo(wait, wait->btnCancel->rect().center());
+             QTest::mouseClick(wait->windowHandle(), Qt::LeftButton, {}, centre);
+         }},
+        {"Esc",
+         [](TProgresso*) {
+             QWindow* focused = QGuiApplication::focusWindow();
+             ASSERT_NE(focused, nullptr);
+             QTest::keyClick(focused, Qt::Key_Escape);
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        sim->Command("hold 0");
+        TfrmParametros dialog(&mainWindow);
+        dialog.SetInstrumento(camara);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(sim->WaitForViewer(11, round));
+        ASSERT_TRUE(test::WaitUntil([&] { return realWindow.last && realWindow.last->isVisible(); }));
+        QPointer<TProgresso> wait(realWindow.last);
+        EXPECT_EQ(wait->Label1->Caption(), "Entering configuration...");
+        EXPECT_TRUE(wait->CancelVisible());
+        ASSERT_TRUE(test::WaitUntil([&] { return HasKeyboard(wait); }, 2000));
+
+        ASSERT_NO_FATAL_FAILURE(c.cancel(wait));
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return wait && wait->Label1->Caption() == "Waiting for the QVGPRS to answer what was already sent..."; },
+            2000));
+        EXPECT_EQ(manager->AwaitedServer(), server);
+        ASSERT_NO_FATAL_FAILURE(c.cancel(wait));
+        EXPECT_TRUE(test::WaitUntil([&] { return wait.isNull(); }, 2000));
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        EXPECT_TRUE(dialog.isVisible());
+
+        sim->Command("release");
+        EXPECT_TRUE(sim->WaitForViewer(17, round));
+        EXPECT_TRUE(test::WaitUntil([&] { return !sim->InConfigMode(); }));
+        dialog.done(QDialog::Rejected);
         realWindow.last = nullptr;
     }
 }

@@ -435,6 +435,8 @@ void TSimConnection::QueuePackage(std::unique_ptr<TGprsPackage> package, std::ui
         return;
     }
     m_simulation.ViewerSent(m_module, *package, tag, false, m_simulation.Now());
+    if (tag != 0 && m_onSent)
+        m_onSent(tag, package->GetCommand());
 }
 
 std::size_t TSimConnection::Withdraw(std::uint64_t tag)
@@ -512,8 +514,11 @@ bool TSimConnection::DrainOne()
         return false;
     TQueued next = std::move(m_queue.front());
     m_queue.pop_front();
-    if (!m_terminated)
+    if (!m_terminated) {
         m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false, next.Queued);
+        if (next.Tag != 0 && m_onSent)
+            m_onSent(next.Tag, next.Package->GetCommand());
+    }
     if (m_queue.empty() && !m_terminated) {
         m_answering = false;
         if (m_closing)

@@ -98,6 +98,7 @@ public:
     bool Terminated() const override { return m_terminated || m_closing; }
     void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag) override;
     std::size_t Withdraw(std::uint64_t tag) override;
+    void SetOnSent(SentEvent onSent) override { m_onSent = std::move(onSent); }
     void Drop() override;
 
     // The module hands one package over: the dispatch runs, its reply goes
@@ -133,6 +134,7 @@ private:
     // From a hand-over until its queue has been drained.
     bool m_answering = false;
     std::deque<TQueued> m_queue;
+    SentEvent m_onSent;
 };
 
 // A request of the viewer's as the module keeps it until it answers.
