@@ -2283,17 +2283,17 @@ bool TSimulation::Do(const TEvent& event)
         }
     }
     Act(event);
-    // The operation the dialog began, at its showing or at a value.
-    if (m_dialog && (event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend)) {
-        const int index = m_dialog->module;
-        if (Serial(index) != m_before[index] && Serial(index) != 0)
-            m_dialog->serial = Serial(index);
-    }
     // What the module server and the windows left for the event loop
     // (closed windows freed, ends told later); their timers never fire:
     // the clock is the simulation's.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The operation the dialog began, once shown or at a value.
+    if (m_dialog && (event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend)) {
+        const int index = m_dialog->module;
+        if (Serial(index) != m_before[index] && Serial(index) != 0)
+            m_dialog->serial = Serial(index);
+    }
     for (auto& each : m_modules) {
         if (each->UnconfirmedCalled && each->UnconfirmedToTell)
             Violation("a set whose answer a close cut short was not told at the module's next call");
@@ -2589,12 +2589,15 @@ void TSimulation::CheckLeftovers(int index)
 void TSimulation::BusyShown(int index)
 {
     // Only another operation of the server, running as the operator asked,
-    // makes it busy: not the dialog's own, nor one that ended.
+    // makes it busy: not the dialog's own with no value of it under way,
+    // nor one that ended.
     const std::uint64_t running = m_before[index];
-    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running;
+    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running &&
+                     m_beforeCode[index] != GprsOperationFunction;
     if (running == 0 || own)
         Violation(std::string("a busy box with ") +
-                  (running == 0 ? "no operation of the server running" : "only the dialog's own operation running"));
+                  (running == 0 ? "no operation of the server running"
+                                : "only the dialog's own operation running, no value of it under way"));
 }
 
 void TSimulation::CheckModule(int index)
@@ -2612,6 +2615,22 @@ void TSimulation::CheckModule(int index)
         Violation("the module was left in configuration mode");
     if (idle && holds && m_dialog->window->btnEnviar->isEnabled() && !module.ConfigMode)
         Violation("the module left configuration mode while the dialog is open");
+    // The dialog offers Enviar when a value can go out: its operation holds
+    // the module in configuration mode with no value under way, or it has
+    // ended and nothing else runs on the linked module (a value enters
+    // configuration mode again); and not while its entry is still owed.
+    if (idle && m_dialog && m_dialog->module == index && m_dialog->serial != 0) {
+        const bool offered = m_dialog->window->btnEnviar->isEnabled();
+        const std::uint64_t serial = RunningSerial(*server);
+        const bool own = serial == m_dialog->serial;
+        const bool free = own ? Code(*server) == GprsOperationConfigMode && module.ConfigMode
+                              : serial == 0 && server->LinkUp() && server->ConnectionId == module.Link->ConnectionId();
+        if (free && !offered)
+            Violation(own ? "the dialog offers no Enviar while its configuration mode waits for a value"
+                          : "the dialog offers no Enviar once its operation ended, with its module linked and free");
+        if (own && offered && Code(*server) == GprsOperationConfigMode && !module.ConfigMode)
+            Violation("the dialog offers Enviar before its module is in configuration mode");
+    }
     // Idle, the module holds the set the data file holds, unless the
     // operator was told nobody knows which it took.
     if (idle && !running && m_dataFile) {
