@@ -292,6 +292,9 @@ struct TSimulation::TDialog {
     std::unique_ptr<TfrmParametros> window;
     // The operation the dialog began last (0: none).
     std::uint64_t serial = 0;
+    // The operator gave a value whose answer has not come: not given by the
+    // module, its operation running (an ended link ends it once taken in).
+    bool valueOpen = false;
 };
 
 struct TSimulation::TState {
@@ -1400,6 +1403,9 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     const bool valueStep = answersLast && answers->Command == Code16(Command::SetFunction) && m_dialog &&
                            m_dialog->module == index && before[index].code == GprsOperationFunction &&
                            answers->Tag == before[index].serial;
+    if (answers && answers->Command == Code16(Command::SetFunction) && m_dialog && m_dialog->module == index &&
+        answers->Tag == m_dialog->serial)
+        m_dialog->valueOpen = false;
     m_replyingTo = code;
     m_raised[index] = 0;
     m_valueFailedBoxes = 0;
@@ -1906,8 +1912,11 @@ void TSimulation::SendValue(int variant)
         window.edtGrupo->SetText(std::to_string(m_choices.Next(4)));
     window.edtFuncao->SetText(std::to_string(variant + 1));
     // Now and then a value the dialog refuses itself.
-    window.edtValor->SetText(variant == 3 && m_choices.Next(4) == 0 ? "99999" : std::to_string(100 + m_events % 100));
+    const bool refusedHere = variant == 3 && m_choices.Next(4) == 0;
+    window.edtValor->SetText(refusedHere ? "99999" : std::to_string(100 + m_events % 100));
     window.btnEnviar->click();
+    if (!refusedHere)
+        m_dialog->valueOpen = true;
 }
 
 void TSimulation::CloseDialog(int variant)
@@ -2286,13 +2295,21 @@ bool TSimulation::Do(const TEvent& event)
     // What the module server and the windows left for the event loop
     // (closed windows freed, ends told later); their timers never fire:
     // the clock is the simulation's.
-    QCoreApplication::sendPostedEvents();
+    // What those left for a later turn in their turn (the send-function
+    // dialog begins its operation once shown, and what that ends tells its
+    // end later again) comes within the event too.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The operation the dialog began, once shown or at a value.
-    if (m_dialog && (event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend)) {
+    // The operation the dialog began, once shown or at a value; a value
+    // is no longer under way once it has ended.
+    if (m_dialog) {
         const int index = m_dialog->module;
-        if (Serial(index) != m_before[index] && Serial(index) != 0)
+        if ((event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend) &&
+            Serial(index) != m_before[index] && Serial(index) != 0)
             m_dialog->serial = Serial(index);
+        if (Serial(index) != m_dialog->serial)
+            m_dialog->valueOpen = false;
     }
     for (auto& each : m_modules) {
         if (each->UnconfirmedCalled && each->UnconfirmedToTell)
@@ -2592,8 +2609,7 @@ void TSimulation::BusyShown(int index)
     // makes it busy: not the dialog's own with no value of it under way,
     // nor one that ended.
     const std::uint64_t running = m_before[index];
-    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running &&
-                     m_beforeCode[index] != GprsOperationFunction;
+    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running && !m_dialog->valueOpen;
     if (running == 0 || own)
         Violation(std::string("a busy box with ") +
                   (running == 0 ? "no operation of the server running"
