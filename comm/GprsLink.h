@@ -36,6 +36,10 @@ struct TGprsRequest {
     std::chrono::steady_clock::time_point Since;
     // Its package wait passed without its answer.
     bool Late = false;
+    // An entry into configuration mode that a leave followed at once, out
+    // of turn, as the data file or the module server closed: its answer
+    // leaves the module out of it.
+    bool LeaveFollows = false;
 };
 
 // The wire of one module connection, as the module server keeps it on the

@@ -90,6 +90,7 @@ TGprsOperation& TGprsServerManager::BeginOperation(TServidorGprs* server, std::i
     m_operations.push_back(std::move(made));
     server->m_operation = &operation;
     WatchSteps();
+    TellOperationsChanged();
     return operation;
 }
 
@@ -117,6 +118,7 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     operation.m_server = nullptr;
     server->m_operation = nullptr;
     QTimer::singleShot(0, this, [this] { FreeEndedOperations(); });
+    TellOperationsChanged();
     const GprsStep failed = std::exchange(operation.m_stepError, nullptr);
     operation.m_nextStep = nullptr;
     operation.m_pendingAction = nullptr;
@@ -144,8 +146,8 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     // A request of it that commits went out and its answer will not be had:
     // nobody knows what the module took.
     const TGprsLink* kept = KeptLinkOf(server);
-    const bool committed = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step &&
-                           GprsRequestCommits(kept->OnWire->Command);
+    const bool onWire = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step;
+    const bool committed = onWire && GprsRequestCommits(kept->OnWire->Command);
     // (A Cancel with the link gone can no longer wait for the answer.)
     if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered ||
                       (why == End::Cancelled && !link)))
@@ -177,8 +179,18 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
         ++m_quietEnds;
     const bool quiet = why == End::Closed || m_destroying.load();
     const bool tellFailure = why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited);
+    // An end with no answer behind it is no refusal: a clock setting that
+    // went out is told not confirmed, a search cut by its module's link
+    // says so.
+    const char* noAnswer = nullptr;
+    if (code == GprsOperationClock && onWire && (why == End::Unanswered || why == End::LinkEnded))
+        noAnswer = "RTC_NAO_CONFIRMADO";
+    else if (code == GprsOperationSearch && why == End::LinkEnded)
+        noAnswer = "PROCURA_INTERROMPIDA";
     const auto ended = std::exchange(operation.m_ended, nullptr);
-    if (!quiet && tellFailure && failed)
+    if (!quiet && tellFailure && noAnswer)
+        Warn(server, Text(noAnswer));
+    else if (!quiet && tellFailure && failed)
         failed(server);
     if (ended)
         ended(why);
@@ -213,11 +225,15 @@ TGprsOperation* TGprsServerManager::OperationOf(const TServidorGprs* server) con
 
 void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
 {
-    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode);
+    // An entry on the wire that a leave has followed already is owed none.
+    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) &&
+                          !link.OnWire->LeaveFollows;
     if (link.ConfigHolder != 0 || !(link.ConfigMode || entering))
         return;
     QueueToConnection(link.Connection.ConnectionId(), LeavePackage());
     link.ConfigMode = false;
+    if (entering)
+        link.OnWire->LeaveFollows = true;
     link.Waiting.clear();
 }
 
@@ -338,8 +354,9 @@ void TGprsServerManager::TakeInAnswer(TGprsLink& link, const TGprsRequest& reque
 {
     const bool acknowledged = command == GprsCode(TGprsCommand::Ack_OK_QVCel);
     if (request.Command == GprsCode(TGprsCommand::SetCfgMode)) {
-        // A refused entry leaves the module as it was.
-        if (acknowledged)
+        // A refused entry leaves the module as it was; a leave that
+        // followed a taken one brings it out.
+        if (acknowledged && !request.LeaveFollows)
             link.ConfigMode = true;
         else if (link.ConfigHolder == request.Operation && !link.ConfigMode)
             link.ConfigHolder = 0;
@@ -378,8 +395,9 @@ void TGprsServerManager::OnStepWatchTimer()
         ids.push_back(id);
     for (std::int32_t id : ids) {
         if (TGprsLink* link = LinkOf(id); link && link->Expire(now, wait)) {
-            // An entry unanswered may have been taken.
-            if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode))
+            // An entry unanswered may have been taken (and left, when a
+            // leave followed it).
+            if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) && !link->OnWire->LeaveFollows)
                 link->ConfigMode = true;
             KeepOrGiveUp(*link);
         }

@@ -452,6 +452,7 @@ void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
     m_links.erase(id);
     if (OnCliDisconnect)
         OnCliDisconnect(this, id);
+    TellOperationsChanged();
 }
 
 void TGprsServerManager::NoteConfigModeLeft(TServidorGprs& server, const TGprsLink& link)
@@ -460,6 +461,19 @@ void TGprsServerManager::NoteConfigModeLeft(TServidorGprs& server, const TGprsLi
     const bool unanswered = link.OnWire && (link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) ||
                                             link.OnWire->Command == GprsCode(TGprsCommand::ExitCfgMode));
     server.MayBeInConfigMode = link.ConfigMode || unanswered;
+}
+
+void TGprsServerManager::TellOperationsChanged()
+{
+    if (std::exchange(m_operationsChangedQueued, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_operationsChangedQueued = false;
+            emit OperationsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void TGprsServerManager::ReportStatus(QObject* sender, const std::string& text)
@@ -571,8 +585,13 @@ void TGprsServerManager::Authenticate(TGprsConnection& connection, TGprsPackage&
         TGprsOperation* waiting = operation && operation->m_connectionRequested ? operation : nullptr;
         ReplyAsks(*link, requested ? operation : waiting, reply);
     }
+    // The call asked for has come: the operation goes on on this link, and
+    // the module's later calls are taken as any (a new link ends it).
+    if (operation)
+        operation->m_connectionRequested = false;
     if (OnCliConnect)
         OnCliConnect(this, connection.ConnectionId());
+    TellOperationsChanged();
     if (m_dialogs)
         m_dialogs->CloseConnectTimeoutDialog(server);
     UpdateNoResponseAlarm(server);

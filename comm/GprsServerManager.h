@@ -262,7 +262,18 @@ public:
     // for as long.
     void OnStepWatchTimer();
 
+signals:
+    // What runs on the modules changed: an operation began or ended, or a
+    // module's link came up or ended. Told from the event loop, once for the
+    // changes since the last telling and never from inside the module
+    // server's own calls, so that a window (the send-function dialog's
+    // Enviar) reads what it needs anew without reaching into them.
+    void OperationsChanged();
+
 private:
+    // Queues the telling of OperationsChanged, unless one is queued.
+    void TellOperationsChanged();
+    bool m_operationsChangedQueued = false;
     friend class TGprsRuleTransfer;
     friend class TGprsOperation;
     using Step = void (TGprsServerManager::*)(TServidorGprs* server);

@@ -146,6 +146,26 @@ const LanguageTable GprsServerTable[] = {
       "cu\xE1les guarda.",
       "Le QVGPRS n'a pas confirm\xE9 les configurations d'alerte envoy\xE9" "es. Lisez les alertes sur le QVGPRS "
       "pour savoir lesquelles il garde."}},
+    // A clock setting that went out without the module's answer.
+    {{"RTC_NAO_CONFIRMADO",
+      "O QVGPRS n\xE3o confirmou o ajuste do rel\xF3gio enviado: n\xE3o se sabe se ele o recebeu. Sincronize o "
+      "rel\xF3gio novamente.",
+      "The QVGPRS did not confirm the clock setting sent: it is not known whether it received it. Synchronize the "
+      "clock again.",
+      "El QVGPRS no confirm\xF3 el ajuste del reloj enviado: no se sabe si lo recibi\xF3. Sincronice el reloj "
+      "nuevamente.",
+      "Le QVGPRS n'a pas confirm\xE9 le r\xE9glage de l'horloge envoy\xE9 : on ne sait pas s'il l'a re\xE7u. "
+      "Synchronisez l'horloge \xE0 nouveau."}},
+    // A search whose module's link ended before it was done.
+    {{"PROCURA_INTERROMPIDA",
+      "A procura de instrumentos parou porque a conex\xE3o do QVGPRS terminou. Procure os instrumentos novamente "
+      "quando ele se conectar.",
+      "The instrument search stopped because the QVGPRS's connection ended. Search for the instruments again once "
+      "it connects.",
+      "La b\xFAsqueda de instrumentos se detuvo porque la conexi\xF3n del QVGPRS termin\xF3. Busque los "
+      "instrumentos nuevamente cuando se conecte.",
+      "La recherche d'instruments s'est arr\xEAt\xE9" "e car la connexion du QVGPRS s'est termin\xE9" "e. "
+      "Recherchez \xE0 nouveau les instruments lorsqu'il se connectera."}},
 };
 
 const std::int32_t GprsServerTableRows = static_cast<std::int32_t>(std::size(GprsServerTable));

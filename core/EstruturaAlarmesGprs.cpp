@@ -52,6 +52,22 @@ bool IsDigit(char c)
 
 // --- codes ---
 
+std::optional<std::pair<std::int32_t, std::int32_t>> GprsCompareRange(std::int32_t tipoDado)
+{
+    switch (tipoDado) {
+    case GprsTypeUInt8:
+        return std::pair {0, 255};
+    case GprsTypeInt8:
+        return std::pair {-128, 127};
+    case GprsTypeUInt16:
+        return std::pair {0, 65535};
+    case GprsTypeInt16:
+        return std::pair {-32768, 32767};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::int32_t GprsValueWidth(std::int32_t tipoDado)
 {
     switch (tipoDado) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,11 @@ inline constexpr std::uint8_t GprsEmptyAlarmSet = 0xFF;
 // Bytes per compare value of a data type: 1, 2 or 4; 0 for a code that is
 // not a data type.
 std::int32_t GprsValueWidth(std::int32_t tipoDado);
+// The compare values a variable of the data type can take, as stored
+// (scaled): 0 to 255, -128 to 127, 0 to 65535, -32768 to 32767; nothing for
+// the 32-bit types, whose values are the stored integers themselves, and
+// for a code that is not a data type.
+std::optional<std::pair<std::int32_t, std::int32_t>> GprsCompareRange(std::int32_t tipoDado);
 // Only the range operations (9 and above) carry a second compare value.
 constexpr bool GprsOperationHasSecondValue(std::int32_t operacao) { return operacao >= GprsOpInsideInclusive; }
 // The symbol the rule editor shows for an operation ("=" for 1, 7 and 8,

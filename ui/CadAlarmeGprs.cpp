@@ -254,6 +254,7 @@ void TfrmCadAlarmeGprs::LoadFromAlarm()
 void TfrmCadAlarmeGprs::StoreToAlarm()
 {
     m_valueError.reset();
+    m_rangeError.reset();
     const TqvAlarmVariavelGprs* variable = ChosenVariable();
     if (!Alarme || !variable)
         return;
@@ -267,16 +268,26 @@ void TfrmCadAlarmeGprs::StoreToAlarm()
     if (condition.Operacao == GprsOpOn || condition.Operacao == GprsOpOff) {
         condition.ValComp1 = variable->Mascara;
     } else {
-        if (const auto scaled = StoredValue(edtValor1, m_value1, variable->CasasDecimais))
-            condition.ValComp1 = *scaled;
-        else
-            m_valueError = ValueText(edtValor1, m_value1);
-        if (!edtValor2->isHidden()) {
-            if (const auto scaled = StoredValue(edtValor2, m_value2, variable->CasasDecimais))
-                condition.ValComp2 = *scaled;
-            else if (!m_valueError)
-                m_valueError = ValueText(edtValor2, m_value2);
-        }
+        // A value the data type cannot hold would go to the module cut to
+        // its bytes: it is told with the range that fits instead.
+        const auto range = GprsCompareRange(variable->TipoDado);
+        const auto take = [&](const TbsSkinNumericEdit* edit, const HeldValue& held, std::int32_t& stored) {
+            const auto scaled = StoredValue(edit, held, variable->CasasDecimais);
+            if (!scaled) {
+                if (!m_valueError)
+                    m_valueError = ValueText(edit, held);
+            } else if (range && (*scaled < range->first || *scaled > range->second)) {
+                if (!m_rangeError)
+                    m_rangeError = RangeError {ValueText(edit, held),
+                                               CompareValueText(range->first, variable->CasasDecimais),
+                                               CompareValueText(range->second, variable->CasasDecimais)};
+            } else {
+                stored = *scaled;
+            }
+        };
+        take(edtValor1, m_value1, condition.ValComp1);
+        if (!edtValor2->isHidden())
+            take(edtValor2, m_value2, condition.ValComp2);
     }
     condition.TipoDado = variable->TipoDado;
     condition.PosPacote = variable->PosPacote;

@@ -68,6 +68,18 @@ public:
     // The text of the first shown compare value that StoreToAlarm could not
     // take; nothing when both were taken.
     std::optional<std::string> ValueError() const { return m_valueError; }
+    // A compare value that is a number but lies beyond what the variable's
+    // data type holds: its text as typed, and the lowest and highest values
+    // that fit, at the variable's decimals (in the operator's units).
+    struct RangeError {
+        std::string Typed;
+        std::string Low;
+        std::string High;
+        bool operator==(const RangeError&) const = default;
+    };
+    // The first shown compare value StoreToAlarm found out of range (it
+    // leaves the rule's value as it was); nothing when none.
+    std::optional<RangeError> OutOfRange() const { return m_rangeError; }
 
     void pnFundoClick();
     void cmbVariavelChange();
@@ -101,5 +113,6 @@ private:
     HeldValue m_value1;
     HeldValue m_value2;
     std::optional<std::string> m_valueError;
+    std::optional<RangeError> m_rangeError;
     std::unique_ptr<Language> m_language;
 };

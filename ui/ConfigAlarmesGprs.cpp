@@ -541,6 +541,8 @@ bool TfrmConfigAlarmesGprs::SendRules()
             error = Text("ERR_VARIAVEL");
         else if (const auto value = row->ValueError())
             error = Text("ERR_ENVIO") + "\n\n\"" + *value + "\" " + Text("ERR_VALOR");
+        else if (const auto range = row->OutOfRange())
+            error = Text("ERR_ENVIO") + "\n\n" + RangeText(*range);
         if (!error.empty()) {
             SelectRow(row);
             Tell(error, true);
@@ -548,6 +550,22 @@ bool TfrmConfigAlarmesGprs::SendRules()
         }
     }
     return StartTransfer(false);
+}
+
+std::string TfrmConfigAlarmesGprs::RangeText(const TfrmCadAlarmeGprs::RangeError& range) const
+{
+    // Each part goes in as it is: none is read as a place of another.
+    std::string text;
+    const std::string pattern = Text("ERR_FAIXA");
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '3') {
+            const char which = pattern[++i];
+            text += which == '1' ? range.Typed : which == '2' ? range.Low : range.High;
+        } else {
+            text += pattern[i];
+        }
+    }
+    return text;
 }
 
 void TfrmConfigAlarmesGprs::btnLerAlarmesClick()

@@ -3,6 +3,7 @@
 #include "comm/GprsRuleTransfer.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/ServidorList.h"
+#include "ui/CadAlarmeGprs.h"
 
 #include <QDialog>
 
@@ -19,7 +20,6 @@ class QScrollArea;
 class QVBoxLayout;
 class TbsSkinButton;
 class TbsSkinPanel;
-class TfrmCadAlarmeGprs;
 class TInstrumento;
 class TServidorGprs;
 
@@ -126,6 +126,9 @@ private:
     void DeleteRows();
     void FreeRules();
     void RequireManager() const;
+    // The telling of a compare value out of its variable's range, in the
+    // window's language.
+    std::string RangeText(const TfrmCadAlarmeGprs::RangeError& range) const;
     bool StartTransfer(bool reading);
     void TransferFinished(TGprsRuleTransfer::Outcome outcome, const std::string& reason);
     // Gives the running transfer to the module server, told to say its

@@ -29,6 +29,12 @@ const LanguageTable ConfigAlarmesGprsTable[] = {
       "\xA1" "Error al leer las configuraciones de las alarmas!", "Erreur de lecture des configurations d'alerte !"}},
     {{"ERR_VALOR", "n\xE3o \xE9 um valor que o m\xF3" "dulo possa comparar.", "is not a value the module can compare.",
       "no es un valor que el m\xF3" "dulo pueda comparar.", "n'est pas une valeur que le module peut comparer."}},
+    // A compare value beyond its variable's data type: %1 as typed, %2 to %3
+    // the values that fit.
+    {{"ERR_FAIXA", "O valor \"%1\" n\xE3o cabe na vari\xE1vel: informe um valor de %2 a %3.",
+      "The value \"%1\" does not fit the variable: enter a value from %2 to %3.",
+      "El valor \"%1\" no cabe en la variable: informe un valor de %2 a %3.",
+      "La valeur \"%1\" ne tient pas dans la variable : saisissez une valeur de %2 \xE0 %3."}},
     // A set whose last page went out without the module's answer.
     {{"MSG_NAO_CONFIRMADO",
       "O QVGPRS n\xE3o confirmou as configura\xE7\xF5" "es de alarmes enviadas. Leia os alarmes do QVGPRS para saber "

@@ -120,6 +120,8 @@ void TfrmParametros::FormShow()
     if (!server || !GprsServer)
         return; // nothing to send through: the button stays disabled
     m_server.AddUnique(server);
+    disconnect(m_toldChanges);
+    m_toldChanges = connect(GprsServer, &TGprsServerManager::OperationsChanged, this, [this] { UpdateEnviar(); });
     // Begun once the dialog shows: the window it waits in stands above the
     // dialog once the dialog holds the input, and takes the keyboard from
     // it (a wait shown during the dialog's show would stay under its
@@ -138,6 +140,8 @@ void TfrmParametros::BeginOperation()
     // An operation under way on the server (a rule transfer kept after its
     // editor closed, say) refuses the dialog's with the busy box: its
     // configuration mode is not the dialog's to leave when it closes.
+    m_begun = true;
+    m_entered = false;
     QPointer<TfrmParametros> self(this);
     m_operation = GprsServer->EnterConfigMode(
         server, Steps(&TfrmParametros::ConfigModeEntered, &TfrmParametros::ConfigModeFailed),
@@ -146,6 +150,24 @@ void TfrmParametros::BeginOperation()
                 self->OperationEnded(why);
         },
         true);
+    if (!m_operation)
+        m_pending.reset();
+    UpdateEnviar();
+}
+
+bool TfrmParametros::CanSend() const
+{
+    const TServidorGprs* server = GprsServerOfInstrument();
+    if (!server || !GprsServer)
+        return false;
+    if (GprsServer->Runs(m_operation))
+        return m_entered && !m_pending;
+    return m_begun && server->CurrentOperation() == 0 && server->LinkUp();
+}
+
+void TfrmParametros::UpdateEnviar()
+{
+    btnEnviar->setEnabled(CanSend());
 }
 
 TGprsCallerSteps TfrmParametros::Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)())
@@ -163,22 +185,35 @@ TGprsCallerSteps TfrmParametros::Steps(void (TfrmParametros::*next)(), void (Tfr
 
 void TfrmParametros::ConfigModeEntered()
 {
-    // Configuration mode holds until the dialog closes.
-    btnEnviar->setEnabled(true);
+    // Configuration mode holds until the dialog closes; a value that waited
+    // for it goes out now.
+    m_entered = true;
+    if (m_pending) {
+        const auto [params, group] = *std::exchange(m_pending, std::nullopt);
+        Send(params, group);
+    }
+    UpdateEnviar();
 }
 
 void TfrmParametros::ConfigModeFailed()
 {
-    Tell(kConfigModeFailed, true);
+    m_pending.reset();
     btnEnviar->setEnabled(false);
+    Tell(kConfigModeFailed, true);
+    UpdateEnviar();
 }
 
 void TfrmParametros::OperationEnded(TGprsOperationEnd why)
 {
+    // Enviar follows what the module server tells from here on (a link
+    // that ends with the operation is told once it has ended).
     m_operation = {};
+    m_entered = false;
+    m_pending.reset();
     btnEnviar->setEnabled(false);
     if (why == TGprsOperationEnd::Unconfirmed)
         Tell(kFunctionUnconfirmed, true);
+    UpdateEnviar();
 }
 
 void TfrmParametros::EndOperation()
@@ -234,6 +269,20 @@ void TfrmParametros::btnEnviarClick()
     params.Count = 1;
     params.Command = group ? 'A' : '@';
 
+    if (GprsServer->Runs(m_operation)) {
+        Send(params, group);
+        return;
+    }
+    // Its operation has ended: configuration mode is entered again, and the
+    // value goes out once it is.
+    if (!CanSend())
+        return;
+    m_pending.emplace(params, group);
+    BeginOperation();
+}
+
+void TfrmParametros::Send(const TGprsFunctionParams& params, bool group)
+{
     const TGprsCallerSteps steps = Steps(&TfrmParametros::FunctionSent, &TfrmParametros::FunctionFailed);
     if (group)
         GprsServer->SendGroupFunction(m_operation, params, steps);

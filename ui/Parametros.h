@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/GprsOperation.h"
+#include "comm/GprsPayloads.h"
 #include "core/InstrumentoList.h"
 #include "core/ServidorList.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QLabel;
 class TbsSkinButton;
@@ -20,7 +22,12 @@ class TServidorGprs;
 // Sends one function code with one value to an instrument, or to a group of
 // instruments, through its GPRS module, which the dialog keeps in
 // configuration mode from its showing until it closes: one operation of the
-// module server, each value one step of it. Portuguese only.
+// module server, each value one step of it. Once that operation has ended
+// otherwise (a value not confirmed, a cancelled wait, the module's link
+// lost), Enviar is offered whenever a value can go out: nothing else runs
+// on the server and its module's link is up; the value then enters
+// configuration mode again, in a new operation, and goes out. Portuguese
+// only.
 // Shown modally by the main window's send-function command, then freed.
 // Main thread.
 class TfrmParametros : public QDialog {
@@ -66,6 +73,11 @@ private:
     TGprsCallerSteps Steps(void (TfrmParametros::*next)(), void (TfrmParametros::*failed)());
     // Enters configuration mode for the dialog, in an operation of its own.
     void BeginOperation();
+    // Whether a value can go out now: inside the configuration mode the
+    // dialog holds, or, with no operation of its own, through a new one.
+    bool CanSend() const;
+    void UpdateEnviar();
+    void Send(const TGprsFunctionParams& params, bool group);
     // Its operation ended, by the dialog's own close or by anything else.
     void OperationEnded(TGprsOperationEnd why);
     void EndOperation();
@@ -81,4 +93,13 @@ private:
     // its first showing.
     TGprsOperationId m_operation;
     bool m_shown = false;
+    // Its first operation was begun (or refused).
+    bool m_begun = false;
+    // Its operation holds configuration mode.
+    bool m_entered = false;
+    // The value that goes out once configuration mode is entered again;
+    // group or not.
+    std::optional<std::pair<TGprsFunctionParams, bool>> m_pending;
+    // The module server's telling of what runs on its modules.
+    QMetaObject::Connection m_toldChanges;
 };

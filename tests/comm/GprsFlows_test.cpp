@@ -643,23 +643,119 @@ TEST_F(GprsServerTest, TheWaitEndsCleanlyWhenCancelledOrItsObjectsGo)
     EXPECT_TRUE(sim->WaitFor("CLOSED"));
 }
 
-TEST_F(GprsServerTest, TheAwaitedModulesDropFailsItsStep)
+TEST_F(GprsServerTest, AnAwaitedStepCutByTheModulesLinkIsToldAsSuchNotAsARefusal)
 {
+    // The module's link ends with the step on the wire and no answer
+    // behind it: a clock setting is told not confirmed, a search that it
+    // stopped, whichever its step.
+    const std::string clock = manager->Lang().Text("RTC_NAO_CONFIRMADO");
+    const std::string search = manager->Lang().Text("PROCURA_INTERROMPIDA");
+    struct Case {
+        const char* name;
+        bool clock;
+        int step; // the command on the wire as the link ends
+        const std::string& told;
+    };
+    const Case cases[] = {
+        {"a clock setting", true, 22, clock},
+        {"a search at its entry", false, 11, search},
+        {"a search at its search", false, 3, search},
+    };
+    int imei = 650;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer("Loja " + id, id, id);
+        AddInstrument(server, 5, 12, "Camara");
+        auto sim = Connected(server);
+        sim->Command("quiet");
+        const std::size_t finished = std::count(window.progressLog.begin(), window.progressLog.end(), "finish");
+        if (c.clock)
+            manager->SyncClock(server);
+        else
+            manager->FindInstruments(server);
+        if (c.step == 3) {
+            ASSERT_TRUE(sim->WaitForViewer(11));
+            sim->Command("send 49 20");
+        }
+        ASSERT_TRUE(sim->WaitForViewer(c.step));
+        EXPECT_EQ(manager->AwaitedServer(), server);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return manager->AwaitedServer() == nullptr; }));
+        gprs::Pump(100);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string> {c.told});
+        EXPECT_NE(c.told, "The GPRS converter cannot process the last command!");
+        // One window from the first step to the end.
+        EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), finished + 1);
+        EXPECT_EQ(server->CurrentOperation(), 0);
+        boxes.Boxes.clear();
+    }
+}
+
+TEST_F(GprsServerTest, TheCloseLeavesConfigurationModeOnceForAnEntryOnTheWire)
+{
+    // A search's entry is on the wire, unanswered, as the data file closes:
+    // the module is owed one leave, after the entry.
     TServidorGprs* server = AddServer("Loja 1", "111", "1");
-    AddInstrument(server, 5, 12, "Camara");
     auto sim = Connected(server);
-    sim->Command("quiet");
+    sim->Command("hold 0");
     manager->FindInstruments(server);
     ASSERT_TRUE(sim->WaitForViewer(11));
-    sim->Command("send 49 20");
-    ASSERT_TRUE(sim->WaitForViewer(3));
-    EXPECT_EQ(manager->AwaitedServer(), server);
-    sim->Command("close");
-    ASSERT_TRUE(WaitUntil([&] { return manager->AwaitedServer() == nullptr; }));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"The GPRS converter cannot process the last command!"});
-    // One window from the entry to the failed step.
-    EXPECT_EQ(std::count(window.progressLog.begin(), window.progressLog.end(), "finish"), 1);
+    manager->EndOperationsQuietly();
+    manager->Stop();
+    manager->Servers = nullptr;
+    manager->DataFile = nullptr;
+    ASSERT_TRUE(sim->WaitFor("CLOSED"));
+    const std::vector<int> sent = sim->ViewerCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 17), 1);
+    EXPECT_EQ(sent.back(), 17);
+}
+
+TEST_F(GprsServerTest, AWokenModulesCallEndsItsRequestAndACancelledWaitLeavesNothingConnecting)
+{
+    // The module woken for a search calls: the call asked for has come.
+    // Its later calls are taken as any, also without CONEX=1, and a new
+    // link ends the operation of the former.
+    GprsTimings().ConnectTimeout = 0s;
+    GprsTimings().ConnectCheckPeriod = 20ms;
+    TServidorGprs* server = AddServer("Loja 1", "111", "5511");
+    AddInstrument(server, 5, 12, "Camara");
+    auto first = Connected(server);
+    first->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    manager->FindInstruments(server);
+    ASSERT_TRUE(server->ConnectionRequested());
+    GprsSim woken(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111"), QStringLiteral("--conex"),
+                                         QStringLiteral("1"), QStringLiteral("--scenario-json"),
+                                         QStringLiteral("{\"ignore\": [11]}")});
+    ASSERT_TRUE(woken.WaitForViewer(11));
+    EXPECT_EQ(server->CurrentOperation(), GprsOperationSearch);
+    EXPECT_FALSE(server->ConnectionRequested());
+    GprsSim again(manager->BoundPort(), {QStringLiteral("--imei"), QStringLiteral("111")});
+    ASSERT_TRUE(again.WaitForViewer(15));
+    EXPECT_EQ(again.ViewerCommands(), std::vector<int> {15});
+    EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+    EXPECT_TRUE(server->IsConnected());
+
+    // A wait for a woken module's call cancelled, for a step or for the
+    // user's connection of a new module: nothing is connecting afterwards,
+    // and no time-out dialog comes.
+    again.Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    manager->SyncClock(server);
+    ASSERT_TRUE(server->ConnectionRequested());
+    ASSERT_TRUE(server->Connect());
+    window.lastProgress->Cancel();
     EXPECT_EQ(server->CurrentOperation(), 0);
+    TServidorGprs* fresh = AddServer("Loja nova", "", "1");
+    ASSERT_TRUE(fresh->Connect());
+    ASSERT_EQ(manager->AwaitedServer(), fresh);
+    window.lastProgress->Cancel();
+    gprs::Pump(300);
+    EXPECT_NE(server->Status(), 0);
+    EXPECT_NE(fresh->Status(), 0);
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(GprsServerTest, AConfigurationEntryWhoseOperationEndedIsLeftOnlyWhenTheModuleTookIt)

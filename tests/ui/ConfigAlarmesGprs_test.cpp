@@ -206,6 +206,67 @@ TEST_F(ConfigAlarmesGprsTest, EveryCheckBeforeASendStopsItOnTheRowAndSendsNothin
     EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {{5, "   ", GprsTypeInt16, 8, GprsOpEqual, 0, 0}}));
 }
 
+// A compare value beyond what its variable's data type holds ("Temperatura",
+// 16 bits signed with one decimal: -3276.8 to 3276.7) is told in the
+// window's language, with the value as the operator typed it and the range
+// that fits in the variable's units; the send stops on the row, nothing
+// goes out.
+TEST_F(ConfigAlarmesGprsTest, ACompareValueOutOfItsVariablesRangeIsToldInTheWindowsLanguage)
+{
+    struct Case {
+        std::int32_t language;
+        const char* first;
+        const char* second; // nullptr: one compare value
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, "99999", nullptr, "Configurar Alarmes QVGPRS",
+         "Erro ao enviar configura\xE7\xF5" "es de alarmes!\n\nO valor \"99999\" n\xE3o cabe na vari\xE1vel: informe "
+         "um valor de -3276.8 a 3276.7."},
+        {2, "-3276.9", nullptr, kTitle,
+         "Error sending alarm configurations!\n\nThe value \"-3276.9\" does not fit the variable: enter a value from "
+         "-3276.8 to 3276.7."},
+        {4, "1", "3276.8", "Configurer les Alertes QVGPRS",
+         "Erreur d'envoi des configurations d'alerte !\n\nLa valeur \"3276.8\" ne tient pas dans la variable : "
+         "saisissez une valeur de -3276.8 \xE0 3276.7."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        module->CurrentLanguage = c.language;
+        TServidorGprs* server = Site("13" + std::to_string(c.language));
+        auto sim = Connected(server);
+        auto editor = Open(server);
+        TfrmCadAlarmeGprs* row = NewRow(*editor, "Alta");
+        ChooseVariable(row, Temperatura);
+        if (c.second)
+            ChooseCondition(row, InsideInclusive);
+        TypeValue(row->edtValor1, c.first);
+        if (c.second)
+            TypeValue(row->edtValor2, c.second);
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtError, c.title, c.message}}));
+        EXPECT_EQ(editor->LinhaSelecionada, row);
+        gprs::Pump(300);
+        EXPECT_EQ(Sent(*sim), std::vector<int> {});
+    }
+    // The ends of the range go.
+    module->CurrentLanguage = 2;
+    TServidorGprs* server = Site("139");
+    auto sim = Connected(server);
+    auto editor = Open(server);
+    TfrmCadAlarmeGprs* row = NewRow(*editor, "Faixa");
+    ChooseVariable(row, Temperatura);
+    ChooseCondition(row, InsideInclusive);
+    TypeValue(row->edtValor1, "-3276.8");
+    TypeValue(row->edtValor2, "3276.7");
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {
+                                       {5, "Faixa", GprsTypeInt16, 8, GprsOpInsideInclusive, -32768, 32767}}));
+}
+
 TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame)
 {
     TServidorGprs* server = Site("200");

@@ -296,12 +296,23 @@ TEST_F(ParametrosTest, EveryFieldOutOfRangeIsRefusedAndTheDialogStaysOnIt)
 
 TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSendsNothing)
 {
-    // Configuration mode refused: the button stays disabled.
+    // Configuration mode refused: told, and the refusal ends the dialog's
+    // operation. Enviar is offered again: a value enters configuration mode
+    // anew, refused and told again, and nothing goes out.
+    const Boxes refused {{mtError, kCaption, "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!"}};
     auto sim = Connected(server, R"({"refuse": [11]})");
     auto dialog = Open(camara);
     ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "O sistema n\xE3o conseguiu entrar em modo de configura\xE7\xE3o!"}}));
+    EXPECT_EQ(TakeBoxes(), refused);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
+    test::Click(dialog.get(), "btnEnviar");
     EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    ASSERT_TRUE(sim->WaitForViewer(11, 2));
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), refused);
+    EXPECT_TRUE(Functions(*sim).empty());
     dialog.reset();
 
     // A refused function is told; the dialog stays open for another try.
@@ -374,6 +385,56 @@ TEST_F(ParametrosTest, AValueRefusedAfterItsWaitPassedIsToldAsNotSent)
         ASSERT_TRUE(sim->WaitForViewer(17));
         ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
     }
+}
+
+// A value whose answer never comes (the module's link ends with it on the
+// wire) is told not confirmed, and ends the dialog's operation. Enviar is
+// not offered while the module's link is down; once the module has called
+// again it is, and the next value enters configuration mode anew and goes
+// out, inside the configuration mode the dialog then holds.
+TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceTheModuleCallsAgain)
+{
+    auto sim = Connected(server);
+    auto dialog = Open(camara);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    sim->Command("hold 0");
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(5));
+    sim->Command("close");
+    ASSERT_TRUE(WaitForBox());
+    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption,
+                                    "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se o "
+                                    "instrumento o recebeu."}}));
+    ASSERT_TRUE(WaitUntil([&] { return !server->LinkUp(); }));
+    gprs::Pump(100);
+    EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+
+    sim->Command("release");
+    sim->Command("connect");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
+    EXPECT_TRUE(server->LinkUp());
+    const std::vector<int> sent = sim->ViewerCommands();
+    const int entries = static_cast<int>(std::count(sent.begin(), sent.end(), 11));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("6"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(11, entries + 1));
+    ASSERT_TRUE(sim->WaitForViewer(5, 2));
+    TGprsFunctionParams first;
+    first.Address = 5;
+    first.Function = 12;
+    first.Values[0] = 5;
+    TGprsFunctionParams second = first;
+    second.Values[0] = 6;
+    EXPECT_EQ(Functions(*sim), (std::vector<std::string> {Payload(first, false), Payload(second, false)}));
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
+    EXPECT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    EXPECT_TRUE(boxes.Boxes.empty());
+
+    dialog->done(QDialog::Rejected);
+    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
 }
 
 TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)

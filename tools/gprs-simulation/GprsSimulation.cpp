@@ -1420,7 +1420,12 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
         Violation("a package of one module moved the other's operation");
     const TState mine = StateOf(index);
     const std::uint64_t was = before[index].serial;
-    if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]))
+    // The call a woken module's operation asked for ends its request.
+    TState called = before[index];
+    if (command == Command::Auth)
+        called.requested = false;
+    if (was != 0 && (m_answerIsOwn || m_answerTag != was) && mine.serial == was && !(mine == before[index]) &&
+        !(mine == called))
         Violation(std::string("a package not the answer to the last request moved an operation: ") +
                   GprsCommandName(code));
     // A refusal of the operation's request ends it then and there, but for
