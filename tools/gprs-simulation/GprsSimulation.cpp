@@ -217,6 +217,8 @@ void TReach::Add(const TReach& other)
     LargestSet = std::max(LargestSet, other.LargestSet);
     for (const auto& [band, count] : other.SetsBySize)
         SetsBySize[band] += count;
+    for (const auto& [pages, count] : other.SetsOfWholePages)
+        SetsOfWholePages[pages] += count;
     for (const auto& [pieces, count] : other.ReadsByPieces)
         ReadsByPieces[pieces] += count;
     LateAnswers += other.LateAnswers;
@@ -245,6 +247,9 @@ std::string TReach::Text() const
         << " bytes\nsets sent by size (100-byte bands):";
     for (const auto& [band, count] : SetsBySize)
         out << ' ' << band * 100 << "-" << band * 100 + 99 << ":" << count;
+    out << "\nsets sent of whole pages, by pages:";
+    for (const auto& [pages, count] : SetsOfWholePages)
+        out << ' ' << pages << ":" << count;
     out << "\nreads told by pieces:";
     for (const auto& [pieces, count] : ReadsByPieces)
         out << ' ' << pieces << ":" << count;
@@ -1715,6 +1720,8 @@ void TSimulation::NoteSetSent(TTransfer& transfer, const TqvAlarmGprsList& rules
     const int pages = size <= GprsAlarmPageSize ? 1 : static_cast<int>((size + GprsAlarmPageSize - 1) / GprsAlarmPageSize);
     ++m_reach.SetsByPages[pages];
     ++m_reach.SetsBySize[static_cast<int>(size / 100)];
+    if (size % GprsAlarmPageSize == 0)
+        ++m_reach.SetsOfWholePages[pages];
     m_reach.LargestSet = std::max(m_reach.LargestSet, size);
 }
 

@@ -317,6 +317,8 @@ struct TReach {
     // The largest set sent, in bytes; sets sent by size band of 100 bytes.
     std::size_t LargestSet = 0;
     std::map<int, long> SetsBySize;
+    // Sets sent of a length that is a multiple of the page, by pages.
+    std::map<int, long> SetsOfWholePages;
     // Reads told, by the pieces the module sent.
     std::map<int, long> ReadsByPieces;
     // Answers that came after the package wait, answers never given, alarm
