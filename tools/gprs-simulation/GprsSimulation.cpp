@@ -2223,6 +2223,17 @@ TEvent TSimulation::Choose()
                 w *= 8;
             if (m_options.Refusing && (kind == TEventKind::Refuse || kind == TEventKind::TooMany))
                 w *= 4;
+            // The module's own list crosses the viewer's request for it now
+            // and then, and the request it then still owes is refused now
+            // and then (the one refusal nobody can place).
+            const bool listOwed = !each.Inbox.empty() &&
+                                  each.Inbox.back().Command == Code16(Command::InstrumentList) &&
+                                  each.Inbox.back().Sequence == each.LastRequest.Sequence;
+            if (kind == TEventKind::OwnInstrumentList && listOwed)
+                w *= 8;
+            if (kind == TEventKind::Refuse && each.CrossedList != 0 && !each.Inbox.empty() &&
+                each.Inbox.front().Sequence == each.CrossedList)
+                w *= 6;
             // A dialog whose module is in configuration mode sends soon.
             if (kind == TEventKind::DialogSend && DialogHolds(m_dialog->module))
                 w *= 3;
@@ -2384,11 +2395,18 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::DialogSend:
         SendValue(event.Variant);
         break;
-    case TEventKind::DialogHideShow:
-        // Minimised and restored, or hidden and shown again.
+    case TEventKind::DialogHideShow: {
+        // Minimised and restored, or hidden and shown again: it begins
+        // nothing (once its turns have come).
         m_dialog->window->hide();
         m_dialog->window->show();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::sendPostedEvents();
+        const int index = m_dialog->module;
+        if (Serial(index) != 0 && Serial(index) != m_before[index])
+            Violation("the send-function dialog shown again began an operation");
         break;
+    }
     case TEventKind::DialogClose:
         CloseDialog(event.Variant);
         break;
@@ -2600,8 +2618,12 @@ void TSimulation::CheckLeftovers(int index)
         Violation(serial == 0 ? "an ended operation left its server's link state in its first exchange"
                               : "a server's link state is in a first exchange that its operation did not begin");
     // (A Connect given while an operation waits for no call sets only the
-    // status: the operator's, not an operation's.)
-    if (server->Status() != 0)
+    // status: the operator's, not an operation's. Nor does a wait that
+    // another module's awaited call ended: its module may still call, and is
+    // taken when it does.)
+    const TServidorGprs* other = Server(1 - index);
+    const bool replaced = other && m_manager->AwaitedServer() == other && m_windowServer != 1 - index;
+    if (server->Status() != 0 || (serial == 0 && replaced))
         m_askedCall[index] = false;
     else if (Requested(*server))
         m_askedCall[index] = true;
