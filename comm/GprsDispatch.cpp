@@ -67,6 +67,9 @@ void TGprsServerManager::DispatchPackage(TGprsConnection& connection, TGprsPacka
     // The request this package answers, and the operation it moves: the one
     // that sent it, at the step it sent it for.
     const TGprsLink::TAnswer answer = link->Answer(command, m_clock());
+    // The wire is free again: a new operation may go out on it.
+    if (answer.Kind == TGprsAnswerKind::End)
+        TellOperationsChanged();
     if (answer.Kind == TGprsAnswerKind::Unknown) {
         // Whose refusal this is nobody can tell: the link starts again.
         qCInfo(lcGprsDispatch) << "A refusal that may answer the instrument list asked before; the link is dropped";

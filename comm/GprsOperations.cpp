@@ -261,6 +261,17 @@ bool TGprsServerManager::IsBusy(TServidorGprs* server, bool tell)
     return true;
 }
 
+bool TGprsServerManager::TakesNewOperation(const TServidorGprs* server) const
+{
+    if (!server || OperationOf(server) || !server->LinkUp())
+        return false;
+    const TGprsLink* link = LinkOf(server);
+    if (!link)
+        return false;
+    const std::optional<TGprsRequest>& wire = link->OnWire;
+    return !wire || (!wire->Late && (wire->Operation == 0 || Running({wire->Operation})));
+}
+
 // --- the wire ----------------------------------------------------------------
 
 TGprsLink* TGprsServerManager::LinkOf(std::int32_t connectionId) const
@@ -395,6 +406,7 @@ void TGprsServerManager::OnStepWatchTimer()
         ids.push_back(id);
     for (std::int32_t id : ids) {
         if (TGprsLink* link = LinkOf(id); link && link->Expire(now, wait)) {
+            TellOperationsChanged();
             // An entry unanswered may have been taken (and left, when a
             // leave followed it).
             if (link->OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) && !link->OnWire->LeaveFollows)

@@ -222,6 +222,12 @@ public:
     bool SendWakeSms(TServidorGprs* server);
     // A server with an operation under way; the box says so when asked.
     bool IsBusy(TServidorGprs* server, bool tell);
+    // Whether a new operation's requests go out on the server's module now:
+    // nothing runs on the server, its module's link is up, and the link
+    // knows whose answer comes next (no request of an ended operation, nor
+    // one whose wait passed, is left on its wire). OperationsChanged tells
+    // when this may have changed.
+    bool TakesNewOperation(const TServidorGprs* server) const;
     void ShowProgress();
     // Closes the wait window; the operation that held it goes on without one.
     void CloseProgress();

@@ -16,10 +16,24 @@ bool StandsAbove(const QWidget* window, const QWidget* modal)
     return window == modal || (above && under && under->isAncestorOf(above, QWindow::IncludeTransients));
 }
 
+// A modal window between its show event and its showing (a dialog that
+// begins something as it shows): it holds the input once it shows.
+QWidget* ModalWindowShowing()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const QWindow* handle = window->windowHandle();
+        if (window->isModal() && window->isVisible() && handle && !handle->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QWidget* DialogOwner()
 {
+    if (QWidget* showing = ModalWindowShowing())
+        return showing;
     QWidget* active = QApplication::activeWindow();
     QWidget* modal = QApplication::activeModalWidget();
     // A window the modal one blocks is not the one in use, though the window

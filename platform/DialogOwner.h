@@ -8,7 +8,9 @@ class QWidget;
 // main window too, where nobody can reach it while it blocks every other
 // window of the program.
 //
-// That is the active window, unless a modal window blocks it (the window
+// That is a modal window being shown now (between its show event and its
+// showing: a dialog that begins something as it shows), else the active
+// window, unless a modal window blocks it (the window
 // system tells of a modal window's activation some time after it shows);
 // a tool window (the stay-on-top wait of a long operation, which steps
 // aside for a question) stands for the modal window open under it, else for

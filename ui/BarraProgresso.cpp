@@ -306,6 +306,17 @@ bool TProgresso::eventFilter(QObject* watched, QEvent* event)
         QueueKeepPlace();
         return false;
     }
+    if (type == QEvent::WindowActivate && m_keyboardAfter && watched == m_keyboardAfter.data()) {
+        m_keyboardAfter = nullptr;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && !m_finished && !m_steppedBack)
+                    activateWindow();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     // Only windows shown or hidden by the program; the window system's own
     // (a window restored from the task bar) are not asked of the user.
     if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
@@ -397,6 +408,11 @@ void TProgresso::ShowWithKeyboard()
     if (!above || above == this)
         above = parentWidget() ? parentWidget()->window() : nullptr;
     windowHandle()->setTransientParent(above ? above->windowHandle() : nullptr);
+    // Shown while that window is being shown (the wait of a dialog that
+    // begins as it shows), the window system gives that one the keyboard
+    // once it shows: the wait takes it back then, once.
+    const QWindow* owner = above ? above->windowHandle() : nullptr;
+    m_keyboardAfter = owner && !owner->isVisible() ? above : nullptr;
     show();
     // The window system may show a window without the keyboard (a window
     // manager keeps it where the user last clicked).

@@ -170,5 +170,8 @@ private:
     // The window that had the keyboard when this showing began; it gets it
     // back when the dialog closes holding it.
     QPointer<QWidget> m_keyboardFrom;
+    // The window this showing stands above, shown after it: its first
+    // activation hands the keyboard back to the wait.
+    QPointer<QWidget> m_keyboardAfter;
     bool m_handKeyboardBack = false;
 };

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 namespace {
 
@@ -122,14 +121,7 @@ void TfrmParametros::FormShow()
     m_server.AddUnique(server);
     disconnect(m_toldChanges);
     m_toldChanges = connect(GprsServer, &TGprsServerManager::OperationsChanged, this, [this] { UpdateEnviar(); });
-    // Begun once the dialog shows: the window it waits in stands above the
-    // dialog once the dialog holds the input, and takes the keyboard from
-    // it (a wait shown during the dialog's show would stay under its
-    // modality, its Cancel and Esc lost).
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !m_operation)
-            BeginOperation();
-    });
+    BeginOperation();
 }
 
 void TfrmParametros::BeginOperation()
@@ -162,7 +154,7 @@ bool TfrmParametros::CanSend() const
         return false;
     if (GprsServer->Runs(m_operation))
         return m_entered && !m_pending;
-    return m_begun && server->CurrentOperation() == 0 && server->LinkUp();
+    return m_begun && GprsServer->TakesNewOperation(server);
 }
 
 void TfrmParametros::UpdateEnviar()

@@ -25,7 +25,8 @@ class TServidorGprs;
 // module server, each value one step of it. Once that operation has ended
 // otherwise (a value not confirmed, a cancelled wait, the module's link
 // lost), Enviar is offered whenever a value can go out: nothing else runs
-// on the server and its module's link is up; the value then enters
+// on the server, its module's link is up and knows whose answer comes next
+// (TGprsServerManager::TakesNewOperation); the value then enters
 // configuration mode again, in a new operation, and goes out. Portuguese
 // only.
 // Shown modally by the main window's send-function command, then freed.

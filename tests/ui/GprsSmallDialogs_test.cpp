@@ -387,54 +387,78 @@ TEST_F(ParametrosTest, AValueRefusedAfterItsWaitPassedIsToldAsNotSent)
     }
 }
 
-// A value whose answer never comes (the module's link ends with it on the
-// wire) is told not confirmed, and ends the dialog's operation. Enviar is
-// not offered while the module's link is down; once the module has called
-// again it is, and the next value enters configuration mode anew and goes
-// out, inside the configuration mode the dialog then holds.
-TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceTheModuleCallsAgain)
+// A value whose answer does not come is told not confirmed, and ends the
+// dialog's operation: its module's link ends with it on the wire, or the
+// operator stops waiting for it (Cancel twice). Enviar is not offered while
+// nothing can go out (the link down, or the value still unanswered on its
+// wire); once the module has called again, or has answered, it is, and the
+// next value enters configuration mode anew and goes out, inside the
+// configuration mode the dialog then holds.
+TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceAValueCanGoOut)
 {
-    auto sim = Connected(server);
-    auto dialog = Open(camara);
-    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
-    sim->Command("hold 0");
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
-    test::Click(dialog.get(), "btnEnviar");
-    ASSERT_TRUE(sim->WaitForViewer(5));
-    sim->Command("close");
-    ASSERT_TRUE(WaitForBox());
-    EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption,
-                                    "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se o "
-                                    "instrumento o recebeu."}}));
-    ASSERT_TRUE(WaitUntil([&] { return !server->LinkUp(); }));
-    gprs::Pump(100);
-    EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+    const struct {
+        const char* name;
+        std::function<void(gprs::GprsSim&)> cut;
+        std::function<void(gprs::GprsSim&)> back;
+    } cases[] = {
+        {"the link ends", [](gprs::GprsSim& sim) { sim.Command("close"); },
+         [](gprs::GprsSim& sim) {
+             sim.Command("release");
+             sim.Command("connect");
+         }},
+        {"the operator stops waiting",
+         [this](gprs::GprsSim&) {
+             manager->CancelWait();
+             manager->CancelWait();
+         },
+         [](gprs::GprsSim& sim) { sim.Command("release"); }},
+    };
+    int imei = 240;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* other = AddServer("Loja " + id, id, id);
+        TInstrumento* balcao = AddInstrument(other, 9, 27, "Balcao");
+        auto sim = Connected(other);
+        auto dialog = Open(balcao);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        sim->Command("hold 0");
+        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+        test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(sim->WaitForViewer(5));
+        c.cut(*sim);
+        ASSERT_TRUE(WaitForBox());
+        EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption,
+                                        "O QVGPRS n\xE3o confirmou o valor de par\xE2metro enviado: n\xE3o se sabe se "
+                                        "o instrumento o recebeu."}}));
+        gprs::Pump(200);
+        EXPECT_FALSE(dialog->btnEnviar->isEnabled());
 
-    sim->Command("release");
-    sim->Command("connect");
-    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
-    EXPECT_TRUE(server->LinkUp());
-    const std::vector<int> sent = sim->ViewerCommands();
-    const int entries = static_cast<int>(std::count(sent.begin(), sent.end(), 11));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("6"));
-    test::Click(dialog.get(), "btnEnviar");
-    ASSERT_TRUE(sim->WaitForViewer(11, entries + 1));
-    ASSERT_TRUE(sim->WaitForViewer(5, 2));
-    TGprsFunctionParams first;
-    first.Address = 5;
-    first.Function = 12;
-    first.Values[0] = 5;
-    TGprsFunctionParams second = first;
-    second.Values[0] = 6;
-    EXPECT_EQ(Functions(*sim), (std::vector<std::string> {Payload(first, false), Payload(second, false)}));
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
-    EXPECT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
-    EXPECT_TRUE(boxes.Boxes.empty());
+        const std::vector<int> before = sim->ViewerCommands();
+        const int entries = static_cast<int>(std::count(before.begin(), before.end(), 11));
+        c.back(*sim);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
+        EXPECT_TRUE(other->LinkUp());
+        test::Type(dialog.get(), "edtValor", QStringLiteral("6"));
+        test::Click(dialog.get(), "btnEnviar");
+        ASSERT_TRUE(sim->WaitForViewer(11, entries + 1));
+        ASSERT_TRUE(sim->WaitForViewer(5, 2));
+        TGprsFunctionParams first;
+        first.Address = 9;
+        first.Function = 12;
+        first.Values[0] = 5;
+        TGprsFunctionParams second = first;
+        second.Values[0] = 6;
+        EXPECT_EQ(Functions(*sim), (std::vector<std::string> {Payload(first, false), Payload(second, false)}));
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == GprsOperationConfigMode; }));
+        EXPECT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        EXPECT_TRUE(boxes.Boxes.empty());
 
-    dialog->done(QDialog::Rejected);
-    ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0; }));
-    EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
+        dialog->done(QDialog::Rejected);
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
+    }
 }
 
 TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)
