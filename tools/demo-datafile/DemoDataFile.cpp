@@ -3,10 +3,15 @@
 // data-file code itself (so the file is what the viewer would make).
 //
 //   demo_datafile <file> --local <port> [--user U --password P]
-//                 [--gprs <listen port> --imei <imei>]
+//                 [--gprs <listen port> --imei <imei> [--gprs-rules <count>]]
 //                 [--settings <cfViewer.db> --plugin <SMS plug-in id>]
 // With --settings the viewer settings store at that path gets the default
 // SMS plug-in (the test plug-in wakes the demo module without any gateway).
+// With --gprs-rules the module gets its instrument at address 1 (model 16, as
+// the demo module reports it) with that many rules on its temperature stored,
+// so that a send of them goes out in pages of 264 bytes.
+#include "core/EstruturaAlarmesGprs.h"
+#include "core/Instrumento.h"
 #include "core/ManipulaDadosDB.h"
 #include "core/ServidorGPRS.h"
 #include "core/ServidorLocal.h"
@@ -63,6 +68,35 @@ int main(int argc, char** argv)
         if (!data.AddServer(module)) {
             std::fprintf(stderr, "%s\n", data.GetLastError().c_str());
             return 1;
+        }
+        const int rules = value("--gprs-rules", QStringLiteral("0")).toInt();
+        if (rules > 0) {
+            TInstrumento instrument;
+            instrument.Address = 1;
+            instrument.Model = 16;
+            instrument.Description = "Demo instrument";
+            instrument.Server = &module;
+            if (!data.AddInstrument(instrument)) {
+                std::fprintf(stderr, "%s\n", data.GetLastError().c_str());
+                return 1;
+            }
+            for (int i = 0; i < rules; ++i) {
+                TqvAlarmGprs rule;
+                rule.Instrumento = &instrument;
+                rule.Sequencia = i + 1;
+                rule.Ativo = true;
+                rule.MsgErro = "Demo alarm " + std::to_string(i + 1);
+                rule.Condicao->Sequenc = 1;
+                rule.Condicao->Operacao = GprsOpGreater;
+                // The model's temperature, a 16-bit value at byte 31 in tenths.
+                rule.Condicao->TipoDado = 3;
+                rule.Condicao->PosPacote = 31;
+                rule.Condicao->ValComp1 = 100 + i;
+                if (!data.AddGprsAlarm(rule)) {
+                    std::fprintf(stderr, "%s\n", data.GetLastError().c_str());
+                    return 1;
+                }
+            }
         }
         TConfiguracao config(&data);
         (void)config.Load();
