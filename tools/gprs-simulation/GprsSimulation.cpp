@@ -2673,8 +2673,11 @@ void TSimulation::CheckModule(int index)
         const bool offered = m_dialog->window->btnEnviar->isEnabled();
         const std::uint64_t serial = RunningSerial(*server);
         const bool own = serial == m_dialog->serial;
+        // (A request the module left unanswered holds the wire: nobody can
+        // tell whose answer comes next.)
         const bool free = own ? Code(*server) == GprsOperationConfigMode && module.ConfigMode
-                              : serial == 0 && server->LinkUp() && server->ConnectionId == module.Link->ConnectionId();
+                              : serial == 0 && server->LinkUp() && server->ConnectionId == module.Link->ConnectionId() &&
+                                    module.LeftUnanswered == 0;
         if (free && !offered)
             Violation(own ? "the dialog offers no Enviar while its configuration mode waits for a value"
                           : "the dialog offers no Enviar once its operation ended, with its module linked and free");
