@@ -2841,6 +2841,35 @@ bool TSimulation::SendsWhole(int index)
     return m_failure.empty();
 }
 
+bool TSimulation::ClosesOnLastPage(int index, bool program)
+{
+    const TServidorGprs* server = Server(index);
+    if (!m_failure.empty() || !MainWindowFree() || !server || Code(*server) != 0 || !Module(index).LinkUp())
+        return m_failure.empty();
+    Do({TEventKind::EditorOpen, index, 0});
+    Do({TEventKind::EditorSend, index, 0});
+    TModelModule& module = Module(index);
+    const auto lastPage = [&module] {
+        return !module.Inbox.empty() && (module.Inbox.front().Command == Code16(Command::AddAlarm) ||
+                                         module.Inbox.front().Command == Code16(Command::AddAlarmPageEnd));
+    };
+    for (int i = 0; i < 80 && m_failure.empty() && !lastPage(); ++i) {
+        if (module.Link && module.Link->Queued())
+            Do({TEventKind::Drain, index, 0});
+        else if (module.LinkUp() && !module.Pieces.empty() && module.OkReceived)
+            Do({TEventKind::NextPiece, index, 0});
+        else if (module.LinkUp() && !module.Inbox.empty())
+            Do({TEventKind::Answer, index, 0});
+        else
+            break;
+    }
+    if (m_editor)
+        Do({TEventKind::EditorClose, index, 0});
+    if (lastPage())
+        Do({program ? TEventKind::ModuleServerEnded : TEventKind::DataFileClosed, index, 0});
+    return m_failure.empty();
+}
+
 bool TSimulation::Run(int count)
 {
     for (int i = 0; i < count && m_failure.empty() && !m_choices.Exhausted(); ++i)
@@ -2879,6 +2908,10 @@ std::string RunSeed(std::uint64_t seed, int count, TReach* reach)
     // entry the set then takes on).
     if (seed % 3 == 2)
         (void)simulation.SendsWhole(1);
+    // One in six with a set cut short by a close, whose telling the module's
+    // calls that follow are owed once.
+    if (seed % 6 == 0)
+        (void)simulation.ClosesOnLastPage(1, seed % 12 == 0);
     const bool passed = simulation.Run(count) && simulation.Settle();
     if (reach)
         reach->Add(simulation.Reach());

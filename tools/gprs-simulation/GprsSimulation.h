@@ -387,6 +387,11 @@ public:
     // everything: the module takes it whole, of whatever size, and the
     // operator is told it was sent. False when a check failed.
     bool SendsWhole(int index);
+    // A set sent from the editor, closed while its last page awaits the
+    // module's answer, and then the data file or the program closed: the
+    // module's next call is owed the telling, once. False when a check
+    // failed.
+    bool ClosesOnLastPage(int index, bool program);
     const std::string& Failure() const { return m_failure; }
     // The events so far, one a line, the last ones.
     std::string Log(std::size_t last = 60) const;
