@@ -300,6 +300,9 @@ struct TSimulation::TDialog {
     // The operator gave a value whose answer has not come: not given by the
     // module, its operation running (an ended link ends it once taken in).
     bool valueOpen = false;
+    // The operation whose entry into configuration mode the module
+    // acknowledged.
+    std::uint64_t entered = 0;
 };
 
 struct TSimulation::TState {
@@ -1411,6 +1414,9 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     if (answers && answers->Command == Code16(Command::SetFunction) && m_dialog && m_dialog->module == index &&
         answers->Tag == m_dialog->serial)
         m_dialog->valueOpen = false;
+    if (answers && answers->Command == Code16(Command::SetCfgMode) && command == Command::Ack_OK_QVCel && m_dialog &&
+        m_dialog->module == index && answers->Tag != 0)
+        m_dialog->entered = answers->Tag;
     m_replyingTo = code;
     m_raised[index] = 0;
     m_valueFailedBoxes = 0;
@@ -2666,7 +2672,8 @@ void TSimulation::CheckModule(int index)
     if (idle && holds && m_dialog->window->btnEnviar->isEnabled() && !module.ConfigMode)
         Violation("the module left configuration mode while the dialog is open");
     // The dialog offers Enviar when a value can go out: its operation holds
-    // the module in configuration mode with no value under way, or it has
+    // the module in configuration mode (its entry acknowledged) with no value
+    // under way, or it has
     // ended and nothing else runs on the linked module (a value enters
     // configuration mode again); and not while its entry is still owed.
     if (idle && m_dialog && m_dialog->module == index && m_dialog->serial != 0) {
@@ -2675,7 +2682,8 @@ void TSimulation::CheckModule(int index)
         const bool own = serial == m_dialog->serial;
         // (A request the module left unanswered holds the wire: nobody can
         // tell whose answer comes next.)
-        const bool free = own ? Code(*server) == GprsOperationConfigMode && module.ConfigMode
+        const bool free = own ? Code(*server) == GprsOperationConfigMode && module.ConfigMode &&
+                                    m_dialog->entered == serial
                               : serial == 0 && server->LinkUp() && server->ConnectionId == module.Link->ConnectionId() &&
                                     module.LeftUnanswered == 0;
         if (free && !offered)
