@@ -94,7 +94,7 @@ bool Contains(const std::vector<int>& commands, int command)
 // A script of events on one simulation: every check holds after each. The
 // stores begin with the stored sets of the sizes chosen (indexes of the
 // simulation's sizes: 1 is 40 bytes, one page; 5 is 400 bytes, two pages
-// and a read of four pieces; 8 is 800 bytes, four pages).
+// and a read of four pieces; 9 is 800 bytes, four pages).
 class GprsSimulationCase : public ::testing::Test {
 protected:
     GprsSimulationCase() : GprsSimulationCase(Sized(1, 1)) {}
@@ -154,7 +154,7 @@ protected:
 
 class GprsSimulationPages : public GprsSimulationCase {
 protected:
-    GprsSimulationPages() : GprsSimulationCase(Sized(8, 5)) {}
+    GprsSimulationPages() : GprsSimulationCase(Sized(9, 5)) {}
 };
 
 constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kAddAlarm = 6, kPageEnd = 14, kSetRtc = 22, kGetAlarmCfg = 7,
@@ -162,6 +162,28 @@ constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kAddAlarm = 6, kPageEnd = 14,
 constexpr const char* kAwaitingText = "Waiting for the QVGPRS to answer what was already sent...";
 
 } // namespace
+
+TEST(GprsSimulationSizes, AModuleThatAnswersEverythingTakesEveryStoredSetWhole)
+{
+    // Every size the simulation stores (its sizes' indexes), the page's
+    // multiples among them: 264, 528, 792, 1,056, 1,320 and 1,584 bytes; each
+    // told sent, and the module holding it whole.
+    constexpr std::size_t sizes[] = {21, 40, 150, 264, 265, 400, 528, 529, 792, 800, 1056, 1320, 1584};
+    for (int size = 0; size < static_cast<int>(std::size(sizes)); ++size) {
+        SCOPED_TRACE("size " + std::to_string(sizes[size]));
+        gprs_sim::TSeededChoices choices(7);
+        gprs_sim::TSimOptions options;
+        options.SetSize[0] = 1;
+        options.SetSize[1] = size;
+        TSimulation sim(choices, options);
+        ASSERT_TRUE(sim.Linked(B)) << sim.Failure();
+        EXPECT_EQ(sim.StoredRules(B).size(), sizes[size]);
+        EXPECT_TRUE(sim.SendsWhole(B)) << sim.Failure() << "\n" << sim.Log();
+        ASSERT_FALSE(sim.Told().empty());
+        EXPECT_EQ(sim.Told().back().Outcome, static_cast<int>(Outcome::Sent));
+        EXPECT_EQ(sim.Module(B).Rules.size(), sizes[size]);
+    }
+}
 
 TEST_F(GprsSimulationPages, AnAlarmReportBetweenThePiecesOfAReadMixesNothingIn)
 {
@@ -322,19 +344,22 @@ TEST_F(GprsSimulationCase, ASetCutShortByACloseIsToldAtTheModulesNextCall)
 {
     const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
                        "to know which ones it holds.";
-    // The page's answer still to come, or never to come (the module took
-    // the page and answered nothing).
+    // The page's answer still to come, or never to come: the module took
+    // the page and answered nothing, or took it as it cut its link, whose
+    // end the close comes before.
     const Kind closes[] = {Kind::DataFileClosed, Kind::ModuleServerEnded};
+    const Kind pageEnds[] = {Kind::Count, Kind::Ignore, Kind::DropLink};
     for (const Kind close : closes) {
-        for (const bool ignored : {false, true}) {
-            SCOPED_TRACE(std::string(gprs_sim::EventName(close)) + (ignored ? ", the page ignored" : ""));
+        for (const Kind pageEnd : pageEnds) {
+            SCOPED_TRACE(std::string(gprs_sim::EventName(close)) +
+                         (pageEnd == Kind::Count ? "" : std::string(", the page: ") + gprs_sim::EventName(pageEnd)));
             Linked(A);
             Do(Kind::EditorOpen, A);
             Do(Kind::EditorEdit, A, 2);
             Do(Kind::EditorSend);
             UntilRequest(A, kAddAlarm);
-            if (ignored)
-                Do(Kind::Ignore, A);
+            if (pageEnd != Kind::Count)
+                Do(pageEnd, A);
             Do(Kind::EditorClose);
             // Nothing is told as the file or the program closes.
             const std::size_t boxes = sim.Boxes().size();

@@ -181,7 +181,7 @@ constexpr std::uint8_t kKv318 = 16, kWattrek = 28, kDr765 = 46;
 // The stored rule sets a run begins with, in bytes of the module's form:
 // empty, within one page, at a page's edge and past it, several pages, the
 // module's whole buffer. (The editor's changes take a set past it.)
-constexpr std::size_t kSetSizes[] = {0, 40, 150, 264, 265, 400, 528, 529, 800, 1056, 1320, 1584};
+constexpr std::size_t kSetSizes[] = {0, 40, 150, 264, 265, 400, 528, 529, 792, 800, 1056, 1320, 1584};
 constexpr int kSetSizeCount = static_cast<int>(std::size(kSetSizes));
 
 // The registry of the program's viewers, made once: it makes a viewer of
@@ -217,6 +217,8 @@ void TReach::Add(const TReach& other)
     LargestSet = std::max(LargestSet, other.LargestSet);
     for (const auto& [band, count] : other.SetsBySize)
         SetsBySize[band] += count;
+    for (const auto& [pages, count] : other.SetsOfWholePages)
+        SetsOfWholePages[pages] += count;
     for (const auto& [pieces, count] : other.ReadsByPieces)
         ReadsByPieces[pieces] += count;
     LateAnswers += other.LateAnswers;
@@ -245,6 +247,9 @@ std::string TReach::Text() const
         << " bytes\nsets sent by size (100-byte bands):";
     for (const auto& [band, count] : SetsBySize)
         out << ' ' << band * 100 << "-" << band * 100 + 99 << ":" << count;
+    out << "\nsets sent of whole pages, by pages:";
+    for (const auto& [pages, count] : SetsOfWholePages)
+        out << ' ' << pages << ":" << count;
     out << "\nreads told by pieces:";
     for (const auto& [pieces, count] : ReadsByPieces)
         out << ' ' << pieces << ":" << count;
@@ -290,6 +295,14 @@ struct TSimulation::TEditor {
 struct TSimulation::TDialog {
     int module = 0;
     std::unique_ptr<TfrmParametros> window;
+    // The operation the dialog began last (0: none).
+    std::uint64_t serial = 0;
+    // The operator gave a value whose answer has not come: not given by the
+    // module, its operation running (an ended link ends it once taken in).
+    bool valueOpen = false;
+    // The operation whose entry into configuration mode the module
+    // acknowledged.
+    std::uint64_t entered = 0;
 };
 
 struct TSimulation::TState {
@@ -608,6 +621,87 @@ std::size_t SetSize(const TqvAlarmGprsList& rules, const GprsFrameLengthOf& leng
     return bytes.size();
 }
 
+// Takes the set from below the size to the size itself, where the bulk
+// instrument's rules can make it: its last few rules taken back, and the gap
+// filled with rules whose sizes add up to it (a page's multiple is then
+// stored as it is).
+void FillExactly(TqvAlarmGprsList& rules, TServidorGprs& server, TInstrumento* bulk,
+                 const TqvAlarmVariaveisGprsList& variables, std::size_t target, const GprsFrameLengthOf& lengths)
+{
+    const auto measure = [&] {
+        PrepareAlarmsForSending(rules, server);
+        return SetSize(rules, lengths);
+    };
+    const auto lastBulk = [&]() -> std::int32_t {
+        for (std::int32_t i = rules.Count() - 1; i >= 0; --i)
+            if (rules.Get(i)->Instrumento == bulk && rules.Get(i)->Condicao->Operacao != GprsOpPlaceholder)
+                return i;
+        return -1;
+    };
+    std::size_t size = measure();
+    if (!bulk || size >= target)
+        return;
+    // The bulk instrument's first rule brings its head along.
+    if (lastBulk() < 0 && target - size >= 9) {
+        rules.Add(MakeRule(bulk, variables, 0, false));
+        size = measure();
+    }
+    if (lastBulk() < 0)
+        return;
+    // (Rules of 5 and 7 bytes make any gap from 24 on.)
+    const auto bulkRules = [&] {
+        int count = 0;
+        for (std::int32_t i = 0; i < rules.Count(); ++i)
+            count += rules.Get(i)->Instrumento == bulk && rules.Get(i)->Condicao->Operacao != GprsOpPlaceholder;
+        return count;
+    };
+    for (int taken = 0; taken < 8 && target - size < 24 && bulkRules() > 1; ++taken) {
+        const std::int32_t last = lastBulk();
+        delete rules.Get(last);
+        rules.Delete(last);
+        size = measure();
+    }
+    if (lastBulk() < 0)
+        return;
+    // What each kind of rule adds at the end.
+    struct TKind {
+        int number;
+        bool range;
+        std::size_t adds;
+    };
+    std::vector<TKind> kinds;
+    for (int v = 0; v < variables.Count(); ++v)
+        for (const bool range : {false, true}) {
+            std::unique_ptr<TqvAlarmGprs> rule(MakeRule(bulk, variables, v, range));
+            rules.Add(rule.get());
+            const std::size_t with = measure();
+            for (std::int32_t r = rules.Count() - 1; r >= 0; --r)
+                if (rules.Get(r) == rule.get())
+                    rules.Delete(r);
+            if (with > size)
+                kinds.push_back({v, range, with - size});
+        }
+    (void)measure();
+    const std::size_t gap = target - size;
+    // The fewest rules whose sizes make the gap.
+    std::vector<int> from(gap + 1, -1), count(gap + 1, 1 << 20);
+    count[0] = 0;
+    for (std::size_t g = 1; g <= gap; ++g)
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            if (kinds[k].adds <= g && count[g - kinds[k].adds] + 1 < count[g]) {
+                count[g] = count[g - kinds[k].adds] + 1;
+                from[g] = static_cast<int>(k);
+            }
+    if (from[gap] < 0)
+        return;
+    for (std::size_t g = gap; g > 0;) {
+        const TKind& kind = kinds[static_cast<std::size_t>(from[g])];
+        rules.Add(MakeRule(bulk, variables, kind.number, kind.range));
+        g -= kind.adds;
+    }
+    (void)measure();
+}
+
 } // namespace
 
 void TSimulation::WriteStores(const std::string& path, TSimOptions options)
@@ -678,6 +772,7 @@ void TSimulation::WriteStores(const std::string& path, TSimOptions options)
             }
             (void)next.release();
         }
+        FillExactly(rules.List, *server, bulk, variables[store.bulk], target, lengths);
         RemovePlaceholders(rules.List);
         for (std::int32_t r = 0; r < rules.List.Count(); ++r) {
             rules.List.Get(r)->Sequencia = r + 1;
@@ -714,6 +809,10 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
             if (++m_failureBoxes[key] > 1)
                 Violation("an operation's failure told twice");
         }
+        if (m_manager && box.Text == m_manager->Lang().Text("ERRO_PROCESSO_EM_ANDAMENTO"))
+            for (int i = 0; i < 2; ++i)
+                if (const TServidorGprs* server = Server(i); server && box.Title == server->Name)
+                    BusyShown(i);
         BoxShown(box.Title, box.Text);
         TMessageAnswer answer;
         answer.Result = mrOk;
@@ -817,6 +916,9 @@ void TSimulation::WireServer(TServidorGprs* server)
 {
     server->OnConnectRequest = [this](TServidorGprs* sender) {
         m_neighbours->connectingSince[sender] = m_now;
+        for (int i = 0; i < 2; ++i)
+            if (Server(i) == sender)
+                m_cancelledCall[i] = false;
         if (m_manager)
             m_manager->RequestConnection(sender);
     };
@@ -1122,18 +1224,26 @@ void TSimulation::LinkDropped(TModelModule& module)
 {
     // What it received it carries out, unanswered. A page whose answer the
     // close cuts short (or that it left unanswered) is owed a telling.
-    const auto owesTelling = [this, &module](const TModuleRequest& request) {
-        return m_quiet && request.Tag != module.ToldUnconfirmed &&
+    // Cut by the module's side, the set's operation tells it as the link's
+    // end is taken in, unless a close comes first.
+    const auto commits = [&module](const TModuleRequest& request) {
+        return request.Tag != 0 && request.Tag != module.ToldUnconfirmed &&
                (request.Command == Code16(Command::AddAlarm) || request.Command == Code16(Command::AddAlarmPageEnd));
+    };
+    const auto owes = [this, &module](const TModuleRequest& request) {
+        if (m_quiet)
+            module.UnconfirmedToTell = true;
+        else
+            module.CutSetTag = request.Tag;
     };
     for (const TModuleRequest& request : module.Inbox) {
         (void)CarryOut(module, request);
         ++m_reach.CarriedOut;
-        if (owesTelling(request))
-            module.UnconfirmedToTell = true;
+        if (commits(request))
+            owes(request);
     }
-    if (module.LeftUnanswered != 0 && owesTelling(module.LeftRequest))
-        module.UnconfirmedToTell = true;
+    if (module.LeftUnanswered != 0 && commits(module.LeftRequest))
+        owes(module.LeftRequest);
     module.Inbox.clear();
     module.Pieces.clear();
     module.OwnReport.reset();
@@ -1301,6 +1411,12 @@ void TSimulation::ModuleSends(TModelModule& module, Command command, const std::
     const bool valueStep = answersLast && answers->Command == Code16(Command::SetFunction) && m_dialog &&
                            m_dialog->module == index && before[index].code == GprsOperationFunction &&
                            answers->Tag == before[index].serial;
+    if (answers && answers->Command == Code16(Command::SetFunction) && m_dialog && m_dialog->module == index &&
+        answers->Tag == m_dialog->serial)
+        m_dialog->valueOpen = false;
+    if (answers && answers->Command == Code16(Command::SetCfgMode) && command == Command::Ack_OK_QVCel && m_dialog &&
+        m_dialog->module == index && answers->Tag != 0)
+        m_dialog->entered = answers->Tag;
     m_replyingTo = code;
     m_raised[index] = 0;
     m_valueFailedBoxes = 0;
@@ -1610,6 +1726,8 @@ void TSimulation::NoteSetSent(TTransfer& transfer, const TqvAlarmGprsList& rules
     const int pages = size <= GprsAlarmPageSize ? 1 : static_cast<int>((size + GprsAlarmPageSize - 1) / GprsAlarmPageSize);
     ++m_reach.SetsByPages[pages];
     ++m_reach.SetsBySize[static_cast<int>(size / 100)];
+    if (size % GprsAlarmPageSize == 0)
+        ++m_reach.SetsOfWholePages[pages];
     m_reach.LargestSet = std::max(m_reach.LargestSet, size);
 }
 
@@ -1752,6 +1870,11 @@ void TSimulation::BoxShown(const std::string& title, const std::string& text)
         // A set whose answer was not had before a close is told at the
         // module's next call.
         if (outcome < 0 && m_manager && text == m_manager->Lang().Text("ALARMES_NAO_CONFIRMADOS")) {
+            // Told once: at the call after the close that left it untold,
+            // never again at a later call or after a restart.
+            if (!Module(i).UnconfirmedToTell)
+                Violation("a set was told unconfirmed at the module's call while nothing was owed: told twice, or "
+                          "never cut short");
             Module(i).RulesUnknown = true;
             Module(i).UnconfirmedToTell = false;
             ++m_reach.Told[static_cast<int>(Outcome::Unconfirmed)];
@@ -1807,8 +1930,11 @@ void TSimulation::SendValue(int variant)
         window.edtGrupo->SetText(std::to_string(m_choices.Next(4)));
     window.edtFuncao->SetText(std::to_string(variant + 1));
     // Now and then a value the dialog refuses itself.
-    window.edtValor->SetText(variant == 3 && m_choices.Next(4) == 0 ? "99999" : std::to_string(100 + m_events % 100));
+    const bool refusedHere = variant == 3 && m_choices.Next(4) == 0;
+    window.edtValor->SetText(refusedHere ? "99999" : std::to_string(100 + m_events % 100));
     window.btnEnviar->click();
+    if (!refusedHere)
+        m_dialog->valueOpen = true;
 }
 
 void TSimulation::CloseDialog(int variant)
@@ -1850,6 +1976,7 @@ void TSimulation::CancelWait(int variant)
                     ++m_reach.CancelsOnWire;
             }
     const bool acted = (variant == 2 || variant == 3 || WindowOffersCancel()) && serial != 0;
+    const bool call = acted && Requested(*Server(index));
     const int given = acted && owed != 0 ? ++m_cancels[owed] : 0;
     if (acted)
         Module(index).CancelledOp = serial;
@@ -1864,6 +1991,12 @@ void TSimulation::CancelWait(int variant)
         if (WindowOffersCancel())
             window->btnCancel->click();
         break;
+    }
+    // A cancelled wait for the module's call leaves nothing to time out.
+    if (acted && Serial(index) != serial) {
+        m_cancelledCall[index] = m_cancelledCall[index] || call;
+        if (Server(index)->Status() == 0)
+            Violation("a cancelled wait left its server connecting: its time-out dialog would come later");
     }
     // What went out cannot be taken back: a first Cancel awaits its answer
     // in the open window, which says so.
@@ -2096,6 +2229,17 @@ TEvent TSimulation::Choose()
                 w *= 8;
             if (m_options.Refusing && (kind == TEventKind::Refuse || kind == TEventKind::TooMany))
                 w *= 4;
+            // The module's own list crosses the viewer's request for it now
+            // and then, and the request it then still owes is refused now
+            // and then (the one refusal nobody can place).
+            const bool listOwed = !each.Inbox.empty() &&
+                                  each.Inbox.back().Command == Code16(Command::InstrumentList) &&
+                                  each.Inbox.back().Sequence == each.LastRequest.Sequence;
+            if (kind == TEventKind::OwnInstrumentList && listOwed)
+                w *= 8;
+            if (kind == TEventKind::Refuse && each.CrossedList != 0 && !each.Inbox.empty() &&
+                each.Inbox.front().Sequence == each.CrossedList)
+                w *= 6;
             // A dialog whose module is in configuration mode sends soon.
             if (kind == TEventKind::DialogSend && DialogHolds(m_dialog->module))
                 w *= 3;
@@ -2128,8 +2272,11 @@ void TSimulation::Advance(std::chrono::milliseconds by)
         if (server->Status() != 0)
             m_neighbours->connectingSince.erase(server);
         else if (since != m_neighbours->connectingSince.end() && m_now - since->second > GprsTimings().ConnectTimeout &&
-                 !m_neighbours->HasConnectTimeoutDialog(server))
+                 !m_neighbours->HasConnectTimeoutDialog(server)) {
+            if (m_cancelledCall[i])
+                Violation("a cancelled wait for the module's call showed its connection time-out dialog");
             m_neighbours->ShowConnectTimeoutDialog(server);
+        }
     }
     if (m_manager)
         m_manager->OnStepWatchTimer();
@@ -2162,18 +2309,44 @@ bool TSimulation::Do(const TEvent& event)
     static const std::size_t kept = std::getenv("TAVROL_GPRS_SIM_TRACE") ? SIZE_MAX : 400;
     while (m_log.size() > kept)
         m_log.pop_front();
-    for (int i = 0; i < 2; ++i)
+    m_windowServer = -1;
+    m_windowSerial = 0;
+    for (int i = 0; i < 2; ++i) {
         m_before[i] = Serial(i);
+        const TServidorGprs* server = Server(i);
+        m_beforeCode[i] = server && m_manager ? Code(*server) : 0;
+        if (server && m_manager && m_manager->AwaitedServer() == server && WindowOpen()) {
+            m_windowServer = i;
+            m_windowSerial = m_before[i];
+        }
+    }
     Act(event);
     // What the module server and the windows left for the event loop
     // (closed windows freed, ends told later); their timers never fire:
     // the clock is the simulation's.
-    QCoreApplication::sendPostedEvents();
+    // What those left for a later turn in their turn (the send-function
+    // dialog begins its operation once shown, and what that ends tells its
+    // end later again) comes within the event too.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The operation the dialog began, once shown or at a value; a value
+    // is no longer under way once it has ended.
+    if (m_dialog) {
+        const int index = m_dialog->module;
+        if ((event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend) &&
+            Serial(index) != m_before[index] && Serial(index) != 0)
+            m_dialog->serial = Serial(index);
+        if (Serial(index) != m_dialog->serial)
+            m_dialog->valueOpen = false;
+    }
     for (auto& each : m_modules) {
         if (each->UnconfirmedCalled && each->UnconfirmedToTell)
             Violation("a set whose answer a close cut short was not told at the module's next call");
         each->UnconfirmedCalled = false;
+        // Its operation ended, and told it.
+        if (each->CutSetTag != 0 && Serial(each->Index) != each->CutSetTag)
+            each->CutSetTag = 0;
     }
     // A kept transfer that ended without a word (cancelled, or a read) is
     // done with.
@@ -2228,11 +2401,18 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::DialogSend:
         SendValue(event.Variant);
         break;
-    case TEventKind::DialogHideShow:
-        // Minimised and restored, or hidden and shown again.
+    case TEventKind::DialogHideShow: {
+        // Minimised and restored, or hidden and shown again: it begins
+        // nothing (once its turns have come).
         m_dialog->window->hide();
         m_dialog->window->show();
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::sendPostedEvents();
+        const int index = m_dialog->module;
+        if (Serial(index) != 0 && Serial(index) != m_before[index])
+            Violation("the send-function dialog shown again began an operation");
         break;
+    }
     case TEventKind::DialogClose:
         CloseDialog(event.Variant);
         break;
@@ -2246,6 +2426,7 @@ void TSimulation::Act(const TEvent& event)
         break;
     case TEventKind::DataFileClosed: {
         const std::array<bool, 2> linked = LinkedNow();
+        OweCutSets();
         m_quiet = true;
         CloseFile();
         m_quiet = false;
@@ -2256,6 +2437,7 @@ void TSimulation::Act(const TEvent& event)
     case TEventKind::ModuleServerEnded: {
         // As the program ends and starts again on the same file.
         const std::array<bool, 2> linked = LinkedNow();
+        OweCutSets();
         m_quiet = true;
         m_dialog.reset();
         m_editor.reset();
@@ -2424,8 +2606,54 @@ void TSimulation::Check()
         if (running && Requested(*server) && !module.LinkUp() && !ending && awaited != server &&
             server->Status() != 0)
             Violation("an operation waits for its module's call with no window and no time-out");
+        CheckLeftovers(i);
         CheckModule(i);
     }
+}
+
+void TSimulation::CheckLeftovers(int index)
+{
+    const TServidorGprs* server = Server(index);
+    const std::uint64_t serial = RunningSerial(*server);
+    const std::int32_t code = Code(*server);
+    // Nothing an operation set outlives it on its server, unless the one
+    // running now holds it: the first exchange of a connection the operator
+    // asked for, the connecting status (whose time-out would come with
+    // nothing waiting for the call).
+    if (server->LinkState == 2 && code != GprsOperationConnection)
+        Violation(serial == 0 ? "an ended operation left its server's link state in its first exchange"
+                              : "a server's link state is in a first exchange that its operation did not begin");
+    // (A Connect given while an operation waits for no call sets only the
+    // status: the operator's, not an operation's. Nor does a wait that
+    // another module's awaited call ended: its module may still call, and is
+    // taken when it does.)
+    const TServidorGprs* other = Server(1 - index);
+    const bool replaced = other && m_manager->AwaitedServer() == other && m_windowServer != 1 - index;
+    if (server->Status() != 0 || (serial == 0 && replaced))
+        m_askedCall[index] = false;
+    else if (Requested(*server))
+        m_askedCall[index] = true;
+    else if (serial == 0 && m_askedCall[index])
+        Violation("an ended operation that waited for its module's call left its server connecting, its time-out "
+                  "to come");
+    // The operation that had the wait window keeps it open while it runs
+    // (the send-function dialog's lets it go as it waits for its next value).
+    if (m_windowServer == index && serial == m_windowSerial && serial != 0 &&
+        !(m_manager->AwaitedServer() == server && WindowOpen()) && code != GprsOperationConfigMode)
+        Violation("a running operation's wait window closed before its end");
+}
+
+void TSimulation::BusyShown(int index)
+{
+    // Only another operation of the server, running as the operator asked,
+    // makes it busy: not the dialog's own with no value of it under way,
+    // nor one that ended.
+    const std::uint64_t running = m_before[index];
+    const bool own = m_dialog && m_dialog->module == index && m_dialog->serial == running && !m_dialog->valueOpen;
+    if (running == 0 || own)
+        Violation(std::string("a busy box with ") +
+                  (running == 0 ? "no operation of the server running"
+                                : "only the dialog's own operation running, no value of it under way"));
 }
 
 void TSimulation::CheckModule(int index)
@@ -2443,6 +2671,27 @@ void TSimulation::CheckModule(int index)
         Violation("the module was left in configuration mode");
     if (idle && holds && m_dialog->window->btnEnviar->isEnabled() && !module.ConfigMode)
         Violation("the module left configuration mode while the dialog is open");
+    // The dialog offers Enviar when a value can go out: its operation holds
+    // the module in configuration mode (its entry acknowledged) with no value
+    // under way, or it has
+    // ended and nothing else runs on the linked module (a value enters
+    // configuration mode again); and not while its entry is still owed.
+    if (idle && m_dialog && m_dialog->module == index && m_dialog->serial != 0) {
+        const bool offered = m_dialog->window->btnEnviar->isEnabled();
+        const std::uint64_t serial = RunningSerial(*server);
+        const bool own = serial == m_dialog->serial;
+        // (A request the module left unanswered holds the wire: nobody can
+        // tell whose answer comes next.)
+        const bool free = own ? Code(*server) == GprsOperationConfigMode && module.ConfigMode &&
+                                    m_dialog->entered == serial
+                              : serial == 0 && server->LinkUp() && server->ConnectionId == module.Link->ConnectionId() &&
+                                    module.LeftUnanswered == 0;
+        if (free && !offered)
+            Violation(own ? "the dialog offers no Enviar while its configuration mode waits for a value"
+                          : "the dialog offers no Enviar once its operation ended, with its module linked and free");
+        if (own && offered && Code(*server) == GprsOperationConfigMode && !module.ConfigMode)
+            Violation("the dialog offers Enviar before its module is in configuration mode");
+    }
     // Idle, the module holds the set the data file holds, unless the
     // operator was told nobody knows which it took.
     if (idle && !running && m_dataFile) {
@@ -2468,6 +2717,18 @@ void TSimulation::CheckModule(int index)
             Violation("the module stayed in configuration mode, held by nothing, for two package waits");
     } else {
         module.UnheldSince.reset();
+    }
+}
+
+void TSimulation::OweCutSets()
+{
+    // A set taken as the module cut its link, whose operation still runs
+    // (its link's end not yet taken in), ends with the close untold: the
+    // operator is told at the module's next call.
+    for (auto& module : m_modules) {
+        if (module->CutSetTag != 0 && Serial(module->Index) == module->CutSetTag)
+            module->UnconfirmedToTell = true;
+        module->CutSetTag = 0;
     }
 }
 
@@ -2558,6 +2819,65 @@ bool TSimulation::Linked(int index)
     return m_failure.empty();
 }
 
+bool TSimulation::SendsWhole(int index)
+{
+    const TServidorGprs* server = Server(index);
+    if (!m_failure.empty() || !MainWindowFree() || !server || Code(*server) != 0 || !Module(index).LinkUp())
+        return m_failure.empty();
+    const std::vector<std::uint8_t> stored = StoredRules(index);
+    const int taken = Module(index).SetsTaken;
+    const std::size_t told = m_told.size();
+    Do({TEventKind::EditorOpen, index, 0});
+    Do({TEventKind::EditorSend, index, 0});
+    const std::shared_ptr<TTransfer> transfer = m_editor ? m_editor->transfer : nullptr;
+    RunUntilIdle();
+    const TModelModule& module = Module(index);
+    std::string what;
+    if (!transfer)
+        what = "did not start";
+    else if (m_told.size() != told + 1 || m_told.back().Outcome != static_cast<int>(Outcome::Sent))
+        what = m_told.size() == told ? "was told nothing" : "was told " + std::to_string(m_told.back().Outcome);
+    else if (module.SetsTaken != taken + 1 || module.Rules != transfer->sent)
+        what = "left the module without it";
+    else if (stored.size() > 1 && transfer->sent.size() != stored.size())
+        what = "sent another set than the stored one";
+    if (!what.empty())
+        Violation("a stored set of " + std::to_string(stored.size()) +
+                  " bytes sent to a module that answers everything " + what);
+    if (m_editor)
+        Do({TEventKind::EditorClose, index, 0});
+    return m_failure.empty();
+}
+
+bool TSimulation::ClosesOnLastPage(int index, bool program)
+{
+    const TServidorGprs* server = Server(index);
+    if (!m_failure.empty() || !MainWindowFree() || !server || Code(*server) != 0 || !Module(index).LinkUp())
+        return m_failure.empty();
+    Do({TEventKind::EditorOpen, index, 0});
+    Do({TEventKind::EditorSend, index, 0});
+    TModelModule& module = Module(index);
+    const auto lastPage = [&module] {
+        return !module.Inbox.empty() && (module.Inbox.front().Command == Code16(Command::AddAlarm) ||
+                                         module.Inbox.front().Command == Code16(Command::AddAlarmPageEnd));
+    };
+    for (int i = 0; i < 80 && m_failure.empty() && !lastPage(); ++i) {
+        if (module.Link && module.Link->Queued())
+            Do({TEventKind::Drain, index, 0});
+        else if (module.LinkUp() && !module.Pieces.empty() && module.OkReceived)
+            Do({TEventKind::NextPiece, index, 0});
+        else if (module.LinkUp() && !module.Inbox.empty())
+            Do({TEventKind::Answer, index, 0});
+        else
+            break;
+    }
+    if (m_editor)
+        Do({TEventKind::EditorClose, index, 0});
+    if (lastPage())
+        Do({program ? TEventKind::ModuleServerEnded : TEventKind::DataFileClosed, index, 0});
+    return m_failure.empty();
+}
+
 bool TSimulation::Run(int count)
 {
     for (int i = 0; i < count && m_failure.empty() && !m_choices.Exhausted(); ++i)
@@ -2591,6 +2911,15 @@ std::string RunSeed(std::uint64_t seed, int count, TReach* reach)
     if (choices.Next(4) != 0)
         for (int i = 0; i < 2; ++i)
             (void)simulation.Linked(i);
+    // One run in three begins with the second store's set sent whole (the
+    // first module reports an instrument its store lacks, whose rule-less
+    // entry the set then takes on).
+    if (seed % 3 == 2)
+        (void)simulation.SendsWhole(1);
+    // One in six with a set cut short by a close, whose telling the module's
+    // calls that follow are owed once.
+    if (seed % 6 == 0)
+        (void)simulation.ClosesOnLastPage(1, seed % 12 == 0);
     const bool passed = simulation.Run(count) && simulation.Settle();
     if (reach)
         reach->Add(simulation.Reach());

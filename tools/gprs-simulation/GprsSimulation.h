@@ -226,6 +226,11 @@ struct TModelModule {
     // The operation whose set the operator was last told unconfirmed: a
     // close that cuts its answer short owes nothing more.
     std::uint64_t ToldUnconfirmed = 0;
+    // The operation whose set's last page the module took as its side cut
+    // the link, unanswered: the operation's end tells it unconfirmed once
+    // the link's end is taken in, and a close before that owes the telling
+    // at the module's next call.
+    std::uint64_t CutSetTag = 0;
     // The operation whose wait the operator cancelled last: nothing more of
     // it goes out but a leave of configuration mode (until the operator
     // sends a value of the send-function dialog, whose operation goes on).
@@ -312,6 +317,8 @@ struct TReach {
     // The largest set sent, in bytes; sets sent by size band of 100 bytes.
     std::size_t LargestSet = 0;
     std::map<int, long> SetsBySize;
+    // Sets sent of a length that is a multiple of the page, by pages.
+    std::map<int, long> SetsOfWholePages;
     // Reads told, by the pieces the module sent.
     std::map<int, long> ReadsByPieces;
     // Answers that came after the package wait, answers never given, alarm
@@ -376,6 +383,15 @@ public:
     // The module's server connected and the module called in: its link up
     // and idle, no operation running.
     bool Linked(int index);
+    // The stored set sent from the editor to a linked module that answers
+    // everything: the module takes it whole, of whatever size, and the
+    // operator is told it was sent. False when a check failed.
+    bool SendsWhole(int index);
+    // A set sent from the editor, closed while its last page awaits the
+    // module's answer, and then the data file or the program closed: the
+    // module's next call is owed the telling, once. False when a check
+    // failed.
+    bool ClosesOnLastPage(int index, bool program);
     const std::string& Failure() const { return m_failure; }
     // The events so far, one a line, the last ones.
     std::string Log(std::size_t last = 60) const;
@@ -425,6 +441,11 @@ private:
     void Act(const TEvent& event);
     void Check();
     void CheckModule(int index);
+    // What an ended operation may not leave on its server, and the window
+    // a running one holds.
+    void CheckLeftovers(int index);
+    // A busy box under the server's name, as the event shows it.
+    void BusyShown(int index);
     // The module server as the main window sets it up, on the open file.
     void MakeManager();
     void EndManager();
@@ -484,6 +505,8 @@ private:
     // before it are out of configuration mode.
     std::array<bool, 2> LinkedNow() const;
     void CheckLeftAtClose(const std::array<bool, 2>& linked);
+    // The file or the program closes: the sets its close leaves untold.
+    void OweCutSets();
     void FlushClosingLinks();
 
     TChoices& m_choices;
@@ -524,8 +547,19 @@ private:
     std::vector<std::pair<int, std::uint16_t>> m_sent;
     std::deque<std::string> m_log;
     std::string m_failure;
-    // The operations' serials before the event, per server.
+    // The operations' serials and codes before the event, per server.
     std::uint64_t m_before[2] = {0, 0};
+    std::int32_t m_beforeCode[2] = {0, 0};
+    // The operation whose wait window was open as the event began (its
+    // server, -1 for none, and serial).
+    int m_windowServer = -1;
+    std::uint64_t m_windowSerial = 0;
+    // A wait for a woken module's call was cancelled, by server: no
+    // connection time-out may come of it until the operator connects again.
+    bool m_cancelledCall[2] = {false, false};
+    // An operation waited for the module's call since its server began to
+    // connect, by server.
+    bool m_askedCall[2] = {false, false};
     // What an answer being handed over may move.
     int m_answering = -1;
     std::uint64_t m_answerTag = 0;

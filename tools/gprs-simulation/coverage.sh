@@ -56,13 +56,19 @@ for source in "$root"/comm/Gprs*.cpp; do
         "$objects/$name.gcno" >"$name.json" 2>"$name.gcov.log")
 done
 
-/usr/bin/python3 - "$root" "$out" <<'EOF' | tee "$out/report.txt"
+/usr/bin/python3 - "$root" "$out" "$build" <<'EOF' | tee "$out/report.txt"
 # Per file of comm/Gprs*.cpp: the lines gcov counts, those reached, and,
 # under each function (a lambda under the function it is in), the unreached
 # ones as ranges (a range spans lines gcov does not count).
 import glob, json, os, sys
 
-root, out = sys.argv[1], sys.argv[2]
+root, out, build = sys.argv[1], sys.argv[2], sys.argv[3]
+
+
+def same_file(name, source):
+    """gcov names a source as it was compiled: absolute, or relative to the
+    build directory (a build inside the source tree)."""
+    return any(os.path.realpath(os.path.join(base, name)) == os.path.realpath(source) for base in (build, root))
 
 
 def short(name):
@@ -88,7 +94,7 @@ for source in sorted(glob.glob(os.path.join(root, 'comm', 'Gprs*.cpp'))):
     counts, functions = {}, []
     for document in filter(None, open(os.path.join(out, name + '.json')).read().splitlines()):
         for entry in json.loads(document)['files']:
-            if os.path.realpath(os.path.join(root, entry['file'])) != os.path.realpath(source):
+            if not same_file(entry['file'], source):
                 continue
             for line in entry['lines']:
                 counts[line['line_number']] = counts.get(line['line_number'], 0) + line['count']
