@@ -276,17 +276,37 @@ void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package, std::u
     }
     const std::uint16_t command = package ? package->GetCommand() : 0;
     // Written here, on the main thread: told at once.
-    if (SendPackage(std::move(package)) && tag != 0 && m_onSent)
-        m_onSent(tag, command);
+    if (SendPackage(std::move(package)) && tag != 0) {
+        {
+            std::lock_guard guard(m_sendLock);
+            m_lastSentTag = tag;
+            m_lastSentCommand = command;
+        }
+        if (m_onSent)
+            m_onSent(tag, command);
+    }
 }
 
 void TGprsConnThread::TellSent(std::uint64_t tag, std::uint16_t command)
 {
-    if (tag == 0 || !m_onSent)
+    if (tag == 0)
+        return;
+    {
+        std::lock_guard guard(m_sendLock);
+        m_lastSentTag = tag;
+        m_lastSentCommand = command;
+    }
+    if (!m_onSent)
         return;
     // Behind it in the main thread's one list of calls comes the hand-over
     // of whatever the module answers to it.
     PostQueuedCall(m_manager, [onSent = m_onSent, tag, command] { onSent(tag, command); });
+}
+
+bool TGprsConnThread::LastSent(std::uint64_t tag, std::uint16_t command) const
+{
+    std::lock_guard guard(m_sendLock);
+    return tag != 0 && m_lastSentTag == tag && m_lastSentCommand == command;
 }
 
 std::size_t TGprsConnThread::Withdraw(std::uint64_t tag)

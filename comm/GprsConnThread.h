@@ -90,6 +90,7 @@ public:
     // Before the thread starts: it reads the handler from then on. What it
     // writes from its queue is told through the manager's queued calls.
     void SetOnSent(SentEvent onSent) override { m_onSent = std::move(onSent); }
+    bool LastSent(std::uint64_t tag, std::uint16_t command) const override;
     // Any thread: a received package is being answered, from its hand-over
     // until the queue has been drained; what the main thread sends
     // meanwhile waits in the queue.
@@ -148,6 +149,9 @@ private:
     ICommMonitor* const m_monitor;
     // Set before the thread starts, then only read.
     SentEvent m_onSent;
+    // The tag and command of the last tagged package written (under m_sendLock).
+    std::uint64_t m_lastSentTag = 0;
+    std::uint16_t m_lastSentCommand = 0;
 
     std::atomic<bool> m_running {false};
     std::atomic<bool> m_terminated {false};
@@ -173,7 +177,7 @@ private:
 
     // Guards the fields below; never held while waiting, sending or calling
     // another thread.
-    std::mutex m_sendLock;
+    mutable std::mutex m_sendLock;
     std::condition_variable m_sendTurn;
     bool m_sending = false;  // a send holds the turn
     bool m_answering = false; // a received package is being answered

@@ -40,6 +40,10 @@ public:
     // before the first package is queued.
     using SentEvent = std::function<void(std::uint64_t tag, std::uint16_t command)>;
     virtual void SetOnSent(SentEvent onSent) = 0;
+    // Whether the last package of a tag other than 0 written to the wire
+    // was of that tag and command; known on any thread as soon as it was
+    // written, before its telling comes.
+    virtual bool LastSent(std::uint64_t tag, std::uint16_t command) const = 0;
     // Ends the connection.
     virtual void Drop() = 0;
 };

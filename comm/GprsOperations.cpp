@@ -142,6 +142,11 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
             link->OnWire.reset();
         if (link->ConfigHolder == serial)
             link->ConfigHolder = 0;
+    } else if (TGprsLink* ending = KeptLinkOf(server);
+               ending && ending->Carries(serial) && ending->Connection.Withdraw(serial) > 0) {
+        // A link whose end is yet to be taken in: what still waits in its
+        // connection's queue has not gone out, and now never does.
+        ending->OnWire.reset();
     }
     // A request of it that commits went out and its answer will not be had:
     // nobody knows what the module took.
@@ -153,12 +158,14 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
                       (why == End::Cancelled && !link)))
         why = End::Unconfirmed;
     // A rule set told unconfirmed through its caller needs no telling later;
-    // one whose last page went out (or is going) as the file or the program
-    // closes is told at the module's next call, whenever its connection
-    // tells that it wrote it.
+    // one whose last page went out (or is going, on a live link) as the file
+    // or the program closes is told at the module's next call, whenever its
+    // connection tells that it wrote it; on a link that has ended, only when
+    // the connection did write it (its telling may still be on its way).
     if (why == End::Unconfirmed && kept && kept->OnWire && kept->OnWire->Command != GprsCode(TGprsCommand::SetFunction))
         NoteRulesUnconfirmed(*server, false);
-    else if (why == End::Closed && kept && CarriesLastPage(*kept, serial))
+    else if (why == End::Closed && kept && CarriesLastPage(*kept, serial) &&
+             (!kept->Connection.Terminated() || kept->Connection.LastSent(serial, kept->OnWire->Command)))
         NoteRulesUnconfirmed(*server, true);
     const bool awaited = m_awaited == &operation;
     if (awaited) {

@@ -289,6 +289,32 @@ TEST_F(GprsSimulationPages, ACancelOfAQueuedLastPageSendsItNever)
     EXPECT_FALSE(sim.Module(A).ConfigMode);
 }
 
+TEST_F(GprsSimulationPages, ALastPageStillQueuedAsTheLinkIsCutIsNotToldAfterAClose)
+{
+    // The editor closed, its transfer kept; the last page waits behind the
+    // spacing as the module cuts its link, and the file closes before the
+    // link's end is taken in: the page never went out, and the module's
+    // next call tells nothing.
+    const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
+                       "to know which ones it holds.";
+    Linked(A);
+    Do(Kind::EditorOpen, A);
+    Do(Kind::EditorEdit, A, 2);
+    Do(Kind::EditorSend);
+    for (int i = 0; i < 40 && sim.Module(A).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
+        Do(sim.Module(A).Link->Queued() ? Kind::Drain : Kind::Answer, A);
+    ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
+    Do(Kind::EditorClose);
+    const std::size_t mark = Mark();
+    Do(Kind::DropLink, A);
+    Do(Kind::DataFileClosed);
+    EXPECT_FALSE(Contains(SentTo(sim, A, mark), kPageEnd));
+    const std::size_t boxes = sim.Boxes().size();
+    Linked(A);
+    Idle();
+    EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), told), 0);
+}
+
 TEST_F(GprsSimulationCase, ACancelOnceTheSetWentOutWaitsInTheWindowForTheModulesAnswer)
 {
     // The set's one page on the wire, its wait passed or not: a Cancel keeps

@@ -79,6 +79,10 @@ public:
                      queued.end());
         return before - queued.size();
     }
+    // What the server queues is the input's to answer, never written: no
+    // package is told sent.
+    void SetOnSent(SentEvent) override {}
+    bool LastSent(std::uint64_t, std::uint16_t) const override { return false; }
     void Drop() override { m_dropped = true; }
 
     struct Queued {

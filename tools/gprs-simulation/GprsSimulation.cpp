@@ -446,8 +446,17 @@ void TSimConnection::QueuePackage(std::unique_ptr<TGprsPackage> package, std::ui
         return;
     }
     m_simulation.ViewerSent(m_module, *package, tag, false, m_simulation.Now());
-    if (tag != 0 && m_onSent)
-        m_onSent(tag, package->GetCommand());
+    NoteSent(tag, package->GetCommand());
+}
+
+void TSimConnection::NoteSent(std::uint64_t tag, std::uint16_t command)
+{
+    if (tag == 0)
+        return;
+    m_lastSentTag = tag;
+    m_lastSentCommand = command;
+    if (m_onSent)
+        m_onSent(tag, command);
 }
 
 std::size_t TSimConnection::Withdraw(std::uint64_t tag)
@@ -527,8 +536,7 @@ bool TSimConnection::DrainOne()
     m_queue.pop_front();
     if (!m_terminated) {
         m_simulation.ViewerSent(m_module, *next.Package, next.Tag, false, next.Queued);
-        if (next.Tag != 0 && m_onSent)
-            m_onSent(next.Tag, next.Package->GetCommand());
+        NoteSent(next.Tag, next.Package->GetCommand());
     }
     if (m_queue.empty() && !m_terminated) {
         m_answering = false;

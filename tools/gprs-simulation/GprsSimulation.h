@@ -99,6 +99,10 @@ public:
     void QueuePackage(std::unique_ptr<TGprsPackage> package, std::uint64_t tag) override;
     std::size_t Withdraw(std::uint64_t tag) override;
     void SetOnSent(SentEvent onSent) override { m_onSent = std::move(onSent); }
+    bool LastSent(std::uint64_t tag, std::uint16_t command) const override
+    {
+        return tag != 0 && m_lastSentTag == tag && m_lastSentCommand == command;
+    }
     void Drop() override;
 
     // The module hands one package over: the dispatch runs, its reply goes
@@ -117,6 +121,8 @@ public:
 
 private:
     void End();
+    // A tagged package written: kept as the last, and told.
+    void NoteSent(std::uint64_t tag, std::uint16_t command);
 
     struct TQueued {
         std::uint64_t Tag;
@@ -135,6 +141,8 @@ private:
     bool m_answering = false;
     std::deque<TQueued> m_queue;
     SentEvent m_onSent;
+    std::uint64_t m_lastSentTag = 0;
+    std::uint16_t m_lastSentCommand = 0;
 };
 
 // A request of the viewer's as the module keeps it until it answers.
