@@ -152,13 +152,21 @@ protected:
     TSimulation sim;
 };
 
+constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kAddAlarm = 6, kPageEnd = 14, kSetRtc = 22, kGetAlarmCfg = 7,
+              kSetFunction = 5, kInstrSearch = 3;
+
 class GprsSimulationPages : public GprsSimulationCase {
 protected:
     GprsSimulationPages() : GprsSimulationCase(Sized(9, 5)) {}
-};
 
-constexpr int kSetCfgMode = 11, kExitCfgMode = 17, kAddAlarm = 6, kPageEnd = 14, kSetRtc = 22, kGetAlarmCfg = 7,
-              kSetFunction = 5, kInstrSearch = 3;
+    // A set under way: its pages answered until the last waits in the
+    // connection's queue behind the spacing.
+    void UntilLastPageQueued(int module)
+    {
+        for (int i = 0; i < 40 && sim.Module(module).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
+            Do(sim.Module(module).Link->Queued() ? Kind::Drain : Kind::Answer, module);
+    }
+};
 constexpr const char* kAwaitingText = "Waiting for the QVGPRS to answer what was already sent...";
 
 } // namespace
@@ -276,8 +284,7 @@ TEST_F(GprsSimulationPages, ACancelOfAQueuedLastPageSendsItNever)
     Do(Kind::EditorSend);
     // The last page waits behind the spacing as the page before it is
     // acknowledged... and is taken back by the Cancel.
-    for (int i = 0; i < 40 && sim.Module(A).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
-        Do(sim.Module(A).Link->Queued() ? Kind::Drain : Kind::Answer, A);
+    UntilLastPageQueued(A);
     ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
     ASSERT_TRUE(sim.WindowOpen());
     const std::size_t mark = Mark();
@@ -301,8 +308,7 @@ TEST_F(GprsSimulationPages, ALastPageStillQueuedAsTheLinkIsCutIsNotToldAfterAClo
     Do(Kind::EditorOpen, A);
     Do(Kind::EditorEdit, A, 2);
     Do(Kind::EditorSend);
-    for (int i = 0; i < 40 && sim.Module(A).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
-        Do(sim.Module(A).Link->Queued() ? Kind::Drain : Kind::Answer, A);
+    UntilLastPageQueued(A);
     ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
     Do(Kind::EditorClose);
     const std::size_t mark = Mark();

@@ -2,6 +2,7 @@
 
 #include "comm/GprsFramer.h"
 #include "comm/GprsPackage.h"
+#include "tools/GprsModuleAcks.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -335,20 +336,6 @@ private:
                 Acknowledge(index); // the records were taken: the read is over
             break;
         }
-        case TGprsCommand::ExitCfgMode:
-            ++m_result.ExitCfgModes;
-            [[fallthrough]];
-        case TGprsCommand::SetCfgMode:
-        case TGprsCommand::SetRTC:
-        case TGprsCommand::SetFunction:
-        case TGprsCommand::SetKeepAlive:
-        case TGprsCommand::AddAlarm:
-        case TGprsCommand::AddAlarmPageBegin:
-        case TGprsCommand::AddAlarmPage:
-        case TGprsCommand::AddAlarmPageEnd:
-            ++m_result.Requests;
-            Acknowledge(index);
-            break;
         case TGprsCommand::InstrumentList:
         case TGprsCommand::InstrSearch:
             // No instrument on the module's bus.
@@ -373,7 +360,14 @@ private:
             Send(index, TGprsCommand::GetAlarmCfgEnd, std::vector<std::uint8_t> {0xFF});
             break;
         default:
-            ++m_result.Unexpected;
+            if (!GprsModuleAcknowledges(command)) {
+                ++m_result.Unexpected;
+                break;
+            }
+            if (command == TGprsCommand::ExitCfgMode)
+                ++m_result.ExitCfgModes;
+            ++m_result.Requests;
+            Acknowledge(index);
             break;
         }
     }

@@ -13,6 +13,7 @@
 #include "comm/CommMonitor.h"
 #include "comm/GprsConnection.h"
 #include "comm/GprsPackage.h"
+#include "tools/GprsModuleAcks.h"
 #include "comm/GprsServerManager.h"
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/Instrumento.h"
@@ -150,26 +151,14 @@ public:
         while (!connection->queued.empty()) {
             const std::uint16_t command = connection->queued.front().Package->GetCommand();
             connection->queued.pop_front();
-            switch (static_cast<TGprsCommand>(command)) {
-            case TGprsCommand::SetCfgMode:
-            case TGprsCommand::ExitCfgMode:
-            case TGprsCommand::SetRTC:
-            case TGprsCommand::SetFunction:
-            case TGprsCommand::SetKeepAlive:
-            case TGprsCommand::AddAlarm:
-            case TGprsCommand::AddAlarmPageBegin:
-            case TGprsCommand::AddAlarmPage:
-            case TGprsCommand::AddAlarmPageEnd: {
-                const std::uint8_t blank = ' ';
-                TGprsPackage reply;
-                Dispatch(TGprsCommand::Ack_OK_QVCel, &blank, 1, reply);
-                Check(!reply.IsValid()); // an acknowledgement gets no reply
-                break;
-            }
-            default:
+            if (!GprsModuleAcknowledges(static_cast<TGprsCommand>(command))) {
                 std::fprintf(stderr, "the harness's module has no answer to command %u\n", command);
                 std::abort();
             }
+            const std::uint8_t blank = ' ';
+            TGprsPackage reply;
+            Dispatch(TGprsCommand::Ack_OK_QVCel, &blank, 1, reply);
+            Check(!reply.IsValid()); // an acknowledgement gets no reply
         }
     }
 
