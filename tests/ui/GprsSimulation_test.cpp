@@ -159,10 +159,15 @@ class GprsSimulationPages : public GprsSimulationCase {
 protected:
     GprsSimulationPages() : GprsSimulationCase(Sized(9, 5)) {}
 
-    // A set under way: its pages answered until the last waits in the
-    // connection's queue behind the spacing.
-    void UntilLastPageQueued(int module)
+    // The module linked and a set of two rules sent from the editor, its
+    // pages answered until the last waits in the connection's queue behind
+    // the spacing.
+    void SendUntilLastPageQueued(int module)
     {
+        Linked(module);
+        Do(Kind::EditorOpen, module);
+        Do(Kind::EditorEdit, module, 2);
+        Do(Kind::EditorSend);
         for (int i = 0; i < 40 && sim.Module(module).Link->NextQueued() != kPageEnd && !HasFailure(); ++i)
             Do(sim.Module(module).Link->Queued() ? Kind::Drain : Kind::Answer, module);
     }
@@ -278,13 +283,9 @@ TEST_F(GprsSimulationPages, ALateAnswerIsTheLateRequestsOwn)
 
 TEST_F(GprsSimulationPages, ACancelOfAQueuedLastPageSendsItNever)
 {
-    Linked(A);
-    Do(Kind::EditorOpen, A);
-    Do(Kind::EditorEdit, A, 2);
-    Do(Kind::EditorSend);
     // The last page waits behind the spacing as the page before it is
     // acknowledged... and is taken back by the Cancel.
-    UntilLastPageQueued(A);
+    SendUntilLastPageQueued(A);
     ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
     ASSERT_TRUE(sim.WindowOpen());
     const std::size_t mark = Mark();
@@ -304,11 +305,7 @@ TEST_F(GprsSimulationPages, ALastPageStillQueuedAsTheLinkIsCutIsNotToldAfterAClo
     // next call tells nothing.
     const char* told = "The QVGPRS did not confirm the alarm configurations sent. Read the alarms from the QVGPRS "
                        "to know which ones it holds.";
-    Linked(A);
-    Do(Kind::EditorOpen, A);
-    Do(Kind::EditorEdit, A, 2);
-    Do(Kind::EditorSend);
-    UntilLastPageQueued(A);
+    SendUntilLastPageQueued(A);
     ASSERT_EQ(sim.Module(A).Link->NextQueued(), kPageEnd);
     Do(Kind::EditorClose);
     const std::size_t mark = Mark();
