@@ -277,25 +277,24 @@ void TGprsConnThread::QueuePackage(std::unique_ptr<TGprsPackage> package, std::u
     const std::uint16_t command = package ? package->GetCommand() : 0;
     // Written here, on the main thread: told at once.
     if (SendPackage(std::move(package)) && tag != 0) {
-        {
-            std::lock_guard guard(m_sendLock);
-            m_lastSentTag = tag;
-            m_lastSentCommand = command;
-        }
+        RememberSent(tag, command);
         if (m_onSent)
             m_onSent(tag, command);
     }
+}
+
+void TGprsConnThread::RememberSent(std::uint64_t tag, std::uint16_t command)
+{
+    std::lock_guard guard(m_sendLock);
+    m_lastSentTag = tag;
+    m_lastSentCommand = command;
 }
 
 void TGprsConnThread::TellSent(std::uint64_t tag, std::uint16_t command)
 {
     if (tag == 0)
         return;
-    {
-        std::lock_guard guard(m_sendLock);
-        m_lastSentTag = tag;
-        m_lastSentCommand = command;
-    }
+    RememberSent(tag, command);
     if (!m_onSent)
         return;
     // Behind it in the main thread's one list of calls comes the hand-over

@@ -132,6 +132,8 @@ private:
     void DrainQueue();
     // The package of that tag went out: told on the main thread.
     void TellSent(std::uint64_t tag, std::uint16_t command);
+    // Kept as the last tagged package written (LastSent).
+    void RememberSent(std::uint64_t tag, std::uint16_t command);
     void FlushCounters();
     void Log(const std::string& line);
     void CloseSocket();
