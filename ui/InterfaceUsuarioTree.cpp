@@ -393,15 +393,18 @@ void TForm1::ServerDisconnected(TServidor* sender)
     RefreshGroupImage(sender->GroupId());
     delete sender->Panel;
     sender->Panel = nullptr;
+    // Whatever ended the link or the attempt (a refused connection or
+    // login, a lost link, the operator), nothing runs any more: what the
+    // selected server allows follows, the selection left where it was.
+    UpdateActions();
 }
 
 void TForm1::ServerConnectionLost(TServidor* sender)
 {
     if (!sender)
         return;
-    // The link ended (its server disconnected first): the actions follow
-    // before the box waits for the user.
-    UpdateActions();
+    // The link ended: its server disconnected first, so the actions
+    // followed before the box waits for the user.
     const std::string text = FormatText(Text("MSG_DISCONNECTED"), {sender->Name});
     ShowError(text, sender->Name);
 }

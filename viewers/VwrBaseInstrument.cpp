@@ -320,6 +320,13 @@ void ShowWarning(const std::string& text, const std::string& title)
     box.MessageDlg(text, title, mtWarning, {mbOK});
 }
 
+// The link's own lost-connection text: the limits could not go out.
+void ShowLinkLost(const std::string& title)
+{
+    const Language linkTexts(LinkErrorTable, LinkErrorTableRows, CurrentLanguageNumber());
+    ShowWarning(linkTexts.Text("CONEX\xC3O_PERDIDA"), title);
+}
+
 } // namespace
 
 void TVwrBaseInstrument::EditVirtualAlarms(TInstrumento* instrument) const
@@ -339,7 +346,7 @@ void TVwrBaseInstrument::EditVirtualAlarmsByPairs(TInstrumento* instrument,
     const std::unique_ptr<IVirtualAlarmDialog> dialog = MakeVirtualAlarmDialog();
     const bool readOnly = VirtualAlarmsReadOnly(*instrument);
     FillVirtualAlarmRows(instrument, dialog.get(), readOnly);
-    if (!ShowVirtualAlarmDialog(instrument, *dialog) || !dialog->Accepted() || readOnly)
+    if (!ShowVirtualAlarmDialog(instrument, *dialog, !readOnly) || !dialog->Accepted() || readOnly)
         return;
     for (std::int32_t slot = 0; slot < 6; ++slot) {
         const VirtualAlarmSlot limits = dialog->Slot(slot);
@@ -358,14 +365,24 @@ bool TVwrBaseInstrument::VirtualAlarmsReadOnly(const TInstrumento& instrument)
     return !server || server->Profile() > 2;
 }
 
-bool TVwrBaseInstrument::ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog)
+bool TVwrBaseInstrument::ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog, bool saves)
 {
-    // The dialog's event loop may see the server disconnect (by the user or
-    // a lost link), which frees the instrument: watch it.
+    // The dialog's event loop may see the server disconnect (a lost link),
+    // which frees the instrument, or the data file or the program close,
+    // which frees the server too: watch both.
     TTrackedList<TInstrumento> watched(false);
     watched.AddUnique(instrument);
+    TTrackedList<TServidor> server(false);
+    server.AddUnique(instrument->Server);
     dialog.ShowModal();
-    return watched.IndexOf(instrument) >= 0;
+    if (watched.IndexOf(instrument) >= 0)
+        return true;
+    // The operator pressed OK on limits to save, and they cannot go: told
+    // as the save tells a missing link. Once the server has gone, its
+    // window has gone with it and nobody is told.
+    if (saves && dialog.Accepted() && server.Count() > 0)
+        ShowLinkLost(dialog.Caption());
+    return false;
 }
 
 void TVwrBaseInstrument::SendVirtualAlarms(TInstrumento& instrument, const std::string& title)
@@ -375,8 +392,7 @@ void TVwrBaseInstrument::SendVirtualAlarms(TInstrumento& instrument, const std::
     TPollingThread* thread = server ? server->Thread() : nullptr;
     ClManipulaDados* link = thread ? thread->ManipulaDados() : nullptr;
     if (!link) {
-        const Language linkTexts(LinkErrorTable, LinkErrorTableRows, CurrentLanguageNumber());
-        ShowWarning(linkTexts.Text("CONEX\xC3O_PERDIDA"), title);
+        ShowLinkLost(title);
         return;
     }
     // A save that the close of the data file or the program ended is told

@@ -143,8 +143,11 @@ protected:
     // login profile is 2 or less.
     static bool VirtualAlarmsReadOnly(const TInstrumento& instrument);
     // Shows the dialog modally; false when the instrument was freed meanwhile
-    // (its server disconnected), which leaves nothing to save.
-    static bool ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog);
+    // (its server disconnected), which leaves nothing to save and nothing of
+    // it to read. saves: OK would save the limits (not read-only); OK then
+    // tells once, titled with the dialog, that the link is lost, unless the
+    // server was freed too (the data file or the program closed).
+    static bool ShowVirtualAlarmDialog(TInstrumento* instrument, IVirtualAlarmDialog& dialog, bool saves);
     // Sends the instrument's twelve limits over its server's link; a refusal,
     // a failed link or no link at all shows a warning titled title, unless
     // the data file or the program was closed while the save waited (which

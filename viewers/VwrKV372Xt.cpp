@@ -104,7 +104,8 @@ void TVwrKV372Xt::EditStageVirtualAlarms(TInstrumento* instrument, std::int32_t 
     fill(3, false, "", 0);
     // The setup case offers nothing to edit: OK leaves every pair, and the
     // setup marking in pair 2, as the instrument has them.
-    if (!ShowVirtualAlarmDialog(instrument, *dialog) || !dialog->Accepted() || readOnly || setup)
+    const bool saves = !readOnly && !setup;
+    if (!ShowVirtualAlarmDialog(instrument, *dialog, saves) || !dialog->Accepted() || !saves)
         return;
     const VirtualAlarmSlot ambient = dialog->Slot(0);
     instrument->alarme1H = ambient.Upper;

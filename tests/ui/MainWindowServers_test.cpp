@@ -750,6 +750,38 @@ TEST_F(MainWindowServersTest, ConnectDisconnectAndConnectAllFollowTheSelection)
     ASSERT_TRUE(WaitConnected(b));
 }
 
+TEST_F(MainWindowServersTest, AFailedConnectionOffersConectarAgainAndConectarTriesAgain)
+{
+    // A port where nothing listens now: the attempt is refused and told,
+    // and nothing more is tried.
+    const int port = test::FreePort();
+    ASSERT_TRUE(form->OpenDataFile(MakeDataFile("recusado.vwr", port)));
+    TServidorLocal* server = FirstServer();
+    Select(server);
+    Trigger(form->actServerConnect);
+    EXPECT_FALSE(form->actServerConnect->isEnabled());
+    EXPECT_TRUE(form->actServerDisconnect->isEnabled());
+    QPointer<QObject> attempt = dynamic_cast<QObject*>(server->Thread());
+    ASSERT_TRUE(test::WaitUntil([&] { return attempt.isNull(); }));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {"Loja recusado.vwr: It was not possible to establish connection "
+                                                    "with the server\nWinsock 10061: Connection refused."});
+    EXPECT_EQ(server->Status(), 2);
+    EXPECT_TRUE(form->actServerConnect->isEnabled());
+    EXPECT_FALSE(form->actServerDisconnect->isEnabled());
+    EXPECT_EQ(form->tvwServidores->currentItem(), server->TreeNode);
+
+    // A server listens there now: Conectar tries again and links.
+    WriteScenario(kScenario);
+    test::MonitorSim sim({QStringLiteral("--port"), QString::number(port), QStringLiteral("--scenario"),
+                          QString::fromStdString(scenario)});
+    ASSERT_EQ(sim.Port(), port);
+    Trigger(form->actServerConnect);
+    ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 5; }));
+    EXPECT_FALSE(form->actServerConnect->isEnabled());
+    EXPECT_TRUE(form->actServerDisconnect->isEnabled());
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(MainWindowServersTest, AGroupIsAddedEditedAndDroppedThroughItsDialogAndItsServersFollow)
 {
     WriteScenario(kScenario);

@@ -551,6 +551,69 @@ TEST_F(MainWindowTest, ASaveOfLimitsWaitingWhenTheFileOrTheProgramIsClosedEndsWi
     SetVirtualAlarmDialogFactory({});
 }
 
+TEST_F(MainWindowTest, LimitsConfirmedAfterTheirServersLinkDroppedAreToldNotSavedAndNothingIsSent)
+{
+    // From its second poll on the server answers nothing: each poll waits
+    // 500 ms, and 1.5 s without a reply loses the link while the editor of
+    // an instrument is open. OK then tells that the limits were not saved.
+    // A close of the data file or of the program while it is open takes the
+    // instrument's window with it: OK tells nothing.
+    LinkTimings().ReplyTimeout = std::chrono::milliseconds(500);
+    LinkTimings().LinkLostAfter = std::chrono::milliseconds(1500);
+    TfrmAlarmesVirtuais::Install();
+    WriteScenario(kScenario);
+    const struct {
+        const char* what;
+        QAction* TForm1::*close; // nullptr: the link drops
+    } cases[] = {
+        {"the link drops", nullptr},
+        {"Fechar arquivo", &TForm1::actFileClose},
+        {"Sair", &TForm1::actFileExit},
+    };
+    int files = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MonitorSim sim({QStringLiteral("--scenario"), QString::fromStdString(scenario), QStringLiteral("--fault"),
+                              QStringLiteral("mute"), QStringLiteral("--fault-from"), QStringLiteral("2")});
+        ASSERT_TRUE(form->OpenDataFile(MakeDataFile("limites" + std::to_string(++files) + ".vwr", sim.Port())));
+        TServidorLocal* server = FirstServer();
+        form->ConnectServer(server);
+        ASSERT_TRUE(test::WaitUntil([&] { return server->Instruments.Count() == 5; }));
+        form->tvwServidores->setCurrentItem(server->FindInstrument(1)->TreeNode);
+        bool shown = false;
+        std::vector<std::string> boxesMeanwhile;
+        test::OnNextModal([&](QWidget* editor) {
+            shown = true;
+            test::Type(editor, "Max0", QStringLiteral("5.0"));
+            if (c.close)
+                (form.get()->*c.close)->trigger();
+            else
+                EXPECT_TRUE(test::WaitUntil([&] { return server->Status() == 2; }));
+            boxesMeanwhile = test::TakeBoxes(script);
+            test::Click(editor, "btnOK");
+        });
+        form->actDeviceVirtualAlarms->trigger();
+        ASSERT_TRUE(shown);
+        if (c.close) {
+            EXPECT_TRUE(boxesMeanwhile.empty()) << boxesMeanwhile[0];
+            EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Title << ": " << script.Boxes[0].Text;
+        } else {
+            // The lost-link box came while the editor was open, and was closed.
+            EXPECT_EQ(boxesMeanwhile.size(), 1u);
+            ASSERT_EQ(script.Boxes.size(), 1u);
+            EXPECT_EQ(script.Boxes[0].Type, mtWarning);
+            EXPECT_EQ(script.Boxes[0].Title, "Virtual Alarms");
+            EXPECT_EQ(script.Boxes[0].Text, "Connection with the Tavrol was lost");
+        }
+        for (const std::string& line : sim.Lines())
+            EXPECT_EQ(line.find("SALVA_ALARMES"), std::string::npos) << line;
+        script.Boxes.clear();
+        FreeForm();
+        MakeForm();
+    }
+    SetVirtualAlarmDialogFactory({});
+}
+
 // A reply of an ended link is nobody's: one the polling thread queued just
 // before the user disconnected, drained only afterwards, and one it queued
 // as its link ended (after the disconnection), bring back neither the

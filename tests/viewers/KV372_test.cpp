@@ -438,15 +438,32 @@ TEST_F(KV372AlarmsTest, ReadOnlySetupOrCancelChangesAndSendsNothing)
     EXPECT_EQ(instrument->alarme1H, 80);
     EXPECT_TRUE(boxes.Boxes.empty());
 
-    // An instrument freed while the dialog is open is left alone.
-    dialogs.OnShow = [&](FakeDialog& dialog) {
-        server->Instruments.Clear();
-        dialog.Accept();
-    };
-    viewer.EditVirtualAlarms(Instrument(0, 0, 0, {0, 0}, {0, 0}));
-    EXPECT_TRUE(boxes.Boxes.empty());
+    // An instrument freed while the dialog is open is left alone: OK on
+    // limits to save says they were not, OK on the setup alarms or with the
+    // server gone too (the data file or the program closed) says nothing.
+    const struct {
+        int pair2Upper;
+        bool serverGoes, told;
+    } freed[] = {{0, false, true}, {3, false, false}, {0, true, false}};
+    for (const auto& c : freed) {
+        SCOPED_TRACE(std::to_string(c.pair2Upper) + (c.serverGoes ? " server freed" : " link lost"));
+        boxes.Boxes.clear();
+        dialogs.OnShow = [&](FakeDialog& dialog) {
+            if (c.serverGoes)
+                server.reset();
+            else
+                server->Instruments.Clear();
+            dialog.Accept();
+        };
+        viewer.EditVirtualAlarms(Instrument(0, 0, c.pair2Upper, {30, 0}, {0, 0}));
+        ASSERT_EQ(boxes.Boxes.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(boxes.Boxes[0].Title + ": " + boxes.Boxes[0].Text,
+                      "Virtual Alarms: Connection with the Tavrol was lost");
+        }
+    }
     viewer.EditVirtualAlarms(nullptr);
-    EXPECT_EQ(dialogs.made, 5);
+    EXPECT_EQ(dialogs.made, 7);
 
     // The family fills its dialog only in its own run of it.
     const std::vector<std::string> calls = test::SlotCalls(viewer, *Instrument(0, 0, 0, {0, 0}, {0, 0}), false);

@@ -174,16 +174,43 @@ TEST_F(VirtualAlarmsTest, CancelChangesNothingAndSendsNothing)
     EXPECT_EQ(sim.Count("SAVE "), 1);
 }
 
-TEST_F(VirtualAlarmsTest, AnInstrumentFreedWhileTheDialogIsOpenIsLeftAlone)
+TEST_F(VirtualAlarmsTest, AnInstrumentFreedWhileTheDialogIsOpenIsToldNotSavedOnOkUnlessItsServerWentToo)
 {
-    TInstrumento* instrument = Instrument(0, 0);
-    dialogs.OnShow = [&](FakeDialog& dialog) {
-        // The link is lost meanwhile: the server frees its instruments.
-        server->Instruments.Clear();
-        Confirm(dialog, 95, -20);
+    // The instrument is freed while the dialog is open; nothing of it is read
+    // afterwards (the sanitizer build sees a read of it).
+    const struct {
+        const char* what;
+        int profile;
+        bool serverGoes, ok, told;
+    } cases[] = {
+        {"the link lost, then OK", 0, false, true, true},
+        {"the link lost, then Cancel", 0, false, false, false},
+        {"the link lost, then OK on read-only limits", 3, false, true, false},
+        // The data file or the program closed: the server goes too.
+        {"the server freed, then OK", 0, true, true, false},
     };
-    viewer->EditVirtualAlarms(instrument);
-    EXPECT_TRUE(boxes.Boxes.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Boxes.clear();
+        TInstrumento* instrument = Instrument(0, c.profile);
+        dialogs.OnShow = [&](FakeDialog& dialog) {
+            if (c.serverGoes)
+                server.reset();
+            else
+                server->Instruments.Clear();
+            if (c.ok)
+                Confirm(dialog, 95, -20);
+        };
+        viewer->EditVirtualAlarms(instrument);
+        if (!c.told) {
+            EXPECT_TRUE(boxes.Boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Type, mtWarning);
+        EXPECT_EQ(boxes.Boxes[0].Title, "Virtual Alarms");
+        EXPECT_EQ(boxes.Boxes[0].Text, "Connection with the Tavrol was lost");
+    }
 }
 
 TEST_F(VirtualAlarmsTest, ASaveWithoutALinkSaysTheConnectionIsLost)

@@ -4,7 +4,8 @@
 // table of the same file whole once ("select * from" each, piped in, its
 // output going to /dev/null). Prints both times (the median of several
 // rounds, the shell's start included), their ratio and the statements our
-// load ran (from the connection's log).
+// load ran (from the connection's log); each aim beside its figure, and
+// whether it was met.
 #include "core/EstruturaAlarmesGprs.h"
 #include "core/GrupoServidorList.h"
 #include "core/Language.h"
@@ -46,6 +47,11 @@ const LanguageTable kNoTexts[] = {{{"", "", "", "", ""}}};
 double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const char* Met(bool met)
+{
+    return met ? "met" : "NOT met";
 }
 
 double Median(std::vector<double> values)
@@ -218,12 +224,15 @@ int main(int argc, char** argv)
             shell.push_back(TimeShell(path, script));
         }
         const auto tables = std::count(script.begin(), script.end(), '\n');
+        const double milliseconds = Median(ours) * 1000;
+        const double ratio = Median(ours) / Median(shell);
         std::printf("datafile load objects: %zu\n", objects);
         std::printf("datafile load statements: %ld\n", statements);
-        std::printf("datafile open and load: %.1f ms (aim < %.0f ms)\n", Median(ours) * 1000, kAimMilliseconds);
+        std::printf("datafile open and load: %.1f ms (aim: under %.0f ms, %s)\n", milliseconds, kAimMilliseconds,
+                    Met(milliseconds < kAimMilliseconds));
         std::printf("datafile sqlite3 shell, every table whole (%ld tables): %.1f ms\n", static_cast<long>(tables),
                     Median(shell) * 1000);
-        std::printf("datafile load ratio: %.2f (aim <= %.0f)\n", Median(ours) / Median(shell), kAimRatio);
+        std::printf("datafile load ratio: %.2f (aim: at most %.0f, %s)\n", ratio, kAimRatio, Met(ratio <= kAimRatio));
     } catch (const std::exception& e) {
         std::printf("datafile bench failed: %s\n", e.what());
         std::filesystem::remove_all(dir);
