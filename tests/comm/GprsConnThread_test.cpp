@@ -15,10 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 using namespace std::chrono_literals;
@@ -53,39 +51,6 @@ protected:
             beforeWrite(package->GetCommand());
         return TGprsConnThread::SendPackage(std::move(package));
     }
-};
-
-// Holds the connection thread at one of its writes until the test has done
-// what it checks there.
-class WriteGate {
-public:
-    // The thread: waits there (20 s at most).
-    void Pass()
-    {
-        std::unique_lock lock(m_lock);
-        m_reached = true;
-        m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
-    }
-    bool Reached()
-    {
-        std::lock_guard guard(m_lock);
-        return m_reached;
-    }
-    void Open()
-    {
-        {
-            std::lock_guard guard(m_lock);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_open = false;
 };
 
 // A listening socket whose connections get bare connection threads, so that
@@ -473,9 +438,14 @@ TEST_F(GprsConnThreadTest, OnlyAQueuedPageWrittenIsToldAndKeptAsTheLastWrittenIt
     constexpr std::uint64_t tag = 7;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ThreadHarness harness;
-        WriteGate gate;
+        // What the thread and its tellings use outlives it.
+        gprs::ThreadGate gate;
         std::vector<Written> told;
+        ThreadHarness harness;
+        struct Opener {
+            gprs::ThreadGate& gate;
+            ~Opener() { gate.Open(); }
+        } opener {gate};
         harness.onSent = [&told](std::uint64_t sentTag, std::uint16_t command) { told.emplace_back(sentTag, command); };
         harness.beforeWrite = [&gate, held = c.held](std::uint16_t command) {
             if (command == held)
@@ -524,8 +494,8 @@ TEST_F(GprsConnThreadTest, ADirectWriteIsToldAtOnceOnlyOnceWrittenAndAnUntaggedO
     // untagged one is neither; one queued on a link the module closed is
     // not written, and neither told nor kept.
     GprsTimings().FirstSpacing = std::chrono::milliseconds(10);
-    ThreadHarness harness;
     std::vector<Written> told;
+    ThreadHarness harness;
     harness.onSent = [&told](std::uint64_t tag, std::uint16_t command) { told.emplace_back(tag, command); };
     GprsSim sim(harness.Port(), {QStringLiteral("--no-auth")});
     ASSERT_TRUE(sim.WaitFor("CONNECTED"));
