@@ -42,7 +42,9 @@ public:
     virtual void SetOnSent(SentEvent onSent) = 0;
     // Whether the last package of a tag other than 0 written to the wire
     // was of that tag and command; known on any thread as soon as it was
-    // written, before its telling comes.
+    // written, before its telling comes. The pages of a set share their
+    // operation's tag: an earlier page written is not its last page. A
+    // package whose write failed was not written: neither told nor kept.
     virtual bool LastSent(std::uint64_t tag, std::uint16_t command) const = 0;
     // Ends the connection.
     virtual void Drop() = 0;

@@ -149,10 +149,14 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
         ending->OnWire.reset();
     }
     // A request of it that commits went out and its answer will not be had:
-    // nobody knows what the module took.
+    // nobody knows what the module took. Once the end of its connection has
+    // been taken in, what the connection wrote is known: a request whose
+    // write failed never reached the module.
     const TGprsLink* kept = KeptLinkOf(server);
     const bool onWire = kept && kept->Carries(serial) && kept->OnWire->Step == operation.m_step;
-    const bool committed = onWire && GprsRequestCommits(kept->OnWire->Command);
+    const bool committed = onWire && GprsRequestCommits(kept->OnWire->Command) &&
+                           (FindConnection(kept->Connection.ConnectionId()) != nullptr ||
+                            kept->Connection.LastSent(serial, kept->OnWire->Command));
     // (A Cancel with the link gone can no longer wait for the answer.)
     if (committed && (why == End::LinkEnded || why == End::Dropped || why == End::Unanswered ||
                       (why == End::Cancelled && !link)))

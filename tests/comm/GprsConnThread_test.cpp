@@ -1,9 +1,11 @@
 // The connection thread against tools/gprs-sim over real sockets: framing by
 // the length field, the hand-over and its reply, the queued packages, the
-// spacing on the wire, the silent drop and the monitor dump.
+// spacing on the wire, the silent drop, the monitor dump, and what it tells
+// and keeps as written.
 #include "comm/GprsConnThread.h"
 #include "comm/GprsServerManager.h"
 #include "comm/GprsTimings.h"
+#include "core/MainThreadCall.h"
 #include "platform/Exception.h"
 #include "tests/comm/GprsTestSupport.h"
 
@@ -13,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
 using gprs::GprsSim;
@@ -30,6 +34,9 @@ class CountingConnThread : public TGprsConnThread {
 public:
     using TGprsConnThread::TGprsConnThread;
     std::atomic<int> rounds {0};
+    // Set before the thread starts: runs on the thread before each package
+    // it writes itself (a reply, a package of its queue), with its command.
+    std::function<void(std::uint16_t command)> beforeWrite;
 
 protected:
     bool ReadPackage() override
@@ -37,6 +44,12 @@ protected:
         const bool sent = TGprsConnThread::ReadPackage();
         ++rounds;
         return sent;
+    }
+    bool SendPackage(std::unique_ptr<TGprsPackage> package) override
+    {
+        if (package && beforeWrite && QThread::currentThread() == this)
+            beforeWrite(package->GetCommand());
+        return TGprsConnThread::SendPackage(std::move(package));
     }
 };
 
@@ -53,6 +66,9 @@ public:
                                    std::to_string(id));
               };
               thread->SetMaxErrorCount(maxErrors);
+              thread->beforeWrite = beforeWrite;
+              if (onSent)
+                  thread->SetOnSent(onSent);
               // The thread's end as the module server marks it: its last code.
               QObject::connect(thread, &QThread::finished, thread, [thread] { thread->MarkEnded(); },
                                Qt::DirectConnection);
@@ -61,6 +77,8 @@ public:
           })
     {
         EXPECT_TRUE(socket.listen(QHostAddress::LocalHost, 0));
+        // What a thread writes from its queue is told through the owner.
+        ReceiveQueuedCalls(&owner);
     }
     ~ThreadHarness()
     {
@@ -78,6 +96,8 @@ public:
     QObject owner;
     gprs::FakeMonitor monitor;
     TGprsConnThread::PackageEvent onPackage;
+    std::function<void(std::uint16_t command)> beforeWrite;
+    TGprsConnection::SentEvent onSent;
     std::vector<std::string> errors;
     std::int32_t maxErrors = 0;
     int count = 0;
@@ -365,4 +385,139 @@ TEST_F(GprsConnThreadTest, ExceptionsOfTheHandOverAreCountedReportedAndEndTheCon
     EXPECT_EQ(harness.errors.size(), 2u);
     EXPECT_EQ(harness.Thread()->ErrorCount(), 3);
     EXPECT_TRUE(sim.FromViewer().empty());
+}
+
+namespace {
+
+using Written = std::pair<std::uint64_t, std::uint16_t>;
+constexpr std::uint16_t kBegin = GprsCode(TGprsCommand::AddAlarmPageBegin);
+constexpr std::uint16_t kPage = GprsCode(TGprsCommand::AddAlarmPage);
+constexpr std::uint16_t kEnd = GprsCode(TGprsCommand::AddAlarmPageEnd);
+
+std::unique_ptr<TGprsPackage> Built(std::uint16_t command)
+{
+    auto package = std::make_unique<TGprsPackage>();
+    package->Build(static_cast<TGprsCommand>(command), " ");
+    return package;
+}
+
+// Every telling the connection posted before now has run once this returns.
+void TellingsArrived(QObject& owner)
+{
+    bool arrived = false;
+    PostQueuedCall(&owner, [&arrived] { arrived = true; });
+    ASSERT_TRUE(WaitUntil([&] { return arrived; }));
+}
+
+} // namespace
+
+TEST_F(GprsConnThreadTest, OnlyAQueuedPageWrittenIsToldAndKeptAsTheLastWrittenItselfNotItsOperation)
+{
+    // A rule set's pages share their operation's tag. A hand-over queues
+    // them; the connection is held at one page's write while the module
+    // resets its link (that write fails) or the rest of the set is taken
+    // back. What was written is told, in order, and the last one written is
+    // kept as itself: an earlier page of the same tag never answers for a
+    // later one.
+    GprsTimings().FirstSpacing = std::chrono::milliseconds(10);
+    GprsTimings().Spacing = std::chrono::milliseconds(50);
+    enum class At { Nothing, Reset, TakeBack };
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> pages;
+        std::uint16_t held; // the page whose write waits; 0: none
+        At at;
+        std::vector<std::uint16_t> written;
+    };
+    const Case cases[] = {
+        {"every page written", {kBegin, kPage, kEnd}, 0, At::Nothing, {kBegin, kPage, kEnd}},
+        {"the last page's write failed on a reset", {kBegin, kEnd}, kEnd, At::Reset, {kBegin}},
+        {"the last page taken back as the one before it goes", {kBegin, kPage, kEnd}, kPage, At::TakeBack,
+         {kBegin, kPage}},
+    };
+    constexpr std::uint64_t tag = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the thread and its tellings use outlives it.
+        gprs::ThreadGate gate;
+        std::vector<Written> told;
+        ThreadHarness harness;
+        struct Opener {
+            gprs::ThreadGate& gate;
+            ~Opener() { gate.Open(); }
+        } opener {gate};
+        harness.onSent = [&told](std::uint64_t sentTag, std::uint16_t command) { told.emplace_back(sentTag, command); };
+        harness.beforeWrite = [&gate, held = c.held](std::uint16_t command) {
+            if (command == held)
+                gate.Pass();
+        };
+        harness.onPackage = [&c](TGprsConnThread* sender, TGprsPackage&, TGprsPackage& reply) {
+            reply.Build(TGprsCommand::Ack_OK, "OK");
+            for (std::uint16_t page : c.pages)
+                sender->QueuePackage(Built(page), tag);
+        };
+        GprsSim sim(harness.Port(), {QStringLiteral("--no-auth")});
+        ASSERT_TRUE(sim.WaitFor("CONNECTED"));
+        // The module answers no page: one hand-over, the keep-alive's.
+        sim.Command("quiet");
+        sim.Command("keepalive");
+        if (c.held != 0) {
+            ASSERT_TRUE(WaitUntil([&] { return gate.Reached(); }));
+            if (c.at == At::Reset) {
+                sim.Command("reset");
+                ASSERT_TRUE(sim.WaitFor("CLOSED"));
+            } else {
+                EXPECT_EQ(harness.Thread()->Withdraw(tag), 1u);
+            }
+            gate.Open();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return harness.Thread() && harness.Thread()->rounds.load() >= 1; }));
+        TellingsArrived(harness.owner);
+
+        std::vector<Written> expected;
+        std::vector<int> wire {GprsCode(TGprsCommand::Ack_OK)};
+        for (std::uint16_t page : c.written) {
+            expected.emplace_back(tag, page);
+            wire.push_back(page);
+        }
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(sim.ViewerCommands(), wire);
+        for (std::uint16_t page : {kBegin, kPage, kEnd})
+            EXPECT_EQ(harness.Thread()->LastSent(tag, page), page == c.written.back()) << page;
+    }
+}
+
+TEST_F(GprsConnThreadTest, ADirectWriteIsToldAtOnceOnlyOnceWrittenAndAnUntaggedOneIsNotKept)
+{
+    // Outside a hand-over the main thread writes itself: a tagged package
+    // is told from inside QueuePackage and kept as the last written; an
+    // untagged one is neither; one queued on a link the module closed is
+    // not written, and neither told nor kept.
+    GprsTimings().FirstSpacing = std::chrono::milliseconds(10);
+    std::vector<Written> told;
+    ThreadHarness harness;
+    harness.onSent = [&told](std::uint64_t tag, std::uint16_t command) { told.emplace_back(tag, command); };
+    GprsSim sim(harness.Port(), {QStringLiteral("--no-auth")});
+    ASSERT_TRUE(sim.WaitFor("CONNECTED"));
+    ASSERT_TRUE(WaitUntil([&] { return harness.Thread() != nullptr && harness.Thread()->Running(); }));
+    CountingConnThread& thread = *harness.Thread();
+    const std::uint16_t leave = GprsCode(TGprsCommand::ExitCfgMode);
+    const std::uint16_t entry = GprsCode(TGprsCommand::SetCfgMode);
+
+    thread.QueuePackage(Built(leave), 9);
+    EXPECT_EQ(told, (std::vector<Written> {{9, leave}}));
+    EXPECT_TRUE(thread.LastSent(9, leave));
+    thread.QueuePackage(Built(entry), 0);
+    EXPECT_TRUE(thread.LastSent(9, leave));
+    EXPECT_FALSE(thread.LastSent(0, entry));
+    ASSERT_TRUE(sim.WaitForViewer(entry));
+
+    sim.Command("reset");
+    ASSERT_TRUE(WaitUntil([&] { return thread.isFinished(); }));
+    thread.QueuePackage(Built(leave), 10);
+    TellingsArrived(harness.owner);
+    EXPECT_EQ(told, (std::vector<Written> {{9, leave}}));
+    EXPECT_FALSE(thread.LastSent(10, leave));
+    EXPECT_TRUE(thread.LastSent(9, leave));
+    EXPECT_EQ(sim.ViewerCommands(), (std::vector<int> {leave, entry}));
 }

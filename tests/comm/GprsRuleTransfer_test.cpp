@@ -11,6 +11,10 @@
 
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <tuple>
 
 using gprs::GprsServerTest;
@@ -1136,4 +1140,115 @@ TEST_F(GprsRuleTransferTest, ANoteOfAnUnconfirmedSetOutlivesACloseBeforeItsTelli
     gprs::Pump(200);
     EXPECT_EQ(BoxTexts(), std::vector<std::string> {manager->Lang().Text("ALARMES_NAO_CONFIRMADOS")});
     EXPECT_FALSE(NotedUnconfirmed(*db, *server));
+}
+
+TEST_F(GprsRuleTransferTest, ALastPageThatNeverWentOutAfterAnEarlierPageDidIsNeverToldUnconfirmed)
+{
+    // Two pages, the module's link reset with the set's last page on its
+    // way. Written, and its answer cut, the set is told not confirmed. Reset
+    // as the module acknowledged the first page (the connection holds that
+    // acknowledgement until the reset is in), the last page's write fails
+    // although a page of the same set went out before it: the set never
+    // reached the module, and "não confirmou" is told neither as the link's
+    // end is taken in nor, once the data file closed before that, at the
+    // module's next call.
+    GprsTimings().Spacing = std::chrono::milliseconds(1000);
+    enum class Reset { AfterTheLastPage, BeforeItsWrite, BeforeItsWriteThenClose };
+    struct Case {
+        const char* name;
+        Reset reset;
+        std::vector<Outcome> outcomes;
+    };
+    const Case cases[] = {
+        {"written, its answer cut", Reset::AfterTheLastPage, {Outcome::Unconfirmed}},
+        {"its write failed", Reset::BeforeItsWrite, {Outcome::SendFailed}},
+        {"its write failed, the data file closed before the link's end was taken in",
+         Reset::BeforeItsWriteThenClose, {}},
+    };
+    const std::uint16_t ack = GprsCode(TGprsCommand::Ack_OK_QVCel);
+    int imei = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TServidorGprs* server = SiteWithStoredRules(std::to_string(++imei));
+        const std::vector<std::string> before = StoredMessages(server);
+        auto sim = Connected(server);
+        // Shared with the connection's thread, which may still hold them
+        // after a failed check; opened and unhooked at the case's end.
+        const auto gate = std::make_shared<gprs::ThreadGate>();
+        struct Unhook {
+            gprs::FakeMonitor& monitor;
+            std::shared_ptr<gprs::ThreadGate> gate;
+            ~Unhook()
+            {
+                monitor.SetOnLine(nullptr);
+                gate->Open();
+            }
+        } unhook {monitor, gate};
+        if (c.reset == Reset::AfterTheLastPage) {
+            // Its entry and first page answered, the last page's answer held.
+            sim->Command("hold 2");
+        } else {
+            // The second acknowledgement from now, the first page's.
+            const std::string read = " <-- 0 " + std::to_string(ack) + "(";
+            monitor.SetOnLine([gate, read, acks = std::make_shared<std::atomic<int>>(0)](const std::string& line) {
+                if (line.rfind(read, 0) == 0 && ++*acks == 2)
+                    gate->Pass();
+            });
+        }
+        Rules rules;
+        Fill(rules, 20);
+        std::vector<Outcome> outcomes;
+        TGprsRuleTransfer transfer(*manager, *server);
+        transfer.OnFinished = [&outcomes](Outcome outcome, const std::string&) { outcomes.push_back(outcome); };
+        ASSERT_TRUE(transfer.Send(rules.list));
+        if (c.reset == Reset::AfterTheLastPage) {
+            ASSERT_TRUE(sim->WaitForViewer(GprsCode(TGprsCommand::AddAlarmPageEnd)));
+            sim->Command("reset");
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return gate->Reached(); }));
+            sim->Command("reset");
+            ASSERT_TRUE(sim->WaitFor("CLOSED"));
+            gate->Open();
+        }
+        if (c.reset == Reset::BeforeItsWriteThenClose) {
+            // The last page taken empties the set: it is in the queue, and
+            // goes to the wire a second later.
+            ASSERT_TRUE(WaitUntil([&] { return server->AlarmSendBuffer.Empty(); }));
+            const TGprsConnection* connection = manager->FindConnection(server->ConnectionId);
+            ASSERT_NE(connection, nullptr);
+            // Without the main thread's events the link's end is not taken in.
+            const auto start = std::chrono::steady_clock::now();
+            while (!connection->Terminated() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(connection->Terminated());
+            manager->EndOperationsQuietly();
+            manager->Stop();
+            manager->Servers = nullptr;
+            manager->DataFile = nullptr;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == 0 && sim->Has("CLOSED"); }));
+        ASSERT_TRUE(WaitUntil([&] { return outcomes.size() == c.outcomes.size(); }));
+        gprs::Pump(200);
+        EXPECT_EQ(outcomes, c.outcomes);
+        if (c.reset != Reset::AfterTheLastPage) {
+            EXPECT_EQ(sim->Count("RULES"), 0);
+            EXPECT_EQ(sim->ViewerCommands().back(), GprsCode(TGprsCommand::AddAlarmPageBegin));
+            EXPECT_EQ(StoredMessages(server), before);
+        }
+        EXPECT_TRUE(boxes.Boxes.empty());
+        EXPECT_FALSE(NotedUnconfirmed(*db, *server));
+        sim.reset();
+        if (!manager->DataFile) {
+            manager->Servers = &servers;
+            manager->DataFile = db.get();
+            ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+        }
+
+        // The module's next call tells nothing.
+        auto again = Connected(server);
+        gprs::Pump(300);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string> {});
+        again->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
+    }
 }

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
@@ -172,11 +173,58 @@ public:
     }
 };
 
+// Holds a connection's thread at a point of its work until the test has
+// done what it checks there.
+class ThreadGate {
+public:
+    // The thread: waits there (20 s at most).
+    void Pass()
+    {
+        std::unique_lock lock(m_lock);
+        m_reached = true;
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+    }
+    bool Reached()
+    {
+        std::lock_guard guard(m_lock);
+        return m_reached;
+    }
+    void Open()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
 class FakeMonitor : public ICommMonitor {
 public:
     bool IsMonitoring() override { return monitoring; }
+    // Runs on the posting thread for each line before it is kept; it may
+    // hold that thread (a connection posts a package it read before it
+    // hands it over).
+    void SetOnLine(std::function<void(const std::string& line)> onLine)
+    {
+        std::lock_guard guard(m_lock);
+        m_onLine = std::move(onLine);
+    }
     void PostLine(const std::string& text) override
     {
+        std::function<void(const std::string&)> onLine;
+        {
+            std::lock_guard guard(m_lock);
+            onLine = m_onLine;
+        }
+        if (onLine)
+            onLine(text);
         // A slow monitor takes its time to write what was sent.
         if (const int ms = slowSentLineMs.load(); ms > 0 && text.rfind(" --> ", 0) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -225,6 +273,7 @@ private:
     mutable std::mutex m_lock;
     std::vector<std::string> m_lines;
     std::vector<std::chrono::steady_clock::time_point> m_times;
+    std::function<void(const std::string&)> m_onLine;
 };
 
 // The wait dialog: what it was told, in a log shared with the main window.

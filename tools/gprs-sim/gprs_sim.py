@@ -43,6 +43,9 @@ Commands on standard input (<hex> "-" for an empty payload):
                           slow module at a time)
   close | connect         end / open the connection (connect while
                           connected ends the open one first: REPLACING)
+  reset                   end the connection with a reset (RST) instead of
+                          a close: what the viewer writes after it fails;
+                          CLOSED once the reset has gone
   quit
 
 The scenario is one JSON object (--scenario file or --scenario-json text);
@@ -112,6 +115,7 @@ import json
 import os
 import resource
 import random
+import socket
 import struct
 import sys
 import time
@@ -197,6 +201,17 @@ class Module:
         if self.writer:
             self.writer.close()
             self.writer = None
+
+    async def reset(self):
+        if not self.writer:
+            return
+        # A zero linger makes the close a reset; the read loop says CLOSED
+        # once the socket has been closed.
+        self.writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        reading = self.reading
+        self.writer.transport.abort()
+        self.writer = None
+        await reading
 
     async def write(self, data):
         if self.writer:
@@ -377,6 +392,8 @@ class Module:
                 await self.answer(cmd, payload)
         elif verb == "close":
             await self.close()
+        elif verb == "reset":
+            await self.reset()
         elif verb == "connect":
             await self.connect()
         elif verb == "quit":
