@@ -607,12 +607,14 @@ void TGprsServerManager::CancelWait()
         return;
     }
     // A value of the send-function dialog that had not gone out is given
-    // up; the dialog keeps its configuration mode.
+    // up; the dialog keeps its configuration mode, and is told that a value
+    // may go again.
     if (operation->m_holding && operation->m_code == GprsOperationFunction) {
         operation->m_code = GprsOperationConfigMode;
         operation->m_nextStep = nullptr;
         operation->m_stepError = nullptr;
         CloseProgress();
+        TellOperationsChanged();
         return;
     }
     EndOperation(*operation, TGprsOperationEnd::Cancelled);

@@ -152,8 +152,12 @@ bool TfrmParametros::CanSend() const
     const TServidorGprs* server = GprsServerOfInstrument();
     if (!server || !GprsServer)
         return false;
+    // Inside its operation, one value at a time: none waits for configuration
+    // mode, and none waits for the module's answer (the value under way
+    // makes the operation's code the function's until its answer, its
+    // refusal or its Cancel before it went out).
     if (GprsServer->Runs(m_operation))
-        return m_entered && !m_pending;
+        return m_entered && !m_pending && server->CurrentOperation() == GprsOperationConfigMode;
     return m_begun && GprsServer->TakesNewOperation(server);
 }
 
@@ -263,6 +267,9 @@ void TfrmParametros::btnEnviarClick()
 
     if (GprsServer->Runs(m_operation)) {
         Send(params, group);
+        // Off from the click: a second click, of a double click too, sends
+        // nothing.
+        UpdateEnviar();
         return;
     }
     // Its operation has ended: configuration mode is entered again, and the
@@ -285,10 +292,12 @@ void TfrmParametros::Send(const TGprsFunctionParams& params, bool group)
 void TfrmParametros::FunctionSent()
 {
     // The next value may go: the dialog's operation goes on.
+    UpdateEnviar();
 }
 
 void TfrmParametros::FunctionFailed()
 {
+    UpdateEnviar();
     Tell(kFunctionFailed, true);
 }
 
