@@ -320,6 +320,8 @@ void TGprsServerManager::GiveUpLink(TGprsLink& link)
     const bool current = operation && operation->m_step == link.OnWire->Step;
     Monitor(" dropping " + link.Connection.RemoteAddress());
     link.Connection.Drop();
+    // The link takes nothing more from here, before its end is taken in.
+    TellOperationsChanged();
     if (current && Running(operation->Id()))
         EndOperation(*operation, TGprsOperationEnd::Unanswered);
 }
@@ -734,6 +736,7 @@ void TGprsServerManager::DropConnection(TServidorGprs* server)
     if (TGprsConnection* connection = FindConnection(server->ConnectionId)) {
         Monitor(" dropping " + connection->RemoteAddress());
         connection->Drop();
+        TellOperationsChanged();
     }
 }
 

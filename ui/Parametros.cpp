@@ -1,5 +1,6 @@
 #include "ui/Parametros.h"
 
+#include "comm/GprsConnection.h"
 #include "comm/GprsPayloads.h"
 #include "comm/GprsServerManager.h"
 #include "core/Geral.h"
@@ -155,9 +156,14 @@ bool TfrmParametros::CanSend() const
     // Inside its operation, one value at a time: none waits for configuration
     // mode, and none waits for the module's answer (the value under way
     // makes the operation's code the function's until its answer, its
-    // refusal or its Cancel before it went out).
-    if (GprsServer->Runs(m_operation))
-        return m_entered && !m_pending && server->CurrentOperation() == GprsOperationConfigMode;
+    // refusal or its Cancel before it went out); and only on a link that
+    // still takes it (one dropped or ended keeps the operation running until
+    // its end is taken in).
+    if (GprsServer->Runs(m_operation)) {
+        const TGprsConnection* connection = GprsServer->FindConnection(server->ConnectionId);
+        return m_entered && !m_pending && server->CurrentOperation() == GprsOperationConfigMode && connection &&
+               !connection->Terminated();
+    }
     return m_begun && GprsServer->TakesNewOperation(server);
 }
 
