@@ -324,6 +324,8 @@ void TGprsServerManager::GiveUpLink(TGprsLink& link)
     const bool current = operation && operation->m_step == link.OnWire->Step;
     Monitor(" dropping " + link.Connection.RemoteAddress());
     link.Connection.Drop();
+    // The link takes nothing more from here, before its end is taken in.
+    TellOperationsChanged();
     if (current && Running(operation->Id()))
         EndOperation(*operation, TGprsOperationEnd::Unanswered);
 }
@@ -611,12 +613,14 @@ void TGprsServerManager::CancelWait()
         return;
     }
     // A value of the send-function dialog that had not gone out is given
-    // up; the dialog keeps its configuration mode.
+    // up; the dialog keeps its configuration mode, and is told that a value
+    // may go again.
     if (operation->m_holding && operation->m_code == GprsOperationFunction) {
         operation->m_code = GprsOperationConfigMode;
         operation->m_nextStep = nullptr;
         operation->m_stepError = nullptr;
         CloseProgress();
+        TellOperationsChanged();
         return;
     }
     EndOperation(*operation, TGprsOperationEnd::Cancelled);
@@ -736,6 +740,7 @@ void TGprsServerManager::DropConnection(TServidorGprs* server)
     if (TGprsConnection* connection = FindConnection(server->ConnectionId)) {
         Monitor(" dropping " + connection->RemoteAddress());
         connection->Drop();
+        TellOperationsChanged();
     }
 }
 

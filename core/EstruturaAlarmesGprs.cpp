@@ -63,6 +63,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> GprsCompareRange(std::int32
         return std::pair {0, 65535};
     case GprsTypeInt16:
         return std::pair {-32768, 32767};
+    case GprsTypeUInt32:
+        return std::pair {0, std::numeric_limits<std::int32_t>::max()};
+    case GprsTypeInt32:
+        return std::pair {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
     default:
         return std::nullopt;
     }
@@ -261,7 +265,12 @@ std::int32_t TqvAlarmVariaveisGprsList::IndexOfBit(std::int32_t position, std::i
 
 // --- compare values ---
 
-std::optional<std::int32_t> ScaleCompareValue(std::string_view text, std::int32_t decimals)
+namespace {
+
+// ScaleCompareValue without its 32-bit bound: a number of more than ten
+// integer digits once scaled is given as the 64-bit end of its sign, beyond
+// every data type's range.
+std::optional<std::int64_t> ScaleCompareValueWide(std::string_view text, std::int32_t decimals)
 {
     if (decimals < 0 || decimals > MaxDecimals)
         return std::nullopt;
@@ -311,14 +320,40 @@ std::optional<std::int32_t> ScaleCompareValue(std::string_view text, std::int32_
     if (point <= 0)
         return 0;
     if (point > 10)
-        return std::nullopt;
+        return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     std::int64_t magnitude = 0;
     for (std::int64_t d = 0; d < point; ++d)
         magnitude = magnitude * 10 + (d < static_cast<std::int64_t>(digits.size()) ? digits[static_cast<std::size_t>(d)] - '0' : 0);
-    const std::int64_t result = negative ? -magnitude : magnitude;
-    if (result < std::numeric_limits<std::int32_t>::min() || result > std::numeric_limits<std::int32_t>::max())
+    return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+std::optional<std::int32_t> ScaleCompareValue(std::string_view text, std::int32_t decimals)
+{
+    const std::optional<std::int64_t> wide = ScaleCompareValueWide(text, decimals);
+    if (!wide || *wide < std::numeric_limits<std::int32_t>::min() || *wide > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
-    return static_cast<std::int32_t>(result);
+    return static_cast<std::int32_t>(*wide);
+}
+
+GprsCompareValue CheckCompareValue(std::string_view text, std::int32_t decimals, std::int32_t tipoDado)
+{
+    const auto [low, high] = GprsCompareRange(tipoDado).value_or(
+        std::pair {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
+    GprsCompareValue checked;
+    checked.Low = low;
+    checked.High = high;
+    const std::optional<std::int64_t> wide = ScaleCompareValueWide(text, decimals);
+    if (!wide)
+        return checked;
+    if (*wide < low || *wide > high) {
+        checked.Kind = GprsCompareValue::OutOfRange;
+        return checked;
+    }
+    checked.Kind = GprsCompareValue::Fits;
+    checked.Stored = static_cast<std::int32_t>(*wide);
+    return checked;
 }
 
 std::optional<std::int32_t> ScaleCompareValue(double value, std::int32_t decimals)

@@ -63,9 +63,11 @@ inline constexpr std::uint8_t GprsEmptyAlarmSet = 0xFF;
 // not a data type.
 std::int32_t GprsValueWidth(std::int32_t tipoDado);
 // The compare values a variable of the data type can take, as stored
-// (scaled): 0 to 255, -128 to 127, 0 to 65535, -32768 to 32767; nothing for
-// the 32-bit types, whose values are the stored integers themselves, and
-// for a code that is not a data type.
+// (scaled): those both the variable and the stored 32-bit integer hold.
+// 0 to 255, -128 to 127, 0 to 65535, -32768 to 32767, 0 to 2147483647 for
+// the unsigned 32 bits (the stored integer's positive half), the whole
+// 32-bit integer range for the signed; nothing for a code that is not a
+// data type.
 std::optional<std::pair<std::int32_t, std::int32_t>> GprsCompareRange(std::int32_t tipoDado);
 // Only the range operations (9 and above) carry a second compare value.
 constexpr bool GprsOperationHasSecondValue(std::int32_t operacao) { return operacao >= GprsOpInsideInclusive; }
@@ -232,6 +234,20 @@ std::optional<std::int32_t> ScaleCompareValue(std::string_view text, std::int32_
 // The same for a value held as a double: taken at 15 significant digits (the
 // digits it shows), so that 0.29 gives 29 as its text does.
 std::optional<std::int32_t> ScaleCompareValue(double value, std::int32_t decimals);
+// A compare value typed for a variable, checked against what its data type
+// holds (GprsCompareRange; the 32-bit integer range for a code that is not
+// a data type): it fits, with its stored value; it is a number beyond that
+// range, however far; or it is no number (ScaleCompareValue's text rules).
+struct GprsCompareValue {
+    enum Verdict { Fits, OutOfRange, NotANumber };
+    Verdict Kind = NotANumber;
+    // The stored value when it fits.
+    std::int32_t Stored = 0;
+    // The range it was checked against, as stored.
+    std::int32_t Low = 0;
+    std::int32_t High = 0;
+};
+GprsCompareValue CheckCompareValue(std::string_view text, std::int32_t decimals, std::int32_t tipoDado);
 // A compare value as the user sees it: the integer divided by 10^decimals.
 double UnscaleCompareValue(std::int32_t value, std::int32_t decimals);
 // Its exact text with that many decimals ("0.29", "-0.5", "75"); scaling that

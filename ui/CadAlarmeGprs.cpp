@@ -268,21 +268,21 @@ void TfrmCadAlarmeGprs::StoreToAlarm()
     if (condition.Operacao == GprsOpOn || condition.Operacao == GprsOpOff) {
         condition.ValComp1 = variable->Mascara;
     } else {
-        // A value the data type cannot hold would go to the module cut to
-        // its bytes: it is told with the range that fits instead.
-        const auto range = GprsCompareRange(variable->TipoDado);
+        // A value the data type cannot hold (or the stored 32-bit integer,
+        // however far beyond it) would go to the module cut to its bytes:
+        // it is told with the range that fits instead.
         const auto take = [&](const TbsSkinNumericEdit* edit, const HeldValue& held, std::int32_t& stored) {
-            const auto scaled = StoredValue(edit, held, variable->CasasDecimais);
-            if (!scaled) {
+            const GprsCompareValue scaled = StoredValue(edit, held, *variable);
+            if (scaled.Kind == GprsCompareValue::NotANumber) {
                 if (!m_valueError)
                     m_valueError = ValueText(edit, held);
-            } else if (range && (*scaled < range->first || *scaled > range->second)) {
+            } else if (scaled.Kind == GprsCompareValue::OutOfRange) {
                 if (!m_rangeError)
                     m_rangeError = RangeError {ValueText(edit, held),
-                                               CompareValueText(range->first, variable->CasasDecimais),
-                                               CompareValueText(range->second, variable->CasasDecimais)};
+                                               CompareValueText(scaled.Low, variable->CasasDecimais),
+                                               CompareValueText(scaled.High, variable->CasasDecimais)};
             } else {
-                stored = *scaled;
+                stored = scaled.Stored;
             }
         };
         take(edtValor1, m_value1, condition.ValComp1);
@@ -430,21 +430,22 @@ std::string TfrmCadAlarmeGprs::ValueText(const TbsSkinNumericEdit* edit, const H
     return held.typed ? edit->Text() : held.exact;
 }
 
-std::optional<std::int32_t> TfrmCadAlarmeGprs::StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
-                                                           std::int32_t decimals) const
+GprsCompareValue TfrmCadAlarmeGprs::StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
+                                                const TqvAlarmVariavelGprs& variable) const
 {
+    const std::int32_t decimals = variable.CasasDecimais;
     // What the user typed is truncated from its exact text; so is a held
     // value the variable takes whole, which a send of a rule left unedited
     // then stores unchanged.
     if (held.typed || FractionDigits(held.exact) <= decimals)
-        return ScaleCompareValue(ValueText(edit, held), decimals);
+        return CheckCompareValue(ValueText(edit, held), decimals, variable.TipoDado);
     // A held value finer than the variable is stored as the edit shows it
     // at the variable's decimals, so that the module checks the limit the
     // user sees.
     const std::optional<double> value = TryStrToFloat(held.exact);
     if (!value || decimals < 0)
-        return std::nullopt;
-    return ScaleCompareValue(FormatFixed(*value, decimals), decimals);
+        return CheckCompareValue("", decimals, variable.TipoDado);
+    return CheckCompareValue(FormatFixed(*value, decimals), decimals, variable.TipoDado);
 }
 
 void TfrmCadAlarmeGprs::SetValuesVisible(bool first, bool second)

@@ -21,6 +21,7 @@ class TbsSkinPopupMenu;
 class TqvAlarmGprs;
 class TqvAlarmVariaveisGprsList;
 class TqvAlarmVariavelGprs;
+struct GprsCompareValue;
 
 // The condition symbols in the order of the condition menu; ConditionIndexOf
 // gives a symbol's position in it.
@@ -101,10 +102,10 @@ private:
     };
     void ShowValue(TbsSkinNumericEdit* edit, HeldValue& held, const std::string& exact);
     std::string ValueText(const TbsSkinNumericEdit* edit, const HeldValue& held) const;
-    // The compare value to store for the variable's decimals; nothing when
-    // the text is no value the module can compare.
-    std::optional<std::int32_t> StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
-                                            std::int32_t decimals) const;
+    // The compare value to store for the variable, checked against what
+    // its data type holds.
+    GprsCompareValue StoredValue(const TbsSkinNumericEdit* edit, const HeldValue& held,
+                                 const TqvAlarmVariavelGprs& variable) const;
     void SetValuesVisible(bool first, bool second);
     // Scrolls the list that holds the row, if any, with a wheel that no
     // control of the row takes.

@@ -1,5 +1,6 @@
 #include "ui/Parametros.h"
 
+#include "comm/GprsConnection.h"
 #include "comm/GprsPayloads.h"
 #include "comm/GprsServerManager.h"
 #include "core/Geral.h"
@@ -152,8 +153,17 @@ bool TfrmParametros::CanSend() const
     const TServidorGprs* server = GprsServerOfInstrument();
     if (!server || !GprsServer)
         return false;
-    if (GprsServer->Runs(m_operation))
-        return m_entered && !m_pending;
+    // Inside its operation, one value at a time: none waits for configuration
+    // mode, and none waits for the module's answer (the value under way
+    // makes the operation's code the function's until its answer, its
+    // refusal or its Cancel before it went out); and only on a link that
+    // still takes it (one dropped or ended keeps the operation running until
+    // its end is taken in).
+    if (GprsServer->Runs(m_operation)) {
+        const TGprsConnection* connection = GprsServer->FindConnection(server->ConnectionId);
+        return m_entered && !m_pending && server->CurrentOperation() == GprsOperationConfigMode && connection &&
+               !connection->Terminated();
+    }
     return m_begun && GprsServer->TakesNewOperation(server);
 }
 
@@ -263,6 +273,9 @@ void TfrmParametros::btnEnviarClick()
 
     if (GprsServer->Runs(m_operation)) {
         Send(params, group);
+        // Off from the click: a second click, of a double click too, sends
+        // nothing.
+        UpdateEnviar();
         return;
     }
     // Its operation has ended: configuration mode is entered again, and the
@@ -285,10 +298,12 @@ void TfrmParametros::Send(const TGprsFunctionParams& params, bool group)
 void TfrmParametros::FunctionSent()
 {
     // The next value may go: the dialog's operation goes on.
+    UpdateEnviar();
 }
 
 void TfrmParametros::FunctionFailed()
 {
+    UpdateEnviar();
     Tell(kFunctionFailed, true);
 }
 

@@ -27,8 +27,9 @@ class TServidorGprs;
 // lost), Enviar is offered whenever a value can go out: nothing else runs
 // on the server, its module's link is up and knows whose answer comes next
 // (TGprsServerManager::TakesNewOperation); the value then enters
-// configuration mode again, in a new operation, and goes out. Portuguese
-// only.
+// configuration mode again, in a new operation, and goes out. From a
+// value's click until its answer, its refusal, its Cancel before it went
+// out or the operation's end, Enviar is off. Portuguese only.
 // Shown modally by the main window's send-function command, then freed.
 // Main thread.
 class TfrmParametros : public QDialog {

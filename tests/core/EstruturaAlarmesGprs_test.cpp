@@ -7,7 +7,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 TEST(AlarmRule, StartsAsANewRuleWithItsOwnCondition)
@@ -157,6 +159,64 @@ TEST(CompareValues, TextIsScaledFromItsExactDigitsAndTruncated)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScaleCompareValue(std::string_view(c.text), c.decimals), c.scaled) << c.text << " with " << c.decimals;
+}
+
+// Every data type holds what both the variable and the stored 32-bit
+// integer hold: each end is taken, one step beyond it refused as out of
+// range (at the variable's decimals too), and so is any number however far
+// beyond; a text that is no number is told apart.
+TEST(CompareValues, EveryDataTypeTakesItsRangeToBothEndsAndRefusesOneStepBeyond)
+{
+    constexpr std::int64_t min32 = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t max32 = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t type;
+        std::int64_t low, high;
+    } cases[] = {
+        {GprsTypeUInt8, 0, 255},          {GprsTypeInt8, -128, 127},     {GprsTypeUInt16, 0, 65535},
+        {GprsTypeInt16, -32768, 32767},   {GprsTypeUInt32, 0, max32},    {GprsTypeInt32, min32, max32},
+    };
+    // The scaled value's text at that many decimals, for values beyond the
+    // 32-bit integers too.
+    const auto text = [](std::int64_t value, int decimals) {
+        std::string digits = std::to_string(value < 0 ? -value : value);
+        if (decimals > 0) {
+            if (digits.size() < static_cast<std::size_t>(decimals) + 1)
+                digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
+        }
+        return (value < 0 ? "-" : "") + digits;
+    };
+    using Kind = GprsCompareValue::Verdict;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto range = GprsCompareRange(c.type);
+        ASSERT_TRUE(range.has_value());
+        EXPECT_EQ(range->first, c.low);
+        EXPECT_EQ(range->second, c.high);
+        for (const int decimals : {0, 1}) {
+            for (const std::int64_t end : {c.low, c.high}) {
+                const GprsCompareValue taken = CheckCompareValue(text(end, decimals), decimals, c.type);
+                EXPECT_EQ(taken.Kind, Kind::Fits) << text(end, decimals);
+                EXPECT_EQ(taken.Stored, end) << text(end, decimals);
+            }
+            for (const std::int64_t beyond : {c.low - 1, c.high + 1}) {
+                const GprsCompareValue refused = CheckCompareValue(text(beyond, decimals), decimals, c.type);
+                EXPECT_EQ(refused.Kind, Kind::OutOfRange) << text(beyond, decimals);
+                EXPECT_EQ(std::pair(std::int64_t {refused.Low}, std::int64_t {refused.High}), std::pair(c.low, c.high));
+            }
+        }
+        for (const char* far : {"1e30", "-1e30", "99999999999999999999"})
+            EXPECT_EQ(CheckCompareValue(far, 0, c.type).Kind, Kind::OutOfRange) << far;
+        EXPECT_EQ(CheckCompareValue("abc", 0, c.type).Kind, Kind::NotANumber);
+        EXPECT_EQ(CheckCompareValue("", 0, c.type).Kind, Kind::NotANumber);
+    }
+    // "-0.1" at one decimal: below an unsigned variable, and as far as the
+    // stored integer goes for a code that is no data type.
+    EXPECT_EQ(CheckCompareValue("-0.1", 1, GprsTypeUInt32).Kind, Kind::OutOfRange);
+    EXPECT_EQ(GprsCompareRange(6), std::nullopt);
+    EXPECT_EQ(CheckCompareValue("-0.1", 1, 6).Stored, -1);
+    EXPECT_EQ(CheckCompareValue("2147483648", 0, 6).Kind, Kind::OutOfRange);
 }
 
 TEST(CompareValues, DoublesGoThroughTheirShownDigitsAndTextsComeBackUnchanged)

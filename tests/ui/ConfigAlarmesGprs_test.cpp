@@ -267,6 +267,67 @@ TEST_F(ConfigAlarmesGprsTest, ACompareValueOutOfItsVariablesRangeIsToldInTheWind
                                        {5, "Faixa", GprsTypeInt16, 8, GprsOpInsideInclusive, -32768, 32767}}));
 }
 
+// An unsigned 32-bit variable (model 28's "Aparente", one decimal) holds 0
+// to 214748364.7: the stored integer's positive half. Below it ("-0.1",
+// which would reach the module as 4294967295) or above it, the value is
+// told with its range in the window's language, and nothing is stored or
+// sent; its top end goes.
+TEST_F(ConfigAlarmesGprsTest, AValueBeyondAnUnsigned32BitVariableIsToldWithItsRangeAndNothingGoes)
+{
+    constexpr int Aparente = 3;
+    viewers[28].frameLength = 69;
+    const struct {
+        std::int32_t language;
+        const char* typed;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {1, "-0.1", "Configurar Alarmes QVGPRS",
+         "Erro ao enviar configura\xE7\xF5" "es de alarmes!\n\nO valor \"-0.1\" n\xE3o cabe na vari\xE1vel: informe "
+         "um valor de 0.0 a 214748364.7."},
+        {2, "-0.1", kTitle,
+         "Error sending alarm configurations!\n\nThe value \"-0.1\" does not fit the variable: enter a value from "
+         "0.0 to 214748364.7."},
+        {2, "214748364.8", kTitle,
+         "Error sending alarm configurations!\n\nThe value \"214748364.8\" does not fit the variable: enter a value "
+         "from 0.0 to 214748364.7."},
+    };
+    int imei = 140;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " in " + std::to_string(c.language));
+        module->CurrentLanguage = c.language;
+        TServidorGprs* server = Site(std::to_string(++imei));
+        AddInstrument(server, 11, 28, "Medidor");
+        auto sim = Connected(server);
+        auto editor = Open(server);
+        ChooseInstrument(*editor, 2);
+        TfrmCadAlarmeGprs* row = NewRow(*editor, "Alta");
+        ChooseVariable(row, Aparente);
+        ASSERT_EQ(row->cmbVariavel->currentText(), QStringLiteral("Aparente"));
+        TypeValue(row->edtValor1, c.typed);
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtError, c.title, c.message}}));
+        EXPECT_EQ(editor->LinhaSelecionada, row);
+        gprs::Pump(300);
+        EXPECT_EQ(Sent(*sim), std::vector<int> {});
+        EXPECT_EQ(StoredRules(server), std::vector<StoredRule> {});
+    }
+    module->CurrentLanguage = 2;
+    TServidorGprs* server = Site(std::to_string(++imei));
+    AddInstrument(server, 11, 28, "Medidor");
+    auto sim = Connected(server);
+    auto editor = Open(server);
+    ChooseInstrument(*editor, 2);
+    TfrmCadAlarmeGprs* row = NewRow(*editor, "Alta");
+    ChooseVariable(row, Aparente);
+    TypeValue(row->edtValor1, "214748364.7");
+    EXPECT_EQ(Send(*editor), "Alarm configurations successfully sent!");
+    EXPECT_EQ(StoredRules(server), (std::vector<StoredRule> {
+                                       {11, "Alta", GprsTypeUInt32, 31, GprsOpEqual, 2147483647, 0}}));
+}
+
 TEST_F(ConfigAlarmesGprsTest, RulesEditedGoOutInPagesAreStoredAndReadBackTheSame)
 {
     TServidorGprs* server = Site("200");

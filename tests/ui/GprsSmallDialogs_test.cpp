@@ -461,6 +461,83 @@ TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceAValueCanGoOut)
     }
 }
 
+// Enviar is off from the click until its value's outcome: a double click
+// sends one value and brings no busy box, and Enviar comes back once the
+// module has answered or refused the value.
+TEST_F(ParametrosTest, EnviarIsWithheldWhileItsValueWaitsAndADoubleClickSendsOneValue)
+{
+    const struct {
+        const char* name;
+        const char* scenario;
+        Boxes told;
+    } cases[] = {
+        {"answered", "{}", {}},
+        {"refused", R"({"refuse": [5]})", {{mtError, kCaption, "Erro ao enviar valor de par\xE2metro!"}}},
+    };
+    int imei = 250;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* other = AddServer("Loja " + id, id, id);
+        TInstrumento* balcao = AddInstrument(other, 9, 27, "Balcao");
+        auto sim = Connected(other, c.scenario);
+        auto dialog = Open(balcao);
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        sim->Command("hold 0");
+        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+        test::Type(dialog.get(), "edtValor", QStringLiteral("7"));
+        // Through its window, as the window system gives a double click:
+        // two presses and releases, the second press a double click.
+        QTest::mouseDClick(dialog->windowHandle(), Qt::LeftButton, {},
+                           dialog->btnEnviar->mapTo(dialog.get(), dialog->btnEnviar->rect().center()));
+        EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+        ASSERT_TRUE(sim->WaitForViewer(5));
+        // What the module server tells meanwhile leaves it off.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(dialog->btnEnviar->isEnabled());
+        test::Click(dialog.get(), "btnEnviar");
+        EXPECT_TRUE(boxes.Boxes.empty());
+
+        sim->Command("release");
+        ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+        EXPECT_EQ(TakeBoxes(), c.told);
+        EXPECT_EQ(Functions(*sim).size(), 1u);
+        EXPECT_EQ(other->CurrentOperation(), GprsOperationConfigMode);
+        dialog.reset();
+        ASSERT_TRUE(WaitUntil([&] { return other->CurrentOperation() == 0; }));
+    }
+}
+
+// Once its operation has ended and Enviar has come back, the module's link
+// ending with nothing running takes Enviar away again; it comes back with
+// the module's next call.
+TEST_F(ParametrosTest, AfterItsOperationEndedEnviarGoesWithTheLinkAndComesBackWithTheNextCall)
+{
+    auto sim = Connected(server);
+    auto dialog = Open(camara);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
+    sim->Command("hold 0");
+    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
+    test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
+    test::Click(dialog.get(), "btnEnviar");
+    ASSERT_TRUE(sim->WaitForViewer(5));
+    manager->CancelWait();
+    manager->CancelWait();
+    ASSERT_TRUE(WaitForBox());
+    TakeBoxes();
+    sim->Command("release");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
+    EXPECT_EQ(server->CurrentOperation(), 0);
+
+    sim->Command("close");
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->btnEnviar->isEnabled(); }, 5000));
+    EXPECT_FALSE(server->LinkUp());
+    sim->Command("connect");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
+    EXPECT_TRUE(server->LinkUp());
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
 TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)
 {
     // Hidden and shown again, or minimised and restored, the dialog keeps

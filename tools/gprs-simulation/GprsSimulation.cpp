@@ -298,8 +298,11 @@ struct TSimulation::TDialog {
     // The operation the dialog began last (0: none).
     std::uint64_t serial = 0;
     // The operator gave a value whose answer has not come: not given by the
-    // module, its operation running (an ended link ends it once taken in).
+    // module, its operation running (an ended link ends it once taken in),
+    // not cancelled before it reached the module.
     bool valueOpen = false;
+    // The module received that value.
+    bool valueReached = false;
     // The operation whose entry into configuration mode the module
     // acknowledged.
     std::uint64_t entered = 0;
@@ -470,6 +473,7 @@ void TSimConnection::Drop()
 {
     if (Terminated())
         return;
+    m_dropped = true;
     // Answering, it sends its reply and what it queued first.
     if (m_answering) {
         m_closing = true;
@@ -1174,6 +1178,9 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
     if (m_dispatching && m_answering == module.Index && running != 0 && tag == running &&
         (m_answerIsOwn || m_answerTag != running))
         Violation(std::string("an answer not its own moved an operation: ") + GprsCommandName(command));
+
+    if (command == Code16(Command::SetFunction) && m_dialog && m_dialog->module == module.Index)
+        m_dialog->valueReached = true;
 
     switch (static_cast<Command>(command)) {
     case Command::Ack_OK:
@@ -1941,8 +1948,10 @@ void TSimulation::SendValue(int variant)
     const bool refusedHere = variant == 3 && m_choices.Next(4) == 0;
     window.edtValor->SetText(refusedHere ? "99999" : std::to_string(100 + m_events % 100));
     window.btnEnviar->click();
-    if (!refusedHere)
+    if (!refusedHere) {
         m_dialog->valueOpen = true;
+        m_dialog->valueReached = false;
+    }
 }
 
 void TSimulation::CloseDialog(int variant)
@@ -2000,6 +2009,11 @@ void TSimulation::CancelWait(int variant)
             window->btnCancel->click();
         break;
     }
+    // A value Cancel took back before it reached the module is no longer
+    // under way: the dialog's operation goes on without it.
+    if (acted && m_dialog && m_dialog->module == index && m_dialog->serial == serial && m_dialog->valueOpen &&
+        !m_dialog->valueReached)
+        m_dialog->valueOpen = false;
     // A cancelled wait for the module's call leaves nothing to time out.
     if (acted && Serial(index) != serial) {
         m_cancelledCall[index] = m_cancelledCall[index] || call;
@@ -2345,7 +2359,7 @@ bool TSimulation::Do(const TEvent& event)
         if ((event.Kind == TEventKind::DialogOpen || event.Kind == TEventKind::DialogSend) &&
             Serial(index) != m_before[index] && Serial(index) != 0)
             m_dialog->serial = Serial(index);
-        if (Serial(index) != m_dialog->serial)
+        if (Serial(index) == 0 || Serial(index) != m_dialog->serial)
             m_dialog->valueOpen = false;
     }
     for (auto& each : m_modules) {
@@ -2616,6 +2630,7 @@ void TSimulation::Check()
             Violation("an operation waits for its module's call with no window and no time-out");
         CheckLeftovers(i);
         CheckModule(i);
+        CheckEnviarWithheld(i);
     }
 }
 
@@ -2662,6 +2677,33 @@ void TSimulation::BusyShown(int index)
         Violation(std::string("a busy box with ") +
                   (running == 0 ? "no operation of the server running"
                                 : "only the dialog's own operation running, no value of it under way"));
+}
+
+bool TSimulation::KnownUnlinked(int index) const
+{
+    const TModelModule& module = *m_modules[static_cast<std::size_t>(index)];
+    if (module.LinkUp() && module.Link->Authenticated())
+        return false;
+    if (module.LinkUp() && !module.Link->Dropped())
+        return false; // a new call not yet authenticated: the server knows no link of it
+    return std::none_of(m_ending.begin(), m_ending.end(), [index](const auto& connection) {
+        return connection->ModuleIndex() == index && !connection->Dropped();
+    });
+}
+
+void TSimulation::CheckEnviarWithheld(int index)
+{
+    // Enviar is withheld where no value can go out: while the dialog's value
+    // waits for the module's answer (the operator gave it, the module has
+    // not answered it, nothing took it back, its operation runs), and while
+    // the module has no link the server knows of (after a link's end, with
+    // or without an operation running).
+    if (!m_dialog || m_dialog->module != index || !m_dialog->window->btnEnviar->isEnabled())
+        return;
+    if (m_dialog->valueOpen)
+        Violation("the dialog offers Enviar while its value waits for the module's answer");
+    else if (KnownUnlinked(index))
+        Violation("the dialog offers Enviar with its module's link ended");
 }
 
 void TSimulation::CheckModule(int index)

@@ -117,6 +117,9 @@ public:
     void Cut();
     // Ended for good (not closing with packages still to send).
     bool Ended() const { return m_terminated; }
+    // The module server dropped it: it knows the link is gone, whether or
+    // not its end has been taken in.
+    bool Dropped() const { return m_dropped; }
     int ModuleIndex() const;
 
 private:
@@ -137,6 +140,7 @@ private:
     bool m_terminated = false;
     // Dropped while it answers: it ends once what it queued has gone.
     bool m_closing = false;
+    bool m_dropped = false;
     // From a hand-over until its queue has been drained.
     bool m_answering = false;
     std::deque<TQueued> m_queue;
@@ -499,6 +503,12 @@ private:
     void BoxShown(const std::string& title, const std::string& text);
     // The send-function dialog holds its module in configuration mode.
     bool DialogHolds(int index) const;
+    // The module server knows that the module has no link a value can go
+    // out on: its link is down, dropped by the server or its end taken in,
+    // and no link cut by the module waits to be taken in.
+    bool KnownUnlinked(int index) const;
+    // Enviar offered where no value can go out.
+    void CheckEnviarWithheld(int index);
 
     // The operations as the checks follow them.
     std::uint64_t Serial(int index) const;
