@@ -531,7 +531,7 @@ TEST_F(ParametrosTest, AfterItsOperationEndedEnviarGoesWithTheLinkAndComesBackWi
 
     sim->Command("close");
     ASSERT_TRUE(WaitUntil([&] { return !dialog->btnEnviar->isEnabled(); }, 5000));
-    EXPECT_FALSE(server->LinkUp());
+    EXPECT_TRUE(WaitUntil([&] { return !server->LinkUp(); }, 5000));
     sim->Command("connect");
     ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }, 5000));
     EXPECT_TRUE(server->LinkUp());
