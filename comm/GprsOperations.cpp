@@ -755,6 +755,10 @@ void TGprsServerManager::SyncClock(TServidorGprs* server)
     if (IsBusy(server, true))
         return;
     TGprsOperation& operation = BeginOperation(server, GprsOperationClock);
+    // Its failure is told from the start: also a setting whose link ends
+    // while its woken module's call is still being welcomed, before the
+    // SetRTC went out.
+    operation.m_stepError = StepOf(&TGprsServerManager::ShowCommandFailed);
     RunOrWake(operation, &TGprsServerManager::DoSyncClock);
 }
 
