@@ -463,7 +463,15 @@ std::size_t TSimConnection::Withdraw(std::uint64_t tag)
 {
     if (tag == 0)
         return 0;
-    return std::erase_if(m_queue, [tag](const TQueued& queued) { return queued.Tag == tag; });
+    const std::size_t withdrawn = std::erase_if(m_queue, [tag](const TQueued& queued) { return queued.Tag == tag; });
+    // Nothing left to send after its reply: it answers no more, and a drop
+    // that waited for its queue ends it now.
+    if (withdrawn > 0 && m_queue.empty() && m_answering && !m_handingOver) {
+        m_answering = false;
+        if (m_closing)
+            End();
+    }
+    return withdrawn;
 }
 
 void TSimConnection::Drop()
@@ -471,7 +479,7 @@ void TSimConnection::Drop()
     if (Terminated())
         return;
     // Answering, it sends its reply and what it queued first.
-    if (m_answering) {
+    if (m_answering && (m_handingOver || !m_queue.empty())) {
         m_closing = true;
         return;
     }
@@ -504,6 +512,7 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
     received.SetRaw(built.Data(), built.Size());
     TGprsPackage reply;
     m_answering = true;
+    m_handingOver = true;
     m_simulation.SetDispatching(true);
     try {
         m_simulation.Manager().DispatchPackage(*this, received, reply);
@@ -514,6 +523,7 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
             m_simulation.Violation(std::string("the dispatch raised: ") + error.what());
     }
     m_simulation.SetDispatching(false);
+    m_handingOver = false;
     if (!m_terminated && reply.IsValid())
         m_simulation.ViewerSent(m_module, reply, 0, true, m_simulation.Now());
     if (m_queue.empty()) {

@@ -137,8 +137,10 @@ private:
     bool m_terminated = false;
     // Dropped while it answers: it ends once what it queued has gone.
     bool m_closing = false;
-    // From a hand-over until its queue has been drained.
+    // From a hand-over until its queue has been drained; and while the
+    // dispatch runs, before its reply has gone.
     bool m_answering = false;
+    bool m_handingOver = false;
     std::deque<TQueued> m_queue;
     SentEvent m_onSent;
     std::uint64_t m_lastSentTag = 0;
