@@ -46,7 +46,7 @@ bool GprsRequestCommits(std::uint16_t command)
 {
     using Command = TGprsCommand;
     return command == GprsCode(Command::AddAlarm) || command == GprsCode(Command::AddAlarmPageEnd) ||
-           command == GprsCode(Command::SetFunction);
+           command == GprsCode(Command::SetFunction) || command == GprsCode(Command::SetRTC);
 }
 
 TGprsLink::TAnswer TGprsLink::Answer(std::uint16_t command, std::chrono::steady_clock::time_point now)

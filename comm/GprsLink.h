@@ -21,8 +21,9 @@ enum class TGprsAnswerKind { None, Piece, End, Unknown };
 TGprsAnswerKind AnswerKind(std::uint16_t request, std::uint16_t answer);
 
 // A request whose answer decides what the module holds or did: a rule set's
-// last page (the module takes the set with it) and a function value. Once
-// it has gone out, nothing can take it back: its answer alone tells.
+// last page (the module takes the set with it), a function value and a
+// clock setting. Once it has gone out, nothing can take it back: its answer
+// alone tells.
 bool GprsRequestCommits(std::uint16_t command);
 
 // One request of the viewer's on a module's wire.

@@ -19,9 +19,9 @@ enum class TGprsOperationEnd {
     Released,   // its caller let go of it (the send-function dialog closed)
     Closed,     // the data file closes or the module server ends: nothing is told
     // A request of it that commits (a rule set's last page, a function
-    // value) went out and its answer will not be had: its link ended or was
-    // dropped, or the operator stopped waiting for it. Nobody knows whether
-    // the module took it.
+    // value, a clock setting) went out and its answer will not be had: its
+    // link ended or was dropped, or the operator stopped waiting for it.
+    // Nobody knows whether the module took it.
     Unconfirmed,
 };
 

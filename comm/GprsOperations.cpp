@@ -166,7 +166,7 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     // or the program closes is told at the module's next call, whenever its
     // connection tells that it wrote it; on a link that has ended, only when
     // the connection did write it (its telling may still be on its way).
-    if (why == End::Unconfirmed && kept && kept->OnWire && kept->OnWire->Command != GprsCode(TGprsCommand::SetFunction))
+    if (why == End::Unconfirmed && kept && CarriesLastPage(*kept, serial))
         NoteRulesUnconfirmed(*server, false);
     else if (why == End::Closed && kept && CarriesLastPage(*kept, serial) &&
              (!kept->Connection.Terminated() || kept->Connection.LastSent(serial, kept->OnWire->Command)))
@@ -189,17 +189,18 @@ void TGprsServerManager::EndOperation(TGprsOperation& operation, TGprsOperationE
     if (why == End::Closed)
         ++m_quietEnds;
     const bool quiet = why == End::Closed || m_destroying.load();
-    const bool tellFailure = why == End::Refused || why == End::Unanswered || (why == End::LinkEnded && awaited);
+    // Owed by what happened to it, whichever operation holds the wait window.
+    const bool tellFailure = why == End::Refused || why == End::Unanswered || why == End::LinkEnded;
     // An end with no answer behind it is no refusal: a clock setting that
-    // went out is told not confirmed, a search cut by its module's link
-    // says so.
+    // went out is told not confirmed (a caller tells its own), a search cut
+    // by its module's link says so.
     const char* noAnswer = nullptr;
-    if (code == GprsOperationClock && onWire && (why == End::Unanswered || why == End::LinkEnded))
+    if (code == GprsOperationClock && why == End::Unconfirmed)
         noAnswer = "RTC_NAO_CONFIRMADO";
     else if (code == GprsOperationSearch && why == End::LinkEnded)
         noAnswer = "PROCURA_INTERROMPIDA";
     const auto ended = std::exchange(operation.m_ended, nullptr);
-    if (!quiet && tellFailure && noAnswer)
+    if (!quiet && noAnswer)
         Warn(server, Text(noAnswer));
     else if (!quiet && tellFailure && failed)
         failed(server);
@@ -236,10 +237,13 @@ TGprsOperation* TGprsServerManager::OperationOf(const TServidorGprs* server) con
 
 void TGprsServerManager::LeaveConfigModeNow(TGprsLink& link)
 {
-    // An entry on the wire that a leave has followed already is owed none.
-    const bool entering = link.OnWire && link.OnWire->Command == GprsCode(TGprsCommand::SetCfgMode) &&
-                          !link.OnWire->LeaveFollows;
-    if (link.ConfigHolder != 0 || !(link.ConfigMode || entering))
+    // A leave on the wire, its answer still to come, is the one the module
+    // is owed; an entry on the wire that a leave has followed already is
+    // owed none.
+    const std::optional<TGprsRequest>& wire = link.OnWire;
+    const bool leaving = wire && wire->Command == GprsCode(TGprsCommand::ExitCfgMode);
+    const bool entering = wire && wire->Command == GprsCode(TGprsCommand::SetCfgMode) && !wire->LeaveFollows;
+    if (link.ConfigHolder != 0 || leaving || !(link.ConfigMode || entering))
         return;
     QueueToConnection(link.Connection.ConnectionId(), LeavePackage());
     link.ConfigMode = false;
@@ -760,6 +764,10 @@ void TGprsServerManager::SyncClock(TServidorGprs* server)
     if (IsBusy(server, true))
         return;
     TGprsOperation& operation = BeginOperation(server, GprsOperationClock);
+    // Its failure is told from the start: also a setting whose link ends
+    // while its woken module's call is still being welcomed, before the
+    // SetRTC went out.
+    operation.m_stepError = StepOf(&TGprsServerManager::ShowCommandFailed);
     RunOrWake(operation, &TGprsServerManager::DoSyncClock);
 }
 

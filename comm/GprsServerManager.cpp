@@ -446,7 +446,8 @@ void TGprsServerManager::TakeInLinkEnd(TGprsConnection* connection)
         NoteConfigModeLeft(*server, *link->second);
     ReportStatus(this, " Client disconnected");
     // No answer comes on a link that ended: the operation of its server
-    // ends now, told through its error step when it was awaited.
+    // ends now, told through its error step whether it held the wait
+    // window or not.
     if (TGprsOperation* operation = OperationOf(server))
         EndOperation(*operation, TGprsOperationEnd::LinkEnded);
     m_links.erase(id);

@@ -2,6 +2,7 @@
 // takes what it set and nothing of another's, brings the module out of
 // configuration mode and leaves its server free.
 #include "comm/GprsConnThread.h"
+#include "comm/GprsRuleTransfer.h"
 #include "tests/comm/GprsServerFixture.h"
 
 #include <QElapsedTimer>
@@ -221,5 +222,202 @@ TEST_F(GprsServerTest, TheLeaveOwedAtTheEndGoesOutBehindTheReplyToAKeepAliveJust
         c.end();
         ASSERT_TRUE(sim->WaitFor("CLOSED"));
         EXPECT_EQ(CommandsAfter(*sim, seen), std::vector<int> {17});
+    }
+}
+
+namespace {
+
+// Whose leave of configuration mode is on the wire, its answer still to
+// come, as the data file or the program closes.
+enum class LeaveOf { SearchEnded, DialogClosed, RuleTransfer };
+
+struct LeaveAtClose {
+    const char* name;
+    LeaveOf leave;
+    bool program; // Sair (the module server ends), or Fechar (the data file closes)
+};
+
+void PrintTo(const LeaveAtClose& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class GprsLeaveAtCloseTest : public GprsServerTest, public ::testing::WithParamInterface<LeaveAtClose> {};
+
+} // namespace
+
+TEST_P(GprsLeaveAtCloseTest, TheModuleGetsOneLeaveForItsEntry)
+{
+    // The module takes the leave and has not answered it yet: the link
+    // still counts it in configuration mode, but the leave it is owed has
+    // gone, and the close sends no second one.
+    const LeaveAtClose& c = GetParam();
+    TServidorGprs* server = AddServer("Loja 1", "111", "1");
+    AddInstrument(server, 5, 12, "Camara");
+    auto sim = Connected(server, R"({"search": [[5,12]], "ignore": [17]})");
+    TqvAlarmGprsList rules;
+    TGprsRuleTransfer transfer(*manager, *server);
+    switch (c.leave) {
+    case LeaveOf::SearchEnded:
+        // Nothing new found, and the rules are not sent: the search leaves.
+        boxes.Answer(mrCancel);
+        manager->FindInstruments(server);
+        break;
+    case LeaveOf::DialogClosed: {
+        bool entered = false;
+        const TGprsOperationId dialog =
+            manager->EnterConfigMode(server, {[&](TServidorGprs*) { entered = true; }, nullptr}, nullptr, true);
+        ASSERT_TRUE(WaitUntil([&] { return entered; }));
+        manager->EndOperation(dialog, TGprsOperationEnd::Released);
+        break;
+    }
+    case LeaveOf::RuleTransfer:
+        ASSERT_TRUE(transfer.Send(rules));
+        break;
+    }
+    ASSERT_TRUE(sim->WaitForViewer(17));
+    ASSERT_NE(server->ConnectionId, -1);
+    if (c.program) {
+        manager.reset();
+    } else {
+        manager->EndOperationsQuietly();
+        manager->Stop();
+        manager->Servers = nullptr;
+        manager->DataFile = nullptr;
+    }
+    ASSERT_TRUE(sim->WaitFor("CLOSED"));
+    const std::vector<int> sent = sim->ViewerCommands();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 17), 1);
+    for (std::int32_t i = 0; i < rules.Count(); ++i)
+        delete rules.Get(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GprsLeaveAtCloseTest,
+    ::testing::Values(LeaveAtClose {"SearchEndedThenFechar", LeaveOf::SearchEnded, false},
+                      LeaveAtClose {"SearchEndedThenSair", LeaveOf::SearchEnded, true},
+                      LeaveAtClose {"DialogClosedThenFechar", LeaveOf::DialogClosed, false},
+                      LeaveAtClose {"DialogClosedThenSair", LeaveOf::DialogClosed, true},
+                      LeaveAtClose {"RuleTransferThenFechar", LeaveOf::RuleTransfer, false},
+                      LeaveAtClose {"RuleTransferThenSair", LeaveOf::RuleTransfer, true}),
+    [](const ::testing::TestParamInfo<LeaveAtClose>& info) { return std::string(info.param.name); });
+
+TEST_F(GprsServerTest, AnOperationCutByItsLinksEndIsToldWhileAnotherModuleHoldsTheWaitWindow)
+{
+    // Module B's operation holds the wait window, its module silent; module
+    // A's operation runs without a window, its request unanswered, when A's
+    // link ends. What A's end owes is told once, as when it held the window.
+    const std::string clock = manager->Lang().Text("RTC_NAO_CONFIRMADO");
+    const std::string search = manager->Lang().Text("PROCURA_INTERROMPIDA");
+    const std::string failed = "entry failed";
+    struct Case {
+        const char* name;
+        int command; // A's request on the wire as its link ends
+        const std::string& told;
+    };
+    const Case cases[] = {
+        {"a clock setting", 22, clock},
+        {"a search", 11, search},
+        // A caller's failure step: the send-function dialog's entry.
+        {"a caller's entry into configuration mode", 11, failed},
+    };
+    int imei = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string a = std::to_string(++imei), b = std::to_string(++imei);
+        TServidorGprs* serverA = AddServer("Loja " + a, a, a);
+        TServidorGprs* serverB = AddServer("Loja " + b, b, b);
+        AddInstrument(serverA, 5, 12, "Camara");
+        AddInstrument(serverB, 5, 12, "Camara");
+        auto simA = Connected(serverA);
+        auto simB = Connected(serverB);
+        simA->Command("quiet");
+        simB->Command("quiet");
+        // B's operation takes the window, in turn: a search for a clock
+        // setting, a clock setting for the others.
+        if (c.command == 22)
+            manager->FindInstruments(serverB);
+        else
+            manager->SyncClock(serverB);
+        ASSERT_EQ(manager->AwaitedServer(), serverB);
+        boxes.Boxes.clear();
+        int entryFailed = 0;
+        TGprsOperationId entry;
+        if (c.command == 22)
+            manager->SyncClock(serverA);
+        else if (&c.told == &search)
+            manager->FindInstruments(serverA);
+        else
+            entry = manager->EnterConfigMode(serverA, {nullptr, [&](TServidorGprs*) { ++entryFailed; }}, nullptr,
+                                             true);
+        ASSERT_NE(serverA->CurrentOperation(), 0);
+        ASSERT_TRUE(simA->WaitForViewer(c.command));
+        EXPECT_EQ(manager->AwaitedServer(), serverB);
+        simA->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return serverA->CurrentOperation() == 0; }));
+        gprs::Pump(100);
+        if (&c.told == &failed) {
+            EXPECT_EQ(entryFailed, 1);
+            EXPECT_TRUE(BoxTexts().empty());
+        } else {
+            ASSERT_EQ(BoxTexts(), std::vector<std::string> {c.told});
+            EXPECT_EQ(boxes.Boxes[0].Title, serverA->Name);
+        }
+        // B's window waits on.
+        EXPECT_EQ(manager->AwaitedServer(), serverB);
+        simB->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return serverB->CurrentOperation() == 0; }));
+        boxes.Boxes.clear();
+    }
+}
+
+TEST_F(GprsServerTest, AClockSettingGivenUpAfterItWentOutIsToldNotConfirmed)
+{
+    // Cancel, then Cancel again on the wait for the module's answer: the
+    // clock setting went out and nobody knows whether the module took it.
+    // Cancelled while it still waited behind another request on the wire,
+    // it never went out, and nothing is told.
+    const std::string clock = manager->Lang().Text("RTC_NAO_CONFIRMADO");
+    const std::string waiting = manager->Lang().Text("AGUARDANDO_RESPOSTA");
+    struct Case {
+        const char* name;
+        bool wentOut;
+    };
+    const Case cases[] = {{"its SetRTC went out", true}, {"its SetRTC waited behind a leave", false}};
+    int imei = 950;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = std::to_string(++imei);
+        TServidorGprs* server = AddServer("Loja " + id, id, id);
+        AddInstrument(server, 5, 12, "Camara");
+        auto sim = Connected(server, R"({"ignore": [17]})");
+        if (!c.wentOut) {
+            // The dialog closed: its leave is on the wire, unanswered.
+            bool entered = false;
+            const TGprsOperationId dialog =
+                manager->EnterConfigMode(server, {[&](TServidorGprs*) { entered = true; }, nullptr}, nullptr, true);
+            ASSERT_TRUE(WaitUntil([&] { return entered; }));
+            manager->EndOperation(dialog, TGprsOperationEnd::Released);
+            ASSERT_TRUE(sim->WaitForViewer(17));
+        }
+        sim->Command("quiet");
+        boxes.Boxes.clear();
+        manager->SyncClock(server);
+        ASSERT_EQ(manager->AwaitedServer(), server);
+        if (c.wentOut) {
+            ASSERT_TRUE(sim->WaitForViewer(22));
+            window.lastProgress->Cancel();
+            ASSERT_EQ(window.lastProgress->message, waiting);
+            EXPECT_TRUE(BoxTexts().empty());
+        }
+        window.lastProgress->Cancel();
+        EXPECT_EQ(server->CurrentOperation(), 0);
+        EXPECT_EQ(manager->AwaitedServer(), nullptr);
+        gprs::Pump(100);
+        EXPECT_EQ(BoxTexts(), c.wentOut ? std::vector<std::string> {clock} : std::vector<std::string> {});
+        const std::vector<int> sent = sim->ViewerCommands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 22), c.wentOut ? 1 : 0);
+        sim->Command("close");
+        ASSERT_TRUE(WaitUntil([&] { return server->LinkState == 3; }));
     }
 }

@@ -964,7 +964,8 @@ TEST_F(GprsRuleTransferTest, ACancelAfterTheLastPagesWaitPassedWaitsInTheWindowF
 TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAnswer)
 {
     // The module holds its refusal of a clock setting past the package
-    // wait, and the user stops waiting for it; a rule read follows. Whether
+    // wait, and the user stops waiting for it (told not confirmed); a rule
+    // read follows. Whether
     // the link waits on for the late answer or is given up for the module's
     // next call, the refusal is the clock's: the read enters configuration
     // mode, reads the set and leaves configuration mode.
@@ -1000,7 +1001,8 @@ TEST_F(GprsRuleTransferTest, ALateRefusalOfTheClockIsNotTakenForTheNextEntrysAns
     gprs::Pump(100);
     EXPECT_TRUE(WaitUntil([&] { return !sim->InConfigMode(); }));
     EXPECT_EQ(sim->ViewerCommands().back(), 17);
-    EXPECT_TRUE(boxes.Boxes.empty());
+    // The clock setting went out and was given up: not confirmed, once.
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {manager->Lang().Text("RTC_NAO_CONFIRMADO")});
     ExpectNothingPending(server);
 }
 

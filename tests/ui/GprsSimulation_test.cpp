@@ -536,3 +536,23 @@ TEST_F(GprsSimulationCase, AnAlarmReportCrossingTheRequestForTheRecordsMovesNoth
     EXPECT_TRUE(sim.Module(A).RecordsUnraised.empty());
     EXPECT_FALSE(sim.Module(A).ConfigMode);
 }
+
+TEST_F(GprsSimulationCase, AClockSettingCutWhileItsWokenModulesCallIsWelcomedIsTold)
+{
+    // The clock setting wakes its module; the module's call is welcomed,
+    // the SetRTC waiting for the welcome's acknowledgement, when the module
+    // calls again: the former link's end cuts the setting before its SetRTC
+    // went out. It is told once, as a command not carried out.
+    const std::string failed = "The GPRS converter cannot process the last command!";
+    Linked(A);
+    Lost(A);
+    Do(Kind::Clock, A);
+    ASSERT_TRUE(sim.Server(A)->ConnectionRequested());
+    Do(Kind::Call, A);
+    ASSERT_FALSE(sim.Module(A).Inbox.empty());
+    ASSERT_EQ(sim.Server(A)->CurrentOperation(), GprsOperationClock);
+    const std::size_t boxes = sim.Boxes().size();
+    Do(Kind::Call, A);
+    EXPECT_EQ(sim.Server(A)->CurrentOperation(), 0);
+    EXPECT_EQ(std::count(sim.Boxes().begin() + static_cast<std::ptrdiff_t>(boxes), sim.Boxes().end(), failed), 1);
+}

@@ -466,7 +466,15 @@ std::size_t TSimConnection::Withdraw(std::uint64_t tag)
 {
     if (tag == 0)
         return 0;
-    return std::erase_if(m_queue, [tag](const TQueued& queued) { return queued.Tag == tag; });
+    const std::size_t withdrawn = std::erase_if(m_queue, [tag](const TQueued& queued) { return queued.Tag == tag; });
+    // Nothing left to send after its reply: it answers no more, and a drop
+    // that waited for its queue ends it now.
+    if (withdrawn > 0 && m_queue.empty() && m_answering && !m_handingOver) {
+        m_answering = false;
+        if (m_closing)
+            End();
+    }
+    return withdrawn;
 }
 
 void TSimConnection::Drop()
@@ -475,7 +483,7 @@ void TSimConnection::Drop()
         return;
     m_dropped = true;
     // Answering, it sends its reply and what it queued first.
-    if (m_answering) {
+    if (m_answering && (m_handingOver || !m_queue.empty())) {
         m_closing = true;
         return;
     }
@@ -508,6 +516,7 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
     received.SetRaw(built.Data(), built.Size());
     TGprsPackage reply;
     m_answering = true;
+    m_handingOver = true;
     m_simulation.SetDispatching(true);
     try {
         m_simulation.Manager().DispatchPackage(*this, received, reply);
@@ -518,6 +527,7 @@ void TSimConnection::HandOver(std::uint16_t command, const std::vector<std::uint
             m_simulation.Violation(std::string("the dispatch raised: ") + error.what());
     }
     m_simulation.SetDispatching(false);
+    m_handingOver = false;
     if (!m_terminated && reply.IsValid())
         m_simulation.ViewerSent(m_module, reply, 0, true, m_simulation.Now());
     if (m_queue.empty()) {
@@ -809,6 +819,7 @@ TSimulation::TSimulation(TChoices& choices, TSimOptions options)
     m_neighbours = std::make_unique<TNeighbours>(*this);
     m_neighbours->previousPresenter = MessageService().SetPresenter([this](const TMessageBox& box) {
         m_boxes.push_back(box.Text);
+        m_eventBoxes.emplace_back(box.Title, box.Text);
         m_log.push_back("    box " + box.Title + ": " + box.Text);
         if (m_quiet)
             Violation("a box after the close: " + box.Text);
@@ -952,8 +963,10 @@ void TSimulation::MakeManager()
     ++m_managers;
     // Its operations are numbered from the start again.
     m_cancels.clear();
-    for (auto& module : m_modules)
+    for (auto& module : m_modules) {
         module->CancelledOp = 0;
+        module->ClockOut = 0;
+    }
     m_manager = std::make_unique<TGprsServerManager>();
     GprsServer = m_manager.get();
     m_manager->SelectLanguage(2);
@@ -1198,6 +1211,20 @@ void TSimulation::ViewerSent(TModelModule& module, const TGprsPackage& package, 
         break;
     default:
         break;
+    }
+    // One leave for each entry into configuration mode: none while the
+    // module has yet to answer one it received, whatever closes meanwhile.
+    if (command == Code16(Command::ExitCfgMode)) {
+        const bool leaving =
+            std::any_of(module.Inbox.begin(), module.Inbox.end(),
+                        [](const TModuleRequest& each) { return each.Command == Code16(Command::ExitCfgMode); }) ||
+            (module.LeftUnanswered != 0 && module.LeftRequest.Command == Code16(Command::ExitCfgMode));
+        if (leaving)
+            Violation("the module received a second leave of configuration mode while it had yet to answer the first");
+    }
+    if (command == Code16(Command::SetRTC)) {
+        module.ClockOut = tag;
+        module.ClockAnswered = false;
     }
     // One request on the wire at a time: the module has answered every
     // request before, whatever time passed, and left none unanswered on
@@ -1500,6 +1527,8 @@ void TSimulation::Answer(TModelModule& module, TEventKind how)
     TModuleRequest request = std::move(module.Inbox.front());
     module.Inbox.pop_front();
     const auto command = static_cast<Command>(request.Command);
+    if (command == Command::SetRTC && how != TEventKind::Ignore)
+        module.ClockAnswered = true;
     const bool allowed = !NeedsConfigMode(request.Command) || module.ConfigMode;
     // A module that refuses to leave configuration mode stays in it: that
     // is its own doing.
@@ -2333,9 +2362,21 @@ bool TSimulation::Do(const TEvent& event)
         m_log.pop_front();
     m_windowServer = -1;
     m_windowSerial = 0;
+    m_eventBoxes.clear();
     for (int i = 0; i < 2; ++i) {
         m_before[i] = Serial(i);
         const TServidorGprs* server = Server(i);
+        m_connectionBefore[i] = server ? server->ConnectionId : -1;
+        m_requestedBefore[i] = server && m_manager && Requested(*server);
+        // (Dropped while it answered, a connection ends once it has sent
+        // what it queued.)
+        const TSimConnection* link = m_modules[static_cast<std::size_t>(i)]->Link.get();
+        m_linkGone[i] = server && server->ConnectionId != -1 &&
+                        (std::any_of(m_ending.begin(), m_ending.end(),
+                                     [server](const auto& connection) {
+                                         return connection->ConnectionId() == server->ConnectionId;
+                                     }) ||
+                         (link && link->ConnectionId() == server->ConnectionId && link->Terminated()));
         m_beforeCode[i] = server && m_manager ? Code(*server) : 0;
         if (server && m_manager && m_manager->AwaitedServer() == server && WindowOpen()) {
             m_windowServer = i;
@@ -2376,6 +2417,7 @@ bool TSimulation::Do(const TEvent& event)
         const TServidorGprs* server = Server(each.first);
         return !m_manager || !server || !m_manager->KeepsRuleTransferOf(const_cast<TServidorGprs*>(server), false);
     });
+    CheckTellings(event);
     Check();
     return m_failure.empty();
 }
@@ -2664,6 +2706,79 @@ void TSimulation::CheckLeftovers(int index)
     if (m_windowServer == index && serial == m_windowSerial && serial != 0 &&
         !(m_manager->AwaitedServer() == server && WindowOpen()) && code != GprsOperationConfigMode)
         Violation("a running operation's wait window closed before its end");
+}
+
+void TSimulation::CheckTellings(const TEvent& event)
+{
+    // The close's own ends are quiet, and checked as such.
+    if (!m_manager || event.Kind == TEventKind::DataFileClosed || event.Kind == TEventKind::ModuleServerEnded)
+        return;
+    const std::string unconfirmed = m_manager->Lang().Text("RTC_NAO_CONFIRMADO");
+    const std::string stopped = m_manager->Lang().Text("PROCURA_INTERROMPIDA");
+    const auto shown = [this](const std::string& title, const std::string& text) {
+        return static_cast<int>(std::count(m_eventBoxes.begin(), m_eventBoxes.end(), std::make_pair(title, text)));
+    };
+    for (int i = 0; i < 2; ++i) {
+        const TServidorGprs* server = Server(i);
+        if (!server)
+            continue;
+        const TModelModule& module = Module(i);
+        const std::uint64_t was = m_before[i];
+        const std::int32_t code = m_beforeCode[i];
+        const bool ended = was != 0 && Serial(i) != was;
+        // Its link had ended on the module's side and the end was taken in
+        // now (also by a Connect of its server, or by the module's new call,
+        // unless the operation waited for that call): it was cut by its
+        // link's end. Whichever operation held the wait window.
+        const bool own = event.Module == i && !Shared(event.Kind);
+        const bool takesIn = event.Kind == TEventKind::LinkEndTakenIn || event.Kind == TEventKind::Tick ||
+                             event.Kind == TEventKind::Wait || event.Kind == TEventKind::LongWait ||
+                             (event.Kind == TEventKind::Connect && own);
+        const bool called = event.Kind == TEventKind::Call && own;
+        const bool cut = ended && ((m_linkGone[i] && takesIn) ||
+                                   (called && !m_requestedBefore[i] && m_connectionBefore[i] != -1));
+        const bool gone = m_linkGone[i] || called;
+        const int clockTold = shown(server->Name, unconfirmed);
+        const int searchTold = shown(server->Name, stopped);
+        const int failedTold = shown(server->Name, kFailedCommand);
+
+        // A clock setting whose SetRTC reached the module and whose answer
+        // was given up (however: a second Cancel, its link's end or drop,
+        // the package wait) is told not confirmed, once, never as refused;
+        // one cut by its link's end before the module had it is told once.
+        const bool clockEnded = ended && code == GprsOperationClock;
+        const bool givenUp = clockEnded && module.ClockOut == was && !module.ClockAnswered;
+        if (givenUp && (clockTold != 1 || failedTold != 0))
+            Violation("a clock setting whose SetRTC went out and was given up was told " +
+                      std::string(clockTold == 0 ? "nothing of it" : clockTold > 1 ? "not confirmed twice" : "as refused"));
+        else if (clockEnded && cut && clockTold + failedTold != 1)
+            Violation("a clock setting cut by its link's end was told " +
+                      std::string(clockTold + failedTold == 0 ? "nothing" : "twice"));
+        if (clockTold > 0 && !givenUp && !(clockEnded && gone))
+            Violation("a clock setting was told not confirmed while its module had answered it or its link was up");
+
+        // A search cut by its link's end says so, once; nothing else does.
+        if (ended && code == GprsOperationSearch && cut && searchTold != 1)
+            Violation(std::string("a search cut by its link's end was told ") + (searchTold == 0 ? "nothing" : "twice"));
+        if (searchTold > 0 && !(ended && code == GprsOperationSearch && gone))
+            Violation("a search was told stopped by its link's end while its link was up");
+
+        // A value of the send-function dialog under way as its link's end
+        // is taken in is told failed or not confirmed, once.
+        if (ended && code == GprsOperationFunction && cut) {
+            const int valueTold = shown(kDialogTitle, kValueFailed) + shown(kDialogTitle, kValueUnconfirmed);
+            if (valueTold != 1)
+                Violation(std::string("a function value cut by its link's end was told ") +
+                          (valueTold == 0 ? "nothing" : "twice"));
+        }
+
+        // Once the module woken for an operation has called, the operation
+        // waits for no call any more.
+        if ((event.Kind == TEventKind::Call || event.Kind == TEventKind::AuthAgain) && own && module.LinkUp() &&
+            module.Link->Authenticated() && server->ConnectionId == module.Link->ConnectionId() &&
+            Requested(*server))
+            Violation("a woken module's call left its operation waiting for a call");
+    }
 }
 
 void TSimulation::BusyShown(int index)

@@ -141,8 +141,10 @@ private:
     // Dropped while it answers: it ends once what it queued has gone.
     bool m_closing = false;
     bool m_dropped = false;
-    // From a hand-over until its queue has been drained.
+    // From a hand-over until its queue has been drained; and while the
+    // dispatch runs, before its reply has gone.
     bool m_answering = false;
+    bool m_handingOver = false;
     std::deque<TQueued> m_queue;
     SentEvent m_onSent;
     std::uint64_t m_lastSentTag = 0;
@@ -250,6 +252,11 @@ struct TModelModule {
     // Since when it has been in configuration mode, linked, with nothing of
     // the viewer holding it there.
     std::optional<Clock::time_point> UnheldSince;
+    // The clock setting whose SetRTC it received last (its operation), and
+    // whether it answered it (a refusal too; an ignored one stays
+    // unanswered).
+    std::uint64_t ClockOut = 0;
+    bool ClockAnswered = false;
 
     bool LinkUp() const;
 };
@@ -456,6 +463,10 @@ private:
     // What an ended operation may not leave on its server, and the window
     // a running one holds.
     void CheckLeftovers(int index);
+    // What the operations that ended in the event told: a clock setting
+    // given up, an operation cut by its link's end; and the call a woken
+    // module made.
+    void CheckTellings(const TEvent& event);
     // A busy box under the server's name, as the event shows it.
     void BusyShown(int index);
     // The module server as the main window sets it up, on the open file.
@@ -556,6 +567,14 @@ private:
     int m_managers = 0;
     std::vector<TToldOutcome> m_told;
     std::vector<std::string> m_boxes;
+    // The boxes of the event under way: title, text.
+    std::vector<std::pair<std::string, std::string>> m_eventBoxes;
+    // As the event began, per server: its link had ended (on the module's
+    // side, or dropped and closing), that end yet to be taken in; its operation waited for the
+    // module's call; the connection it had.
+    bool m_linkGone[2] = {false, false};
+    bool m_requestedBefore[2] = {false, false};
+    std::int32_t m_connectionBefore[2] = {-1, -1};
     // Boxes of the send-function dialog since the event began: a value
     // failed, a value unconfirmed.
     int m_valueFailedBoxes = 0;
