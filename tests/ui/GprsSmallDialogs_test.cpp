@@ -171,6 +171,13 @@ protected:
         dialog->show();
         return dialog;
     }
+    // The operator types a function and its value and clicks Enviar.
+    static void SendValue(TfrmParametros& dialog, const char* function, const char* value)
+    {
+        test::Type(&dialog, "edtFuncao", QString::fromLatin1(function));
+        test::Type(&dialog, "edtValor", QString::fromLatin1(value));
+        test::Click(&dialog, "btnEnviar");
+    }
     // The function packages the module got, as hex payloads.
     static std::vector<std::string> Functions(gprs::GprsSim& sim)
     {
@@ -204,9 +211,7 @@ TEST_F(ParametrosTest, AFunctionGoesToTheInstrumentAndToAGroupInsideConfiguratio
     ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
     EXPECT_TRUE(sim->WaitForViewer(11));
 
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("-300"));
-    test::Click(dialog.get(), "btnEnviar");
+    SendValue(*dialog, "12", "-300");
     ASSERT_TRUE(sim->WaitForViewer(5));
     // The value answered, the dialog's configuration mode holds.
     EXPECT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
@@ -282,9 +287,7 @@ TEST_F(ParametrosTest, EveryFieldOutOfRangeIsRefusedAndTheDialogStaysOnIt)
     }
     // The group field counts only for a group: unchecked, "x" does not stop a send.
     QTest::mouseClick(dialog->ckGrupo, Qt::LeftButton);
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("255"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("-32768"));
-    test::Click(dialog.get(), "btnEnviar");
+    SendValue(*dialog, "255", "-32768");
     ASSERT_TRUE(sim->WaitForViewer(5));
     TGprsFunctionParams sent;
     sent.Address = 5;
@@ -305,9 +308,7 @@ TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSe
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(TakeBoxes(), refused);
     ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
-    test::Click(dialog.get(), "btnEnviar");
+    SendValue(*dialog, "3", "1");
     EXPECT_FALSE(dialog->btnEnviar->isEnabled());
     ASSERT_TRUE(sim->WaitForViewer(11, 2));
     ASSERT_TRUE(WaitForBox());
@@ -321,9 +322,7 @@ TEST_F(ParametrosTest, AModuleThatRefusesAStepIsToldAndALocalServersInstrumentSe
     auto refusing = Connected(other, R"({"refuse": [5]})");
     dialog = Open(balcao);
     ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
-    test::Click(dialog.get(), "btnEnviar");
+    SendValue(*dialog, "3", "1");
     ASSERT_TRUE(WaitForBox());
     EXPECT_EQ(TakeBoxes(), (Boxes {{mtError, kCaption, "Erro ao enviar valor de par\xE2metro!"}}));
     EXPECT_TRUE(dialog->btnEnviar->isEnabled());
@@ -362,9 +361,7 @@ TEST_F(ParametrosTest, AValueRefusedAfterItsWaitPassedIsToldAsNotSent)
         auto dialog = Open(balcao);
         ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
         sim->Command("hold 0");
-        test::Type(dialog.get(), "edtFuncao", QStringLiteral("3"));
-        test::Type(dialog.get(), "edtValor", QStringLiteral("1"));
-        test::Click(dialog.get(), "btnEnviar");
+        SendValue(*dialog, "3", "1");
         ASSERT_TRUE(sim->WaitForViewer(5));
         gprs::Pump(1000); // the package wait passes
         EXPECT_TRUE(boxes.Boxes.empty());
@@ -423,9 +420,7 @@ TEST_F(ParametrosTest, AfterAValueNotConfirmedEnviarComesBackOnceAValueCanGoOut)
         auto dialog = Open(balcao);
         ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
         sim->Command("hold 0");
-        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
-        test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
-        test::Click(dialog.get(), "btnEnviar");
+        SendValue(*dialog, "12", "5");
         ASSERT_TRUE(sim->WaitForViewer(5));
         c.cut(*sim);
         ASSERT_TRUE(WaitForBox());
@@ -517,9 +512,7 @@ TEST_F(ParametrosTest, AfterItsOperationEndedEnviarGoesWithTheLinkAndComesBackWi
     auto dialog = Open(camara);
     ASSERT_TRUE(WaitUntil([&] { return dialog->btnEnviar->isEnabled(); }));
     sim->Command("hold 0");
-    test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
-    test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
-    test::Click(dialog.get(), "btnEnviar");
+    SendValue(*dialog, "12", "5");
     ASSERT_TRUE(sim->WaitForViewer(5));
     manager->CancelWait();
     manager->CancelWait();
@@ -580,9 +573,7 @@ TEST_F(ParametrosTest, ShownAgainTheDialogGoesOnWithTheOperationItBegan)
 
         // A value still goes out inside it.
         const std::size_t values = Functions(*sim).size();
-        test::Type(dialog.get(), "edtFuncao", QStringLiteral("12"));
-        test::Type(dialog.get(), "edtValor", QStringLiteral("5"));
-        test::Click(dialog.get(), "btnEnviar");
+        SendValue(*dialog, "12", "5");
         ASSERT_TRUE(WaitUntil([&] { return Functions(*sim).size() > values; }));
         ASSERT_TRUE(WaitUntil([&] { return server->CurrentOperation() == GprsOperationConfigMode; }));
 
