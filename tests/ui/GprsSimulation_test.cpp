@@ -29,8 +29,9 @@ std::uint64_t Setting(const char* name, std::uint64_t fallback)
 }
 
 // The sequences run in slices, each a test of its own, so that a test run
-// spreads them over its jobs; the last slice takes what does not divide.
-constexpr int kSlices = 4;
+// spreads them over its jobs and none comes near CTest's limit on two busy
+// cores in the sanitised build; the last slice takes what does not divide.
+constexpr int kSlices = 8;
 
 class GprsSimulation : public ::testing::TestWithParam<int> {};
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The line coverage of the module server (comm/Gprs*.cpp) by the default
-# seeded run of its simulation alone (1,000 seeds of 300 events, its four
+# seeded run of its simulation alone (1,000 seeds of 300 events, its eight
 # slices at once): per file the share of lines reached and the lines not
 # reached, by function.
 #
@@ -16,7 +16,7 @@ root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 build=${1:-$root/build/gprs-coverage}
 case $build in /*) ;; *) build=$PWD/$build ;; esac
 jobs=${TAVROL_COVERAGE_JOBS:-4}
-slices=4
+slices=8
 test=Slices/GprsSimulation.SeededSequencesKeepEveryRuleOfTheOperations
 out=$build/coverage
 

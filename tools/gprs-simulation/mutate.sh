@@ -2,7 +2,7 @@
 # The catch of the module server's simulation: each named fault in
 # tools/gprs-simulation/mutations/ is put alone into a copy of the source,
 # ui_tests is rebuilt there, the default seeded run (1,000 seeds of 300
-# events, its four slices at once) runs, and the copy is put back. A fault is
+# events, its eight slices at once) runs, and the copy is put back. A fault is
 # caught when the run fails; the table gives the first failing seed and the
 # check that failed.
 #
@@ -27,7 +27,7 @@ obj=$build/obj
 results=$build/results
 jobs=${TAVROL_MUTATE_JOBS:-4}
 limit=${TAVROL_MUTATE_TIMEOUT:-300}
-slices=4
+slices=8
 test=Slices/GprsSimulation.SeededSequencesKeepEveryRuleOfTheOperations
 # The files faults changed since the copy's build last matched the source:
 # a run that was killed leaves it, and the next one builds them again.
