@@ -80,6 +80,17 @@ struct LatePage {
 
 class GprsRuleTransferTest : public GprsServerTest {
 protected:
+    // After a close of the data file, the module server has its servers,
+    // the file and its listening port again, as the file's next opening
+    // gives them.
+    void OpenAgainIfClosed()
+    {
+        if (manager->DataFile)
+            return;
+        manager->Servers = &servers;
+        manager->DataFile = db.get();
+        ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
+    }
     // A server with two instruments, each with rules stored before.
     TServidorGprs* SiteWithStoredRules(const std::string& imei)
     {
@@ -1090,11 +1101,7 @@ TEST_F(GprsRuleTransferTest, ASetIsNotedUnconfirmedOnlyOnceItsLastPageWentOut)
         EXPECT_EQ(NotedUnconfirmed(*db, *server), c.told);
         EXPECT_TRUE(boxes.Boxes.empty());
         sim.reset();
-        if (!manager->DataFile) {
-            manager->Servers = &servers;
-            manager->DataFile = db.get();
-            ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
-        }
+        OpenAgainIfClosed();
 
         // The module's next call.
         auto again = Connected(server);
@@ -1240,11 +1247,7 @@ TEST_F(GprsRuleTransferTest, ALastPageThatNeverWentOutAfterAnEarlierPageDidIsNev
         EXPECT_TRUE(boxes.Boxes.empty());
         EXPECT_FALSE(NotedUnconfirmed(*db, *server));
         sim.reset();
-        if (!manager->DataFile) {
-            manager->Servers = &servers;
-            manager->DataFile = db.get();
-            ASSERT_TRUE(manager->Listen(0, QHostAddress::LocalHost));
-        }
+        OpenAgainIfClosed();
 
         // The module's next call tells nothing.
         auto again = Connected(server);

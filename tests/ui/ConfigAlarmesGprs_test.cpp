@@ -105,6 +105,20 @@ protected:
         return boxes.Boxes.empty() ? "" : boxes.Boxes.back().Text;
     }
 
+    // Sends a value the editor refuses: one error box, its row selected,
+    // nothing sent to the module.
+    void ExpectRefused(TfrmConfigAlarmesGprs& editor, gprs::GprsSim& sim, TfrmCadAlarmeGprs* row,
+                       const std::string& title, const std::string& message)
+    {
+        boxes.Boxes.clear();
+        QTest::mouseClick(editor.btnEnviarAlarmes, Qt::LeftButton);
+        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
+                                   {mtError, title, message}}));
+        EXPECT_EQ(editor.LinhaSelecionada, row);
+        gprs::Pump(300);
+        EXPECT_EQ(Sent(sim), std::vector<int> {});
+    }
+
     TInstrumento* camara = nullptr;
     TInstrumento* balcao = nullptr;
 };
@@ -244,13 +258,7 @@ TEST_F(ConfigAlarmesGprsTest, ACompareValueOutOfItsVariablesRangeIsToldInTheWind
         TypeValue(row->edtValor1, c.first);
         if (c.second)
             TypeValue(row->edtValor2, c.second);
-        boxes.Boxes.clear();
-        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                                   {mtError, c.title, c.message}}));
-        EXPECT_EQ(editor->LinhaSelecionada, row);
-        gprs::Pump(300);
-        EXPECT_EQ(Sent(*sim), std::vector<int> {});
+        ExpectRefused(*editor, *sim, row, c.title, c.message);
     }
     // The ends of the range go.
     module->CurrentLanguage = 2;
@@ -305,13 +313,7 @@ TEST_F(ConfigAlarmesGprsTest, AValueBeyondAnUnsigned32BitVariableIsToldWithItsRa
         ChooseVariable(row, Aparente);
         ASSERT_EQ(row->cmbVariavel->currentText(), QStringLiteral("Aparente"));
         TypeValue(row->edtValor1, c.typed);
-        boxes.Boxes.clear();
-        QTest::mouseClick(editor->btnEnviarAlarmes, Qt::LeftButton);
-        EXPECT_EQ(TakeBoxes(), (std::vector<std::tuple<TMsgDlgType, std::string, std::string>> {
-                                   {mtError, c.title, c.message}}));
-        EXPECT_EQ(editor->LinhaSelecionada, row);
-        gprs::Pump(300);
-        EXPECT_EQ(Sent(*sim), std::vector<int> {});
+        ExpectRefused(*editor, *sim, row, c.title, c.message);
         EXPECT_EQ(StoredRules(server), std::vector<StoredRule> {});
     }
     module->CurrentLanguage = 2;
